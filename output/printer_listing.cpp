@@ -1,0 +1,7 @@
+#include "output/printer_listing.h"
+
+namespace output {
+
+void print_data_file() {}
+
+}  // namespace output

@@ -1,0 +1,20 @@
+// Replacing a file safely: the data is written to a temporary file in the
+// same directory and renamed over the old one only when every byte was
+// written. A symbolic link is followed; a name that is not a regular file
+// (a device) is written directly.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+struct SafeWriteResult {
+    bool ok = false;
+    bool open_failed = false;  // the file could not be created at all
+    int error = 0;             // errno of the failure
+};
+
+SafeWriteResult replace_file(const std::string& path, std::string_view contents);
+
+}  // namespace platform

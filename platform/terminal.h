@@ -1,0 +1,79 @@
+// The terminal: modes, restore on every way out, buffered output, and key
+// and line input decoded from the input descriptor. Nothing outside
+// platform/ calls termios or read() on the terminal.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Starts the terminal layer on the given descriptors. When input_fd is a
+// terminal it switches to the alternate screen and non-canonical, no-echo
+// input; otherwise no mode is switched. Tests open it on pipes.
+void terminal_open(int input_fd, int output_fd);
+
+// Undoes every set-up step in reverse, once; safe to call again.
+void terminal_restore();
+
+// Installs the handlers that restore the terminal on SIGINT, SIGTERM,
+// SIGHUP (then exit 128 + signal) and on Ctrl+Z / resume.
+void install_signal_handlers();
+
+bool input_is_terminal();
+bool output_is_terminal();
+
+// Registers escape bytes that must be sent on the way out (for example
+// "mouse reporting off"), run before the standard restore.
+void push_restore_bytes(std::string_view bytes);
+
+// Flushes output, restores the terminal and exits with the status.
+[[noreturn]] void exit_program(int status);
+// "korvane: end of input" on standard error, exit status 1.
+[[noreturn]] void end_of_input();
+
+// Output, buffered and sent at every input wait and at exit.
+void print(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void write_text(std::string_view text);
+void flush_output();
+// Total bytes handed to the output descriptor so far (for tests).
+std::size_t output_byte_count();
+
+// Prints "ESC[2J ESC[H" and blanks the video grid: the screen clear used
+// wherever the program clears the screen.
+void clear_screen();
+
+// Input.
+// True when a decoded key is queued or bytes are waiting to be read.
+bool key_waiting();
+// Waits for one key code: 0-255, 13 Enter, 8 Backspace, 27 Escape; an
+// extended key gives 0 and then its scan code on the next call.
+std::int16_t read_key();
+// Reads one line without its line end, keeping at most `capacity`
+// characters and dropping the rest of the line. On a terminal the kernel's
+// line editing and echo apply for the read.
+std::string read_line(std::size_t capacity);
+// Reads a key if one arrives within timeout_ms; -1 when none did.
+std::int16_t read_key_within(int timeout_ms);
+// Reads any bytes that are waiting without blocking, so that mouse reports
+// reach the mouse driver (called by the mouse driver's status reads).
+void pump_input();
+// Discards typed-ahead keys. When input is not a terminal there is no
+// keyboard buffer, only the script, so nothing is discarded.
+void discard_typed_ahead();
+
+// Terminal size in cells (80 x 24 when unknown).
+struct TerminalSize {
+    int columns = 80;
+    int rows = 24;
+};
+TerminalSize terminal_size();
+
+// Called by the terminal layer for every mouse report it decodes.
+struct MouseReport;
+using MouseReportSink = void (*)(const MouseReport&);
+void set_mouse_report_sink(MouseReportSink sink);
+
+}  // namespace platform

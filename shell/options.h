@@ -1,0 +1,55 @@
+// The program-wide settings read from the initialization file at start-up,
+// the two input hooks, and the graphics settings the screen charts use.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace shell {
+
+// Filled once from the initialization file; a field the file does not
+// supply stays 0.
+struct Options {
+    double min_phase_amplitude = 0.0;  // phase is 0 where amplitude <= this
+    std::int16_t freq_layout = 0;      // 1 both halves centred, 2 positive half
+    std::int16_t coord_system = 0;     // 1 real/imag, 2 amplitude/phase, 3 power
+    double rolloff_base = 0.0;         // 10.0 means dB/decade, else dB/octave
+    std::int16_t precision = 0;        // significant digits of printed listings
+    std::int16_t use_mouse = 0;        // 1 means use the mouse
+};
+
+extern Options options;
+
+// The input hooks, pointed at the keyboard or the mouse forms at start-up.
+// read_line returns one line without its line end, at most 79 characters.
+using WaitKeyHook = std::int16_t (*)();
+using ReadLineHook = std::string (*)();
+extern WaitKeyHook wait_key;
+extern ReadLineHook read_line;
+
+// Chosen once by probe_video; graphics_mode 0 means no supported graphics.
+struct GraphicsSettings {
+    std::int16_t graphics_mode = 0;    // video mode for charts
+    std::int16_t plot_bottom_row = 0;  // row of the axis (the minimum value)
+    std::int16_t plot_top_row = 0;     // row of the maximum value
+};
+
+extern GraphicsSettings graphics;
+
+// "prog.exe" -> "prog.CNF": cut after the first '.', append "CNF"; a path
+// without any '.' gets ".CNF" appended.
+std::string init_file_name(std::string_view program_path);
+
+// The one formatted read "%lg %d %d %lg %d %d": the first missing or bad
+// value stops the read, and it and every later field stay 0.
+Options parse_options(std::string_view text);
+
+// Reads the initialization file beside the program (or korvane.cnf in the
+// current directory), runs the mouse check, sets the hooks, probes video.
+void load_options(std::string_view program_path);
+
+// Sets the graphics settings from the adapter code; returns the code.
+std::int16_t probe_video();
+
+}  // namespace shell

@@ -1,0 +1,9 @@
+// Auto- and cross-power spectra.
+#pragma once
+
+namespace transform {
+
+void auto_power_command();
+void cross_power_command();
+
+}  // namespace transform
