@@ -1,0 +1,28 @@
+// Runs console code against a keystroke script: the terminal layer is
+// opened on a pipe that holds the keys and on a file that collects the
+// output. A program exit (end of input, a fatal error) throws ProgramExit
+// instead of ending the test.
+#pragma once
+
+#include <string>
+
+namespace testsupport {
+
+struct ProgramExit {
+    int status;
+};
+
+struct ConsoleScript {
+    explicit ConsoleScript(const std::string& keys);
+    ~ConsoleScript();
+    ConsoleScript(const ConsoleScript&) = delete;
+    ConsoleScript& operator=(const ConsoleScript&) = delete;
+
+    // Everything printed since the script was opened.
+    std::string output() const;
+
+    int output_fd = -1;
+    std::string output_path;
+};
+
+}  // namespace testsupport
