@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <map>
 #include <vector>
 
 #include "console/prompts.h"
@@ -39,10 +41,20 @@ TEST(DelaySeconds, RealClockWaitsWholeTicks) {
 }
 
 TEST(TimeHundredths, ChangesOnlyOnATick) {
-    std::uint64_t tick = platform::clock_ticks();
-    std::int16_t first = platform::time_hundredths();
-    while (platform::clock_ticks() == tick) EXPECT_EQ(platform::time_hundredths(), first);
-    EXPECT_LT(first, 6000);
+    // Readings taken within one tick agree; the next tick gives a new value.
+    std::map<std::uint64_t, std::int16_t> value_at_tick;
+    std::uint64_t start = platform::clock_ticks();
+    while (platform::clock_ticks() < start + 3) {
+        std::uint64_t before = platform::clock_ticks();
+        std::int16_t value = platform::time_hundredths();
+        if (platform::clock_ticks() != before) continue;
+        EXPECT_LT(value, 6000);
+        auto [entry, fresh] = value_at_tick.emplace(before, value);
+        if (!fresh) EXPECT_EQ(entry->second, value);
+    }
+    for (auto it = value_at_tick.begin(); std::next(it) != value_at_tick.end(); ++it) {
+        EXPECT_NE(it->second, std::next(it)->second);
+    }
 }
 
 TEST(AskChoice, DefaultOtherAndInvalidKeys) {
