@@ -7,8 +7,11 @@
 //   transform::fft(re, im, 8, -1);   // re[k] = 1, im[k] = 0 for every k
 //
 // count must be a power of two (1 to 4096); output index k is frequency k.
-// If the twiddle tables cannot be allocated it prints
+// A count that is not a power of two, or longer than either array, leaves
+// both arrays untouched. The twiddle tables of each count and direction are
+// made on first use and kept; if they cannot be allocated it prints
 // "malloc() error in fft function\n" and leaves both arrays untouched.
+// Not for use from two threads at once (the kept tables are shared).
 #pragma once
 
 #include <cstdint>
@@ -21,8 +24,15 @@ constexpr double two_pi = 6.28318530717958;
 
 void fft(std::span<double> re, std::span<double> im, std::int16_t count, std::int16_t direction);
 
-// Test seam: makes the next fft calls fail to allocate a table.
+// Test seam: makes the next fft calls fail to allocate a table, whether or
+// not the tables for that count are already kept from an earlier call.
 // 0 allocates normally, 1 fails the cosine table, 2 fails the sine table.
 void fft_fail_table_allocation(int table);
+
+// The butterfly code fft runs. automatic takes the widest the processor
+// offers; the others are for tests and benchmarks, and one the build or
+// the processor lacks is refused (false, the choice unchanged).
+enum class FftPath { automatic, portable, sse2, avx2 };
+bool fft_use_path(FftPath path);
 
 }  // namespace transform

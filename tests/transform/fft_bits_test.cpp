@@ -1,0 +1,198 @@
+// The fast kernel against the straightforward one: the same bits, for every
+// power of two count, both directions, on each butterfly path this machine
+// can run.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <bit>
+#include <cstring>
+#include <span>
+#include <functional>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "reference_fft.h"
+#include "transform/fft.h"
+
+namespace {
+
+using transform::FftPath;
+
+struct Signal {
+    std::vector<double> re;
+    std::vector<double> im;
+};
+
+using Maker = std::function<Signal(int n)>;
+
+Signal random_signal(int n, unsigned seed) {
+    std::mt19937 generator(seed);
+    std::uniform_real_distribution<double> value(-1.0, 1.0);
+    Signal s{std::vector<double>(n), std::vector<double>(n)};
+    for (int i = 0; i < n; ++i) {
+        s.re[i] = value(generator);
+        s.im[i] = value(generator);
+    }
+    return s;
+}
+
+Signal impulse(int n) {
+    Signal s{std::vector<double>(n, 0.0), std::vector<double>(n, 0.0)};
+    s.re[0] = 1.0;
+    return s;
+}
+
+Signal constant(int n) { return {std::vector<double>(n, 1.0), std::vector<double>(n, 0.0)}; }
+
+Signal single_frequency(int n) {
+    Signal s{std::vector<double>(n), std::vector<double>(n)};
+    for (int i = 0; i < n; ++i) {
+        s.re[i] = std::cos(transform::two_pi * i / n);
+        s.im[i] = std::sin(transform::two_pi * i / n);
+    }
+    return s;
+}
+
+// Random values with signed zeros, subnormals, infinities, a NaN and values
+// whose sums overflow, scattered so that every stage meets some of them.
+Signal special_values(int n) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double tiny = std::numeric_limits<double>::denorm_min();
+    const double specials[] = {-0.0, 0.0,     tiny, -tiny * 3, 2.5e-310, -1e-300, 1e308,
+                               -1e308, inf, -inf, std::numeric_limits<double>::quiet_NaN()};
+    const int kinds = sizeof specials / sizeof specials[0];
+    Signal s = random_signal(n, 99);
+    std::mt19937 generator(static_cast<unsigned>(n));
+    std::uniform_int_distribution<int> pick(0, 3 * kinds - 1);
+    for (int i = 0; i < n; ++i) {
+        const int re_kind = pick(generator);
+        const int im_kind = pick(generator);
+        if (re_kind < kinds) s.re[i] = specials[re_kind];
+        if (im_kind < kinds) s.im[i] = specials[im_kind];
+    }
+    return s;
+}
+
+// NaN bits aside, the same bits. Which operand's NaN an addition passes on
+// is left open by IEEE 754, and the compiler may swap the operands of
+// either kernel's sums, so only "a NaN here" is compared for NaNs.
+std::string first_difference(const std::vector<double>& got, const std::vector<double>& want) {
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        if (std::isnan(got[i]) && std::isnan(want[i])) continue;
+        if (std::memcmp(&got[i], &want[i], sizeof(double)) != 0) {
+            return "index " + std::to_string(i) + ": " + std::to_string(got[i]) + " (bits " +
+                   std::to_string(std::bit_cast<std::uint64_t>(got[i])) + ") instead of " +
+                   std::to_string(want[i]) + " (bits " +
+                   std::to_string(std::bit_cast<std::uint64_t>(want[i])) + ")";
+        }
+    }
+    return "";
+}
+
+bool nan_free(const Signal& s) {
+    for (std::size_t i = 0; i < s.re.size(); ++i) {
+        if (std::isnan(s.re[i]) || std::isnan(s.im[i])) return false;
+    }
+    return true;
+}
+
+void expect_same_bits(const Signal& input, int direction) {
+    const auto count = static_cast<std::int16_t>(input.re.size());
+    Signal fast = input;
+    Signal reference = input;
+    transform::fft(fast.re, fast.im, count, static_cast<std::int16_t>(direction));
+    transform_test::reference_fft(reference.re, reference.im, count,
+                                  static_cast<std::int16_t>(direction));
+    if (nan_free(reference)) {
+        // Without NaNs the comparison is the plain one, byte for byte.
+        EXPECT_EQ(std::memcmp(fast.re.data(), reference.re.data(), count * sizeof(double)), 0);
+        EXPECT_EQ(std::memcmp(fast.im.data(), reference.im.data(), count * sizeof(double)), 0);
+    }
+    EXPECT_EQ(first_difference(fast.re, reference.re), "") << "real parts";
+    EXPECT_EQ(first_difference(fast.im, reference.im), "") << "imaginary parts";
+}
+
+class FftBits : public testing::TestWithParam<FftPath> {
+protected:
+    void SetUp() override {
+        if (!transform::fft_use_path(GetParam())) GTEST_SKIP() << "this machine lacks the path";
+    }
+    void TearDown() override { transform::fft_use_path(FftPath::automatic); }
+
+    // Every count 1 to 4096, each direction, alternating so that the kept
+    // tables of one direction are in place when the other is made.
+    static void for_every_count(const Maker& make) {
+        for (int n = 1; n <= 4096; n *= 2) {
+            for (int direction : {-1, 1}) {
+                SCOPED_TRACE(testing::Message() << "N = " << n << ", direction " << direction);
+                expect_same_bits(make(n), direction);
+            }
+        }
+    }
+};
+
+TEST_P(FftBits, RandomData) {
+    // Three rounds: the first makes the tables, the others use the kept ones.
+    for (unsigned round = 0; round < 3; ++round) {
+        for_every_count([round](int n) { return random_signal(n, 17 * round + n); });
+    }
+}
+
+TEST_P(FftBits, ImpulseConstantAndSingleFrequency) {
+    for_every_count(impulse);
+    for_every_count(constant);
+    for_every_count(single_frequency);
+}
+
+TEST_P(FftBits, SignedZerosSubnormalsInfinitiesAndNaN) { for_every_count(special_values); }
+
+// Directions other than -1 and +1 are outside the design, but the
+// straightforward kernel gives them a meaning (the sine table is scaled by
+// the direction, nothing is divided); they are not kept, but computed the same.
+TEST_P(FftBits, OtherDirectionsAsTheStraightforwardKernel) {
+    for (int direction : {0, 2, -3}) {
+        for (int n : {8, 64, 512}) {
+            SCOPED_TRACE(testing::Message() << "N = " << n << ", direction " << direction);
+            expect_same_bits(random_signal(n, 5), direction);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, FftBits,
+                         testing::Values(FftPath::portable, FftPath::sse2, FftPath::avx2),
+                         [](const testing::TestParamInfo<FftPath>& info) -> std::string {
+                             switch (info.param) {
+                                 case FftPath::portable: return "Portable";
+                                 case FftPath::sse2: return "Sse2";
+                                 case FftPath::avx2: return "Avx2";
+                                 default: return "Automatic";
+                             }
+                         });
+
+// Arrays whose places differ only in the high address bits, as two arrays
+// of a power of two size often do, and arrays that are not 16-byte aligned.
+TEST(FftBitsPlacement, ArraysAtAnyAlignmentAndDistance) {
+    const int n = 1024;
+    std::vector<double> store(4 * n + 8);
+    for (std::size_t shift : {0, 1, 3}) {
+        for (std::size_t gap : {static_cast<std::size_t>(n), static_cast<std::size_t>(n) + 1,
+                                static_cast<std::size_t>(2 * n)}) {
+            SCOPED_TRACE(testing::Message() << "shift " << shift << ", gap " << gap);
+            const Signal input = random_signal(n, 11);
+            std::span<double> re(store.data() + shift, n);
+            std::span<double> im(store.data() + shift + gap, n);
+            std::copy(input.re.begin(), input.re.end(), re.begin());
+            std::copy(input.im.begin(), input.im.end(), im.begin());
+            Signal reference = input;
+            transform::fft(re, im, n, -1);
+            transform_test::reference_fft(reference.re, reference.im, n, -1);
+            EXPECT_EQ(std::memcmp(re.data(), reference.re.data(), n * sizeof(double)), 0);
+            EXPECT_EQ(std::memcmp(im.data(), reference.im.data(), n * sizeof(double)), 0);
+        }
+    }
+}
+
+}  // namespace

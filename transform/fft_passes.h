@@ -1,0 +1,204 @@
+// The FFT's butterfly passes for counts of 16 and more, written once over a
+// backend V that supplies a block of four doubles and its arithmetic.
+// fft.cpp compiles them for the portable and the SSE2 backend,
+// fft_avx2.cpp for AVX2. Only templates on V may live here: each file
+// compiles them for its own instruction set, and a plain inline function
+// would be merged by the linker into one copy for both.
+//
+// Every butterfly is the radix-2 butterfly of the straightforward kernel,
+// operation for operation, so the bits are the same; the passes only
+// change the order in which independent butterflies are done:
+//   - pass 1 does the 1/N scaling, the bit-reversal permutation and the
+//     first two stages in one sweep, block by block, in place;
+//   - then, if the number of remaining stages is odd, one radix-2 pass;
+//   - then passes of two stages each (h and 2h), so the data is read and
+//     written once per two stages.
+#pragma once
+
+#include <cstdint>
+
+namespace transform {
+
+// One call's worth of work, for a power of two count of at least 16.
+struct FftWork {
+    double* re;
+    double* im;
+    int count;
+    int stages;          // log2 of count
+    bool scale;          // the inverse: divide the input by count first
+    double cos_quarter;  // C[count/4] and S[count/4], the second stage's twiddle
+    double sin_quarter;
+    // Pass 1's block pairs (b, reversed b), b <= reversed b, over the middle
+    // stages - 4 bits of the index.
+    const std::uint16_t* pairs;
+    int pair_count;
+    // The twiddles of the later passes, in pass order, each in blocks of
+    // four consecutive table entries:
+    //   radix-2 pass at h = 4: C, S of l = 0..3 for that stage;
+    //   two-stage pass (h, 2h), for each block j = 0, 4, .. h - 4:
+    //   C, S of stage h at l = j..j+3, of stage 2h at l = j..j+3 and at
+    //   l = j+h..j+h+3 (24 doubles).
+    const double* twiddles;
+};
+
+// The same passes compiled for AVX2, in fft_avx2.cpp (x86-64 only).
+void fft_passes_avx2(const FftWork& work);
+
+// The twiddle factor of l = 0 is 1, and the straightforward kernel skips
+// the multiplication there: tr = re[t], ti = im[t]. With first set, lane 0
+// of the block is that element and takes the value itself.
+template <class V, bool first>
+inline void fft_butterfly(typename V::Block& o_re, typename V::Block& o_im, typename V::Block& t_re,
+                          typename V::Block& t_im, typename V::Block c, typename V::Block s) {
+    using B = typename V::Block;
+    B tr = V::sub(V::mul(t_re, c), V::mul(t_im, s));
+    B ti = V::add(V::mul(t_re, s), V::mul(t_im, c));
+    if constexpr (first) {
+        tr = V::lane0_from(tr, t_re);
+        ti = V::lane0_from(ti, t_im);
+    }
+    t_re = V::sub(o_re, tr);
+    t_im = V::sub(o_im, ti);
+    o_re = V::add(o_re, tr);
+    o_im = V::add(o_im, ti);
+}
+
+// The butterfly with twiddle factor 1 in every lane.
+template <class V>
+inline void fft_plain_butterfly(typename V::Block& o, typename V::Block& t) {
+    const typename V::Block tr = t;
+    t = V::sub(o, tr);
+    o = V::add(o, tr);
+}
+
+// Pass 1 on one block. Write the index as (a, b, c): a the top two bits, c
+// the bottom two, b the rest. The permutation sends (a, b, c) to (rev c,
+// rev b, rev a), so the 16 elements with middle bits b fill exactly the 16
+// places with middle bits rev b. Read as four rows a of four neighbours c,
+// row rev c' is what the four groups of four (a', rev b, .) need at place
+// c', so the two stages run across rows, and one 4 x 4 transposition puts
+// each group back as four neighbours. rows_re/rows_im come back in the
+// order they are stored: row a' of block rev b.
+template <class V, bool scale>
+inline void fft_first_block(const FftWork& w, int b, typename V::Block (&rows_re)[4],
+                            typename V::Block (&rows_im)[4]) {
+    using B = typename V::Block;
+    const int quarter = w.count / 4;
+    const double* re = w.re + 4 * b;
+    const double* im = w.im + 4 * b;
+    B r0 = V::load(re), r1 = V::load(re + quarter), r2 = V::load(re + 2 * quarter),
+      r3 = V::load(re + 3 * quarter);
+    B i0 = V::load(im), i1 = V::load(im + quarter), i2 = V::load(im + 2 * quarter),
+      i3 = V::load(im + 3 * quarter);
+    if constexpr (scale) {
+        const B n = V::broadcast(static_cast<double>(w.count));
+        r0 = V::div(r0, n), r1 = V::div(r1, n), r2 = V::div(r2, n), r3 = V::div(r3, n);
+        i0 = V::div(i0, n), i1 = V::div(i1, n), i2 = V::div(i2, n), i3 = V::div(i3, n);
+    }
+    // Places 0, 1, 2, 3 of each group hold rows 0, 2, 1, 3.
+    // Stage 1: places (0, 1) and (2, 3).
+    fft_plain_butterfly<V>(r0, r2), fft_plain_butterfly<V>(i0, i2);
+    fft_plain_butterfly<V>(r1, r3), fft_plain_butterfly<V>(i1, i3);
+    // Stage 2: places (0, 2) with factor 1, (1, 3) with C[N/4], S[N/4].
+    fft_plain_butterfly<V>(r0, r1), fft_plain_butterfly<V>(i0, i1);
+    fft_butterfly<V, false>(r2, i2, r3, i3, V::broadcast(w.cos_quarter),
+                            V::broadcast(w.sin_quarter));
+    // By place now: 0 in r0, 1 in r2, 2 in r1, 3 in r3; lane c is group rev c.
+    V::transpose(r0, r2, r1, r3);
+    V::transpose(i0, i2, i1, i3);
+    // Lane c became r0, r2, r1, r3 in turn; group rev c is row rev c.
+    rows_re[0] = r0, rows_re[1] = r1, rows_re[2] = r2, rows_re[3] = r3;
+    rows_im[0] = i0, rows_im[1] = i1, rows_im[2] = i2, rows_im[3] = i3;
+}
+
+template <class V>
+inline void fft_store_block(const FftWork& w, int b, const typename V::Block (&rows_re)[4],
+                            const typename V::Block (&rows_im)[4]) {
+    const int quarter = w.count / 4;
+    for (int a = 0; a < 4; ++a) {
+        V::store(w.re + a * quarter + 4 * b, rows_re[a]);
+        V::store(w.im + a * quarter + 4 * b, rows_im[a]);
+    }
+}
+
+template <class V, bool scale>
+void fft_first_pass(const FftWork& w) {
+    using B = typename V::Block;
+    for (int p = 0; p < w.pair_count; ++p) {
+        const int b = w.pairs[2 * p];
+        const int reversed = w.pairs[2 * p + 1];
+        B re_b[4], im_b[4];
+        fft_first_block<V, scale>(w, b, re_b, im_b);
+        if (b == reversed) {
+            fft_store_block<V>(w, b, re_b, im_b);
+            continue;
+        }
+        B re_r[4], im_r[4];
+        fft_first_block<V, scale>(w, reversed, re_r, im_r);
+        fft_store_block<V>(w, reversed, re_b, im_b);
+        fft_store_block<V>(w, b, re_r, im_r);
+    }
+}
+
+// Stage h = 4 alone: groups of eight, one block of butterflies each.
+template <class V>
+void fft_radix2_pass(const FftWork& w, const double* tw) {
+    using B = typename V::Block;
+    const B c = V::load(tw), s = V::load(tw + 4);
+    for (int g = 0; g < w.count; g += 8) {
+        B o_re = V::load(w.re + g), o_im = V::load(w.im + g);
+        B t_re = V::load(w.re + g + 4), t_im = V::load(w.im + g + 4);
+        fft_butterfly<V, true>(o_re, o_im, t_re, t_im, c, s);
+        V::store(w.re + g, o_re), V::store(w.im + g, o_im);
+        V::store(w.re + g + 4, t_re), V::store(w.im + g + 4, t_im);
+    }
+}
+
+// Stages h and 2h on places j, j+h, j+2h, j+3h (four neighbours each) of
+// one group: stage h pairs (0, 1) and (2, 3) at l = j, stage 2h pairs
+// (0, 2) at l = j and (1, 3) at l = j+h.
+template <class V, bool first>
+inline void fft_radix4_step(double* re, double* im, int h, const double* tw) {
+    using B = typename V::Block;
+    B r0 = V::load(re), r1 = V::load(re + h), r2 = V::load(re + 2 * h), r3 = V::load(re + 3 * h);
+    B i0 = V::load(im), i1 = V::load(im + h), i2 = V::load(im + 2 * h), i3 = V::load(im + 3 * h);
+    const B c1 = V::load(tw), s1 = V::load(tw + 4);
+    fft_butterfly<V, first>(r0, i0, r1, i1, c1, s1);
+    fft_butterfly<V, first>(r2, i2, r3, i3, c1, s1);
+    const B c2 = V::load(tw + 8), s2 = V::load(tw + 12);
+    const B c3 = V::load(tw + 16), s3 = V::load(tw + 20);
+    fft_butterfly<V, first>(r0, i0, r2, i2, c2, s2);
+    fft_butterfly<V, false>(r1, i1, r3, i3, c3, s3);
+    V::store(re, r0), V::store(re + h, r1), V::store(re + 2 * h, r2), V::store(re + 3 * h, r3);
+    V::store(im, i0), V::store(im + h, i1), V::store(im + 2 * h, i2), V::store(im + 3 * h, i3);
+}
+
+template <class V>
+void fft_radix4_pass(double* re, double* im, int length, int h, const double* tw) {
+    for (int g = 0; g < length; g += 4 * h) {
+        fft_radix4_step<V, true>(re + g, im + g, h, tw);
+        for (int j = 4; j < h; j += 4) fft_radix4_step<V, false>(re + g + j, im + g + j, h, tw + 6 * j);
+    }
+}
+
+template <class V>
+void fft_passes(const FftWork& w) {
+    if (w.scale) {
+        fft_first_pass<V, true>(w);
+    } else {
+        fft_first_pass<V, false>(w);
+    }
+    const double* tw = w.twiddles;
+    int h = 4;
+    if (w.stages % 2 == 1) {
+        fft_radix2_pass<V>(w, tw);
+        tw += 8;
+        h = 8;
+    }
+    for (; 4 * h <= w.count; h *= 4) {
+        fft_radix4_pass<V>(w.re, w.im, w.count, h, tw);
+        tw += 6 * h;
+    }
+}
+
+}  // namespace transform
