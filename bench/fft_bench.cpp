@@ -1,5 +1,7 @@
-// The FFT kernel beside FFTW on the same data and the same N, both in
-// place. Each timed iteration first copies the same input into the working
+// The FFT kernel beside FFTW and beside the straightforward kernel the
+// tests keep as their oracle, on the same data and the same N, all in
+// place. "korvane" is fft as the program runs it (the widest butterfly
+// code the processor has); "sse2" and "portable" force the narrower paths. Each timed iteration first copies the same input into the working
 // arrays (the same number of bytes for both), because an in-place
 // transform repeated on its own output would grow towards overflow
 // (forward) or sink into subnormals (inverse). "fft_refresh_copy" times
@@ -12,8 +14,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <random>
+#include <span>
+#include <string>
 #include <vector>
 
+#include "reference_fft.h"
 #include "transform/fft.h"
 
 namespace {
@@ -34,18 +39,33 @@ Input make_input(int n) {
     return input;
 }
 
-void korvane_fft(benchmark::State& state, int direction) {
+using Kernel = void (*)(std::span<double>, std::span<double>, std::int16_t, std::int16_t);
+
+void time_kernel(benchmark::State& state, Kernel kernel, int direction) {
     const int n = static_cast<int>(state.range(0));
     const Input input = make_input(n);
     std::vector<double> re(n), im(n);
     for (auto _ : state) {
         std::copy(input.re.begin(), input.re.end(), re.begin());
         std::copy(input.im.begin(), input.im.end(), im.begin());
-        transform::fft(re, im, static_cast<std::int16_t>(n), static_cast<std::int16_t>(direction));
+        kernel(re, im, static_cast<std::int16_t>(n), static_cast<std::int16_t>(direction));
         benchmark::DoNotOptimize(re.data());
         benchmark::DoNotOptimize(im.data());
         benchmark::ClobberMemory();
     }
+}
+
+void korvane_fft(benchmark::State& state, transform::FftPath path, int direction) {
+    if (!transform::fft_use_path(path)) {
+        state.SkipWithError("this processor lacks the path");
+        return;
+    }
+    time_kernel(state, transform::fft, direction);
+    transform::fft_use_path(transform::FftPath::automatic);
+}
+
+void straightforward_fft(benchmark::State& state, int direction) {
+    time_kernel(state, transform_test::reference_fft, direction);
 }
 
 void fftw_fft(benchmark::State& state, int direction) {
@@ -81,16 +101,31 @@ void refresh_copy(benchmark::State& state) {
     }
 }
 
-void with_sizes(benchmark::internal::Benchmark* b) {
-    for (int n : {64, 256, 1024, 4096}) b->Arg(n);
+double fastest(const std::vector<double>& times) {
+    return *std::min_element(times.begin(), times.end());
 }
 
+// One size of one benchmark, with a "min" statistic for repeated runs.
+void add(benchmark::internal::Benchmark* b, int n) {
+    b->Arg(n)->ComputeStatistics("min", fastest);
+}
+
+// Names "<direction>/<kernel>/<n>", which main.cpp's table reads; the
+// kernels of one N run one after the other, so they see the same machine.
 const bool registered = [] {
-    with_sizes(benchmark::RegisterBenchmark("fft_forward/korvane", korvane_fft, -1));
-    with_sizes(benchmark::RegisterBenchmark("fft_forward/fftw", fftw_fft, -1));
-    with_sizes(benchmark::RegisterBenchmark("fft_inverse/korvane", korvane_fft, 1));
-    with_sizes(benchmark::RegisterBenchmark("fft_inverse/fftw", fftw_fft, 1));
-    with_sizes(benchmark::RegisterBenchmark("fft_refresh_copy", refresh_copy));
+    using benchmark::RegisterBenchmark;
+    using transform::FftPath;
+    for (int direction : {-1, 1}) {
+        const std::string what = direction < 0 ? "fft_forward/" : "fft_inverse/";
+        for (int n : {64, 256, 1024, 4096}) {
+            add(RegisterBenchmark((what + "straightforward").c_str(), straightforward_fft, direction), n);
+            add(RegisterBenchmark((what + "portable").c_str(), korvane_fft, FftPath::portable, direction), n);
+            add(RegisterBenchmark((what + "sse2").c_str(), korvane_fft, FftPath::sse2, direction), n);
+            add(RegisterBenchmark((what + "korvane").c_str(), korvane_fft, FftPath::automatic, direction), n);
+            add(RegisterBenchmark((what + "fftw").c_str(), fftw_fft, direction), n);
+        }
+    }
+    for (int n : {64, 256, 1024, 4096}) add(RegisterBenchmark("fft_refresh_copy", refresh_copy), n);
     return true;
 }();
 

@@ -1,60 +1,101 @@
-// The benchmark program's entry: the usual console report, then a ratio
-// line for every pair of benchmarks named "<what>/korvane/<n>" and
-// "<what>/fftw/<n>", so a reader sees at once how far the kernel is from
-// the reference.
+// The benchmark program's entry: the usual console report, then one table
+// row for every "<what>/<kernel>/<n>" group: each kernel's time in
+// microseconds, the ratio of "korvane" to "fftw" and the speed-up of
+// "korvane" over "straightforward". With --benchmark_repetitions the
+// table takes the medians, or with --table=min the fastest repetitions
+// (steadier on a busy machine).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
-class RatioReporter : public benchmark::ConsoleReporter {
+const char* const kernels[] = {"straightforward", "portable", "sse2", "korvane", "fftw"};
+
+class TableReporter : public benchmark::ConsoleReporter {
 public:
+    explicit TableReporter(std::string statistic) : statistic_(std::move(statistic)) {}
+
     void ReportRuns(const std::vector<Run>& reports) override {
         ConsoleReporter::ReportRuns(reports);
         for (const Run& run : reports) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations == 0) continue;
-            const std::string name = run.benchmark_name();
-            seconds_[name] = run.real_accumulated_time / static_cast<double>(run.iterations);
-            order_.push_back(name);
+            if (run.error_occurred || run.iterations == 0) continue;
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == statistic_;
+            if (run.run_type != Run::RT_Iteration && !median) continue;
+            // benchmark_name() of an aggregate carries a "_median" suffix; run_name does not.
+            const std::string name = run.run_name.str();
+            const auto last = name.rfind('/');
+            const auto middle = name.rfind('/', last - 1);
+            if (last == std::string::npos || middle == std::string::npos) continue;
+            const std::string row = name.substr(0, middle) + name.substr(last);
+            const std::string kernel = name.substr(middle + 1, last - middle - 1);
+            if (rows_.find(row) == rows_.end()) order_.push_back(row);
+            rows_[row][kernel] = run.real_accumulated_time / static_cast<double>(run.iterations);
         }
     }
 
-    void print_ratios() const {
-        bool header = false;
-        for (const std::string& name : order_) {
-            const auto mark = name.find("/korvane/");
-            if (mark == std::string::npos) continue;
-            std::string reference = name;
-            reference.replace(mark, 9, "/fftw/");
-            const auto found = seconds_.find(reference);
-            if (found == seconds_.end()) continue;
-            if (!header) {
-                std::printf("\n%-32s %12s %12s %8s\n", "benchmark", "korvane ns", "fftw ns", "ratio");
-                header = true;
+    void print_table() const {
+        std::printf("\n%-20s", "microseconds");
+        for (const char* kernel : kernels) std::printf(" %15s", kernel);
+        std::printf(" %12s %9s\n", "korvane/fftw", "speed-up");
+        for (const std::string& row : order_) {
+            const auto& times = rows_.at(row);
+            if (times.find("korvane") == times.end()) continue;
+            std::printf("%-20s", row.c_str());
+            for (const char* kernel : kernels) {
+                const auto found = times.find(kernel);
+                if (found == times.end()) {
+                    std::printf(" %15s", "-");
+                } else {
+                    std::printf(" %15.2f", found->second * 1e6);
+                }
             }
-            const double ours = seconds_.at(name);
-            std::printf("%-32s %12.0f %12.0f %8.2f\n", name.c_str(), ours * 1e9,
-                        found->second * 1e9, ours / found->second);
+            const double ours = times.at("korvane");
+            print_quotient(times, "fftw", ours, 12);
+            print_quotient(times, "straightforward", ours, 9, true);
+            std::printf("\n");
         }
     }
 
 private:
-    std::map<std::string, double> seconds_;
+    static void print_quotient(const std::map<std::string, double>& times, const char* other,
+                               double ours, int width, bool inverted = false) {
+        const auto found = times.find(other);
+        if (found == times.end()) {
+            std::printf(" %*s", width, "-");
+        } else {
+            std::printf(" %*.2f", width, inverted ? found->second / ours : ours / found->second);
+        }
+    }
+
+    std::map<std::string, std::map<std::string, double>> rows_;
     std::vector<std::string> order_;
+    std::string statistic_;  // the aggregate the table shows when runs are repeated
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
+    // --table=min shows the fastest repetition instead of the median.
+    std::string statistic = "median";
+    std::vector<char*> rest;
+    for (int i = 0; i < argc; ++i) {
+        if (std::string(argv[i]) == "--table=min") {
+            statistic = "min";
+        } else {
+            rest.push_back(argv[i]);
+        }
+    }
+    int rest_count = static_cast<int>(rest.size());
+    benchmark::Initialize(&rest_count, rest.data());
+    if (benchmark::ReportUnrecognizedArguments(rest_count, rest.data())) return 1;
+    TableReporter reporter(statistic);
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.print_ratios();
+    reporter.print_table();
     benchmark::Shutdown();
     return 0;
 }
