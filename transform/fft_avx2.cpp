@@ -7,7 +7,11 @@
 #if defined(__x86_64__)
 #include <immintrin.h>
 
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
 #pragma GCC target("avx2")
+#endif
 
 #include "transform/fft_passes.h"
 
@@ -41,4 +45,8 @@ struct Avx2 {
 void fft_passes_avx2(const FftWork& work) { fft_passes<Avx2>(work); }
 
 }  // namespace transform
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#endif
 #endif

@@ -13,6 +13,10 @@
 //   - then, if the number of remaining stages is odd, one radix-2 pass;
 //   - then passes of two stages each (h and 2h), so the data is read and
 //     written once per two stages.
+// A count of 4096 is 64 KB of data, twice the first-level cache of most
+// processors; staying in the caller's arrays keeps it at that. (A work
+// area of our own, aligned and padded, costs more in cache than the
+// caller's 16-byte alignment and the arrays' power-of-two distance do.)
 #pragma once
 
 #include <cstdint>
@@ -73,14 +77,14 @@ inline void fft_plain_butterfly(typename V::Block& o, typename V::Block& t) {
 
 // Pass 1 on one block. Write the index as (a, b, c): a the top two bits, c
 // the bottom two, b the rest. The permutation sends (a, b, c) to (rev c,
-// rev b, rev a), so the 16 elements with middle bits b fill exactly the 16
-// places with middle bits rev b. Read as four rows a of four neighbours c,
-// row rev c' is what the four groups of four (a', rev b, .) need at place
-// c', so the two stages run across rows, and one 4 x 4 transposition puts
-// each group back as four neighbours. rows_re/rows_im come back in the
-// order they are stored: row a' of block rev b.
+// rev b, rev a), so the 16 elements with middle bits b go to exactly the
+// 16 places with middle bits rev b, four groups of four neighbours (a',
+// rev b, 0..3). Read as four rows a of four neighbours c, place c' of
+// group a' takes row rev c', lane rev a': the two stages run across the
+// rows, all four groups at once, and a 4 x 4 transposition turns lanes
+// back into groups. rows_re/rows_im return the groups a' = 0..3 in turn.
 template <class V, bool scale>
-inline void fft_first_block(const FftWork& w, int b, typename V::Block (&rows_re)[4],
+inline void fft_first_block(const FftWork w, int b, typename V::Block (&rows_re)[4],
                             typename V::Block (&rows_im)[4]) {
     using B = typename V::Block;
     const int quarter = w.count / 4;
@@ -92,27 +96,42 @@ inline void fft_first_block(const FftWork& w, int b, typename V::Block (&rows_re
       i3 = V::load(im + 3 * quarter);
     if constexpr (scale) {
         const B n = V::broadcast(static_cast<double>(w.count));
-        r0 = V::div(r0, n), r1 = V::div(r1, n), r2 = V::div(r2, n), r3 = V::div(r3, n);
-        i0 = V::div(i0, n), i1 = V::div(i1, n), i2 = V::div(i2, n), i3 = V::div(i3, n);
+        r0 = V::div(r0, n);
+        r1 = V::div(r1, n);
+        r2 = V::div(r2, n);
+        r3 = V::div(r3, n);
+        i0 = V::div(i0, n);
+        i1 = V::div(i1, n);
+        i2 = V::div(i2, n);
+        i3 = V::div(i3, n);
     }
-    // Places 0, 1, 2, 3 of each group hold rows 0, 2, 1, 3.
-    // Stage 1: places (0, 1) and (2, 3).
-    fft_plain_butterfly<V>(r0, r2), fft_plain_butterfly<V>(i0, i2);
-    fft_plain_butterfly<V>(r1, r3), fft_plain_butterfly<V>(i1, i3);
+    // Places 0, 1, 2, 3 (rev c' = 0, 2, 1, 3) hold rows 0, 2, 1, 3.
+    // Stage 1: places (0, 1) and (2, 3), factor 1.
+    fft_plain_butterfly<V>(r0, r2);
+    fft_plain_butterfly<V>(i0, i2);
+    fft_plain_butterfly<V>(r1, r3);
+    fft_plain_butterfly<V>(i1, i3);
     // Stage 2: places (0, 2) with factor 1, (1, 3) with C[N/4], S[N/4].
-    fft_plain_butterfly<V>(r0, r1), fft_plain_butterfly<V>(i0, i1);
+    fft_plain_butterfly<V>(r0, r1);
+    fft_plain_butterfly<V>(i0, i1);
     fft_butterfly<V, false>(r2, i2, r3, i3, V::broadcast(w.cos_quarter),
                             V::broadcast(w.sin_quarter));
-    // By place now: 0 in r0, 1 in r2, 2 in r1, 3 in r3; lane c is group rev c.
+    // Places 0..3 in r0, r2, r1, r3, lane c holding group rev c; transposed,
+    // r0, r2, r1, r3 hold groups rev 0..3, that is 0, 2, 1, 3.
     V::transpose(r0, r2, r1, r3);
     V::transpose(i0, i2, i1, i3);
-    // Lane c became r0, r2, r1, r3 in turn; group rev c is row rev c.
-    rows_re[0] = r0, rows_re[1] = r1, rows_re[2] = r2, rows_re[3] = r3;
-    rows_im[0] = i0, rows_im[1] = i1, rows_im[2] = i2, rows_im[3] = i3;
+    rows_re[0] = r0;
+    rows_re[1] = r1;
+    rows_re[2] = r2;
+    rows_re[3] = r3;
+    rows_im[0] = i0;
+    rows_im[1] = i1;
+    rows_im[2] = i2;
+    rows_im[3] = i3;
 }
 
 template <class V>
-inline void fft_store_block(const FftWork& w, int b, const typename V::Block (&rows_re)[4],
+inline void fft_store_block(const FftWork w, int b, const typename V::Block (&rows_re)[4],
                             const typename V::Block (&rows_im)[4]) {
     const int quarter = w.count / 4;
     for (int a = 0; a < 4; ++a) {
@@ -121,8 +140,10 @@ inline void fft_store_block(const FftWork& w, int b, const typename V::Block (&r
     }
 }
 
+// w is taken by value here and below, so that its pointers stay in
+// registers: through a reference they would be read again after every store.
 template <class V, bool scale>
-void fft_first_pass(const FftWork& w) {
+void fft_first_pass(const FftWork w) {
     using B = typename V::Block;
     for (int p = 0; p < w.pair_count; ++p) {
         const int b = w.pairs[2 * p];
@@ -142,15 +163,17 @@ void fft_first_pass(const FftWork& w) {
 
 // Stage h = 4 alone: groups of eight, one block of butterflies each.
 template <class V>
-void fft_radix2_pass(const FftWork& w, const double* tw) {
+void fft_radix2_pass(const FftWork w, const double* tw) {
     using B = typename V::Block;
     const B c = V::load(tw), s = V::load(tw + 4);
     for (int g = 0; g < w.count; g += 8) {
         B o_re = V::load(w.re + g), o_im = V::load(w.im + g);
         B t_re = V::load(w.re + g + 4), t_im = V::load(w.im + g + 4);
         fft_butterfly<V, true>(o_re, o_im, t_re, t_im, c, s);
-        V::store(w.re + g, o_re), V::store(w.im + g, o_im);
-        V::store(w.re + g + 4, t_re), V::store(w.im + g + 4, t_im);
+        V::store(w.re + g, o_re);
+        V::store(w.im + g, o_im);
+        V::store(w.re + g + 4, t_re);
+        V::store(w.im + g + 4, t_im);
     }
 }
 
@@ -169,15 +192,23 @@ inline void fft_radix4_step(double* re, double* im, int h, const double* tw) {
     const B c3 = V::load(tw + 16), s3 = V::load(tw + 20);
     fft_butterfly<V, first>(r0, i0, r2, i2, c2, s2);
     fft_butterfly<V, false>(r1, i1, r3, i3, c3, s3);
-    V::store(re, r0), V::store(re + h, r1), V::store(re + 2 * h, r2), V::store(re + 3 * h, r3);
-    V::store(im, i0), V::store(im + h, i1), V::store(im + 2 * h, i2), V::store(im + 3 * h, i3);
+    V::store(re, r0);
+    V::store(re + h, r1);
+    V::store(re + 2 * h, r2);
+    V::store(re + 3 * h, r3);
+    V::store(im, i0);
+    V::store(im + h, i1);
+    V::store(im + 2 * h, i2);
+    V::store(im + 3 * h, i3);
 }
 
 template <class V>
-void fft_radix4_pass(double* re, double* im, int length, int h, const double* tw) {
-    for (int g = 0; g < length; g += 4 * h) {
+void fft_radix4_pass(double* re, double* im, int count, int h, const double* tw) {
+    for (int g = 0; g < count; g += 4 * h) {
         fft_radix4_step<V, true>(re + g, im + g, h, tw);
-        for (int j = 4; j < h; j += 4) fft_radix4_step<V, false>(re + g + j, im + g + j, h, tw + 6 * j);
+        for (int j = 4; j < h; j += 4) {
+            fft_radix4_step<V, false>(re + g + j, im + g + j, h, tw + 6 * j);
+        }
     }
 }
 
