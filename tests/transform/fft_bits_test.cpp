@@ -9,6 +9,7 @@
 #include <cstring>
 #include <span>
 #include <functional>
+#include <initializer_list>
 #include <limits>
 #include <random>
 #include <string>
@@ -56,23 +57,49 @@ Signal single_frequency(int n) {
     return s;
 }
 
-// Random values with signed zeros, subnormals, infinities, a NaN and values
-// whose sums overflow, scattered so that every stage meets some of them.
-Signal special_values(int n) {
-    const double inf = std::numeric_limits<double>::infinity();
-    const double tiny = std::numeric_limits<double>::denorm_min();
-    const double specials[] = {-0.0, 0.0,     tiny, -tiny * 3, 2.5e-310, -1e-300, 1e308,
-                               -1e308, inf, -inf, std::numeric_limits<double>::quiet_NaN()};
-    const int kinds = sizeof specials / sizeof specials[0];
-    Signal s = random_signal(n, 99);
+// Values drawn from a short list, in random places.
+Signal drawn_from(int n, std::initializer_list<double> values) {
+    const std::vector<double> list(values);
     std::mt19937 generator(static_cast<unsigned>(n));
-    std::uniform_int_distribution<int> pick(0, 3 * kinds - 1);
+    std::uniform_int_distribution<std::size_t> pick(0, list.size() - 1);
+    Signal s{std::vector<double>(n), std::vector<double>(n)};
     for (int i = 0; i < n; ++i) {
-        const int re_kind = pick(generator);
-        const int im_kind = pick(generator);
-        if (re_kind < kinds) s.re[i] = specials[re_kind];
-        if (im_kind < kinds) s.im[i] = specials[im_kind];
+        s.re[i] = list[pick(generator)];
+        s.im[i] = list[pick(generator)];
     }
+    return s;
+}
+
+constexpr double tiny = std::numeric_limits<double>::denorm_min();
+constexpr double inf = std::numeric_limits<double>::infinity();
+
+// Subnormal sums and products all the way through, rounded gradually.
+Signal subnormals(int n) {
+    return drawn_from(n, {0.0, -0.0, 0.0, -0.0, tiny, -3 * tiny, 2.5e-310, -1e-300, 1e-310});
+}
+
+// The sign of a zero shows whether the twiddle factor 1 was multiplied
+// (-0 * 1 - -0 * 0 is +0, the value itself -0).
+Signal negative_zeros(int n) { return {std::vector<double>(n, -0.0), std::vector<double>(n, -0.0)}; }
+
+// Sums that overflow to infinity, and then infinity minus infinity.
+Signal overflowing(int n) {
+    Signal s = random_signal(n, 5);
+    s.re[0] = 1.5e308;
+    s.re[n / 3] = -1.7e308;
+    s.im[n - 1] = 1.6e308;
+    return s;
+}
+
+Signal one_infinity(int n) {
+    Signal s = random_signal(n, 3);
+    s.re[n / 2] = -inf;
+    return s;
+}
+
+Signal one_nan(int n) {
+    Signal s = random_signal(n, 4);
+    s.im[n - 1] = std::numeric_limits<double>::quiet_NaN();
     return s;
 }
 
@@ -106,7 +133,7 @@ void expect_same_bits(const Signal& input, int direction) {
     transform::fft(fast.re, fast.im, count, static_cast<std::int16_t>(direction));
     transform_test::reference_fft(reference.re, reference.im, count,
                                   static_cast<std::int16_t>(direction));
-    if (nan_free(reference)) {
+    if (nan_free(input) && nan_free(reference)) {
         // Without NaNs the comparison is the plain one, byte for byte.
         EXPECT_EQ(std::memcmp(fast.re.data(), reference.re.data(), count * sizeof(double)), 0);
         EXPECT_EQ(std::memcmp(fast.im.data(), reference.im.data(), count * sizeof(double)), 0);
@@ -147,7 +174,17 @@ TEST_P(FftBits, ImpulseConstantAndSingleFrequency) {
     for_every_count(single_frequency);
 }
 
-TEST_P(FftBits, SignedZerosSubnormalsInfinitiesAndNaN) { for_every_count(special_values); }
+// No NaN arises here, so these are compared byte for byte throughout.
+TEST_P(FftBits, SignedZerosAndSubnormals) {
+    for_every_count(negative_zeros);
+    for_every_count(subnormals);
+}
+
+TEST_P(FftBits, OverflowInfinityAndNaN) {
+    for_every_count(overflowing);
+    for_every_count(one_infinity);
+    for_every_count(one_nan);
+}
 
 // Directions other than -1 and +1 are outside the design, but the
 // straightforward kernel gives them a meaning (the sine table is scaled by

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dft_oracle.h"
+#include "support/console_script.h"
 
 namespace {
 
@@ -152,6 +153,42 @@ TEST(Fft, FailedTableAllocationLeavesTheArraysBitForBit) {
             EXPECT_TRUE(same_bits(s.re, original.re));
             EXPECT_TRUE(same_bits(s.im, original.im));
         }
+    }
+}
+
+// The tables of a count are kept after its first call; a heap that refuses
+// them later must still be reported and leave the data alone.
+TEST(Fft, FailedTableAllocationAfterTablesWereKeptIsStillReported) {
+    for (int table : {1, 2}) {
+        for (int direction : {-1, 1}) {
+            SCOPED_TRACE(testing::Message() << "table " << table << ", direction " << direction);
+            Signal warm = random_signal(64, 5);
+            run_fft(warm, direction);
+            const Signal original = random_signal(64, 6);
+            Signal s = original;
+            testsupport::ConsoleScript console("");
+            transform::fft_fail_table_allocation(table);
+            run_fft(s, direction);
+            transform::fft_fail_table_allocation(0);
+            EXPECT_EQ(console.output(), "malloc() error in fft function\n");
+            EXPECT_TRUE(same_bits(s.re, original.re));
+            EXPECT_TRUE(same_bits(s.im, original.im));
+            run_fft(s, direction);
+            EXPECT_FALSE(same_bits(s.re, original.re)) << "the kept tables serve again";
+        }
+    }
+}
+
+// Counts the kernel cannot transform (the callers never pass them) leave
+// the arrays as they were instead of reaching past them.
+TEST(Fft, CountThatIsNoPowerOfTwoOrLongerThanTheArraysIsLeftAlone) {
+    for (int count : {0, -8, 3, 12, 100, 32}) {
+        SCOPED_TRACE(testing::Message() << "count " << count);
+        const Signal original = random_signal(16, 8);
+        Signal s = original;
+        transform::fft(s.re, s.im, static_cast<std::int16_t>(count), -1);
+        EXPECT_TRUE(same_bits(s.re, original.re));
+        EXPECT_TRUE(same_bits(s.im, original.im));
     }
 }
 
