@@ -1,7 +1,11 @@
 // The FFT kernel beside FFTW and beside the straightforward kernel the
 // tests keep as their oracle, on the same data and the same N, all in
 // place. "korvane" is fft as the program runs it (the widest butterfly
-// code the processor has); "sse2" and "portable" force the narrower paths. Each timed iteration first copies the same input into the working
+// code the processor has) on two std::vectors, as the commands allocate
+// them; "sse2" and "portable" force the narrower paths. "spaced" is fft on
+// arrays placed well for the cache: on 64 bytes, and 512 bytes away from
+// sharing cache sets (two std::vectors of 4096 doubles often lie 16 bytes
+// from a multiple of 4 KB apart, which costs the largest count a third). Each timed iteration first copies the same input into the working
 // arrays (the same number of bytes for both), because an in-place
 // transform repeated on its own output would grow towards overflow
 // (forward) or sink into subnormals (inverse). "fft_refresh_copy" times
@@ -12,6 +16,7 @@
 #include <fftw3.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <random>
 #include <span>
@@ -51,6 +56,27 @@ void time_kernel(benchmark::State& state, Kernel kernel, int direction) {
         kernel(re, im, static_cast<std::int16_t>(n), static_cast<std::int16_t>(direction));
         benchmark::DoNotOptimize(re.data());
         benchmark::DoNotOptimize(im.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+// Both arrays in one block: re on a 4 KB boundary, im 512 bytes past the
+// next multiple of 4 KB after re's end.
+void spaced_fft(benchmark::State& state, int direction) {
+    const int n = static_cast<int>(state.range(0));
+    const Input input = make_input(n);
+    const std::size_t page = 4096 / sizeof(double);
+    std::vector<double> block(2 * static_cast<std::size_t>(n) + 4 * page);
+    const auto address = reinterpret_cast<std::uintptr_t>(block.data());
+    double* re = block.data() + (page - (address % 4096) / sizeof(double)) % page;
+    double* im = re + ((n + page - 1) / page) * page + 512 / sizeof(double);
+    for (auto _ : state) {
+        std::copy(input.re.begin(), input.re.end(), re);
+        std::copy(input.im.begin(), input.im.end(), im);
+        transform::fft({re, static_cast<std::size_t>(n)}, {im, static_cast<std::size_t>(n)},
+                       static_cast<std::int16_t>(n), static_cast<std::int16_t>(direction));
+        benchmark::DoNotOptimize(re);
+        benchmark::DoNotOptimize(im);
         benchmark::ClobberMemory();
     }
 }
@@ -122,6 +148,7 @@ const bool registered = [] {
             add(RegisterBenchmark((what + "portable").c_str(), korvane_fft, FftPath::portable, direction), n);
             add(RegisterBenchmark((what + "sse2").c_str(), korvane_fft, FftPath::sse2, direction), n);
             add(RegisterBenchmark((what + "korvane").c_str(), korvane_fft, FftPath::automatic, direction), n);
+            add(RegisterBenchmark((what + "spaced").c_str(), spaced_fft, direction), n);
             add(RegisterBenchmark((what + "fftw").c_str(), fftw_fft, direction), n);
         }
     }

@@ -14,7 +14,7 @@
 
 namespace {
 
-const char* const kernels[] = {"straightforward", "portable", "sse2", "korvane", "fftw"};
+const char* const kernels[] = {"straightforward", "portable", "sse2", "korvane", "spaced", "fftw"};
 
 class TableReporter : public benchmark::ConsoleReporter {
 public:
