@@ -5,8 +5,9 @@
 // them; "sse2" and "portable" force the narrower paths. "spaced" is fft on
 // arrays placed well for the cache: on 64 bytes, and 512 bytes away from
 // sharing cache sets (two std::vectors of 4096 doubles often lie 16 bytes
-// from a multiple of 4 KB apart, which costs the largest count a third). Each timed iteration first copies the same input into the working
-// arrays (the same number of bytes for both), because an in-place
+// from a multiple of 4 KB apart, which costs the largest count a third).
+// Each timed iteration first copies the same input into the working
+// arrays (the same number of bytes for every kernel), because an in-place
 // transform repeated on its own output would grow towards overflow
 // (forward) or sink into subnormals (inverse). "fft_refresh_copy" times
 // that copy alone. FFTW's plans are made before the timed loop, with
@@ -144,12 +145,15 @@ const bool registered = [] {
     for (int direction : {-1, 1}) {
         const std::string what = direction < 0 ? "fft_forward/" : "fft_inverse/";
         for (int n : {64, 256, 1024, 4096}) {
-            add(RegisterBenchmark((what + "straightforward").c_str(), straightforward_fft, direction), n);
-            add(RegisterBenchmark((what + "portable").c_str(), korvane_fft, FftPath::portable, direction), n);
-            add(RegisterBenchmark((what + "sse2").c_str(), korvane_fft, FftPath::sse2, direction), n);
-            add(RegisterBenchmark((what + "korvane").c_str(), korvane_fft, FftPath::automatic, direction), n);
-            add(RegisterBenchmark((what + "spaced").c_str(), spaced_fft, direction), n);
-            add(RegisterBenchmark((what + "fftw").c_str(), fftw_fft, direction), n);
+            const auto name = [&](const char* kernel) { return what + kernel; };
+            add(RegisterBenchmark(name("straightforward").c_str(), straightforward_fft, direction), n);
+            add(RegisterBenchmark(name("portable").c_str(), korvane_fft, FftPath::portable, direction),
+                n);
+            add(RegisterBenchmark(name("sse2").c_str(), korvane_fft, FftPath::sse2, direction), n);
+            add(RegisterBenchmark(name("korvane").c_str(), korvane_fft, FftPath::automatic, direction),
+                n);
+            add(RegisterBenchmark(name("spaced").c_str(), spaced_fft, direction), n);
+            add(RegisterBenchmark(name("fftw").c_str(), fftw_fft, direction), n);
         }
     }
     for (int n : {64, 256, 1024, 4096}) add(RegisterBenchmark("fft_refresh_copy", refresh_copy), n);

@@ -24,8 +24,9 @@ public:
         ConsoleReporter::ReportRuns(reports);
         for (const Run& run : reports) {
             if (run.error_occurred || run.iterations == 0) continue;
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == statistic_;
-            if (run.run_type != Run::RT_Iteration && !median) continue;
+            const bool chosen =
+                run.run_type == Run::RT_Aggregate && run.aggregate_name == statistic_;
+            if (run.run_type != Run::RT_Iteration && !chosen) continue;
             // benchmark_name() of an aggregate carries a "_median" suffix; run_name does not.
             const std::string name = run.run_name.str();
             const auto last = name.rfind('/');

@@ -80,7 +80,9 @@ Signal subnormals(int n) {
 
 // The sign of a zero shows whether the twiddle factor 1 was multiplied
 // (-0 * 1 - -0 * 0 is +0, the value itself -0).
-Signal negative_zeros(int n) { return {std::vector<double>(n, -0.0), std::vector<double>(n, -0.0)}; }
+Signal negative_zeros(int n) {
+    return {std::vector<double>(n, -0.0), std::vector<double>(n, -0.0)};
+}
 
 // Sums that overflow to infinity, and then infinity minus infinity.
 Signal overflowing(int n) {
