@@ -82,8 +82,7 @@ std::string read_whole_file(std::FILE* file) {
 
 [[noreturn]] void open_failure_fatal(const std::string& path, int error) {
     platform::print("Error opening data file %s\n.", path.c_str());
-    platform::flush_output();
-    std::fprintf(stderr, "Program aborting: %s\n", std::strerror(error));
+    platform::report_system_error("Program aborting", error);
     platform::exit_program(255);
 }
 
