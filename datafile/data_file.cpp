@@ -4,7 +4,6 @@
 
 #include <charconv>
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

@@ -366,3 +366,33 @@ TEST_F(DataFile, DeclinedOverwriteCarriesOnToTheNextComponent) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Examples, LoadAsDescribed) {
+    struct Case {
+        const char* name;
+        int n;
+        const char* keys;  // a key for the zero-fill notice
+        double minimum, maximum;
+    };
+    const Case cases[] = {{"sine.dat", 256, "", -1, 1},
+                          {"impulse.dat", 256, "", 0, 1},
+                          {"short100.dat", 128, " ", -1, 1},
+                          {"twosines.dat", 512, "", -1.61886, 1.60139}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::ConsoleScript script(c.keys);
+        auto data = datafile::load_data_file(std::string(KORVANE_SOURCE_DIR) + "/examples/" + c.name);
+        ASSERT_TRUE(data.has_value());
+        EXPECT_EQ(data->n, c.n);
+        EXPECT_EQ(data->header_min, c.minimum);
+        EXPECT_EQ(data->header_max, c.maximum);
+        double low = 0, high = 0;
+        datafile::find_min_max(data->values, data->n, low, high);
+        EXPECT_EQ(low, c.minimum);
+        EXPECT_EQ(high, c.maximum);
+    }
+}
+
+}  // namespace
