@@ -46,7 +46,7 @@ const char* sgr_for(std::uint8_t attribute) {
 void send_cell(int row, int column) {
     std::string out;
     if (video.cursor_row != row || video.cursor_column != column) {
-        char move[16];
+        char move[32];
         std::snprintf(move, sizeof move, "\x1b[%d;%dH", row + 1, column + 1);
         out += move;
     }
