@@ -58,20 +58,14 @@ void driver_reset(MouseRegs& regs) {
         regs.ax = 0;
         return;
     }
-    const bool tracking = state.tracking;
-    const bool have_position = state.have_position;
-    const int column = state.column, row = state.row;
+    // A reset forgets everything, the pointer's position too: the first
+    // report after it moves nothing.
     state = MouseDriverState{};
-    state.have_position = have_position;
-    state.column = column;
-    state.row = row;
-    if (!tracking) {
-        // Reporting stays on for the run; every way out (and a suspend)
-        // switches it off, a resume switches it on again.
-        set_mouse_report_sink(&mouse_driver_report);
-        push_terminal_mode(tracking_on, tracking_off);
-    }
     state.tracking = true;
+    // Reporting stays on for the run; every way out (and a suspend)
+    // switches it off, a resume switches it on again.
+    set_mouse_report_sink(&mouse_driver_report);
+    push_terminal_mode(tracking_on, tracking_off);
     regs.ax = -1;
     regs.bx = 3;
 }
