@@ -42,6 +42,7 @@ protected:
     // buttons up, the pointer at column 10, row 5 and nothing counted.
     void SetUp() override {
         send(report(0, 10, 5, 'm') + report(1, 10, 5, 'm') + report(2, 10, 5, 'm'));
+        platform::get_mouse_status();
         platform::get_mouse_motion();
         for (std::int16_t button : {1, 2, 3}) platform::get_press_info(button);
     }
@@ -59,6 +60,15 @@ TEST_F(MouseDriver, ButtonsFollowPressesAndReleases) {
     EXPECT_EQ(platform::get_mouse_status().bx, platform::mouse_right | platform::mouse_middle);
     send(report(2, 10, 5, 'm') + report(1, 10, 5, 'm'));
     EXPECT_EQ(platform::get_mouse_status().bx, 0);
+}
+
+TEST_F(MouseDriver, AClickShowsToOneStatusReadEvenWhenLetGoAlready) {
+    send(report(2, 10, 5) + report(2, 10, 5, 'm'));
+    EXPECT_EQ(platform::get_mouse_status().bx, platform::mouse_right);
+    EXPECT_EQ(platform::get_mouse_status().bx, 0);
+    send(report(0, 10, 5) + report(0, 10, 5, 'm') + report(2, 10, 5));
+    EXPECT_EQ(platform::get_mouse_status().bx, platform::mouse_left | platform::mouse_right);
+    EXPECT_EQ(platform::get_mouse_status().bx, platform::mouse_right);
 }
 
 TEST_F(MouseDriver, StatusGivesThePositionInEightsPerCell) {
