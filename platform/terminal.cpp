@@ -426,15 +426,11 @@ void pump_input() {
 
 void discard_typed_ahead() {
     if (!state.input_tty) return;
+    // Everything waiting is decoded, the kernel's buffer too, so that the
+    // mouse reports among the keys still reach the mouse driver: a lost
+    // release would leave a button held down for ever.
+    pump_input();
     state.keys.clear();
-    state.decoder = KeyDecoder{};
-    state.raw.clear();
-    state.raw_position = 0;
-    // Drain the kernel's buffer too, without blocking.
-    while (fill_raw(0)) {
-        state.raw.clear();
-        state.raw_position = 0;
-    }
 }
 
 std::string read_line(std::size_t capacity) {

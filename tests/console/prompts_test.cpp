@@ -50,7 +50,9 @@ TEST(TimeHundredths, ChangesOnlyOnATick) {
         if (platform::clock_ticks() != before) continue;
         EXPECT_LT(value, 6000);
         auto [entry, fresh] = value_at_tick.emplace(before, value);
-        if (!fresh) EXPECT_EQ(entry->second, value);
+        if (!fresh) {
+            EXPECT_EQ(entry->second, value);
+        }
     }
     for (auto it = value_at_tick.begin(); std::next(it) != value_at_tick.end(); ++it) {
         EXPECT_NE(it->second, std::next(it)->second);

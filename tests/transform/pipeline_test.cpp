@@ -1,0 +1,212 @@
+#include "transform/pipeline.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <random>
+#include <vector>
+
+#include "dft_oracle.h"
+#include "shell/options.h"
+#include "transform/fft.h"
+
+namespace {
+
+using transform_test::direct_dft;
+using transform_test::LongComplex;
+
+// Each test sets the options it needs and gets the user's back afterwards.
+class Pipeline : public testing::Test {
+protected:
+    void SetUp() override { saved_ = shell::options; }
+    void TearDown() override { shell::options = saved_; }
+    void set_options(int freq_layout, int coord_system, double min_phase_amplitude = 0.0) {
+        shell::options.freq_layout = static_cast<std::int16_t>(freq_layout);
+        shell::options.coord_system = static_cast<std::int16_t>(coord_system);
+        shell::options.min_phase_amplitude = min_phase_amplitude;
+    }
+
+private:
+    shell::Options saved_;
+};
+
+using Points = std::vector<LongComplex>;
+
+Points random_points(int n, unsigned seed) {
+    std::mt19937 generator(seed);
+    std::uniform_real_distribution<double> value(0.1, 1.0);
+    Points p(n);
+    for (auto& z : p) z = LongComplex(value(generator), value(generator));
+    return p;
+}
+
+void exchange_halves(Points& p) {
+    const std::size_t h = p.size() / 2;
+    for (std::size_t i = 0; i < h; ++i) std::swap(p[i], p[i + h]);
+}
+
+// Pairs (first, second) read as amplitude and phase become real and imaginary.
+void to_rectangular(Points& p) {
+    for (auto& z : p) z = std::polar(z.real(), z.imag());
+}
+
+void to_polar(Points& p, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        long double phase = std::arg(p[i]);
+        if (phase < 0) phase += transform_test::exact_two_pi;
+        p[i] = LongComplex(std::abs(p[i]), phase);
+    }
+}
+
+Points oracle_dft(const Points& p, int direction) {
+    std::vector<double> re, im;
+    for (const auto& z : p) {
+        re.push_back(static_cast<double>(z.real()));
+        im.push_back(static_cast<double>(z.imag()));
+    }
+    return direct_dft(re, im, direction);
+}
+
+struct Combination {
+    int direction;
+    int coord_system;
+    int freq_layout;
+    bool swap_before;
+    bool polar_to_rect_before;
+    bool swap_after;
+    bool rect_to_polar_after;
+    int returned;  // as a divisor of N: 1 for N, 2 for N/2
+};
+
+// Which steps run around the kernel for every direction and option setting.
+const Combination combinations[] = {
+    {-1, 1, 1, false, false, true, false, 1},
+    {-1, 1, 2, false, false, false, false, 2},
+    {-1, 2, 1, false, false, true, true, 1},
+    {-1, 2, 2, false, false, false, true, 2},
+    {-1, 3, 1, false, false, true, false, 1},
+    {-1, 3, 2, false, false, false, false, 2},
+    {+1, 1, 1, true, false, false, false, 1},
+    {+1, 1, 2, false, false, false, false, 1},
+    {+1, 2, 1, true, true, false, false, 1},
+    {+1, 2, 2, false, true, false, false, 1},
+    {+1, 3, 1, true, false, true, false, 1},
+    {+1, 3, 2, false, false, true, false, 1},
+};
+
+TEST_F(Pipeline, RunsTheRightStepsForEveryCombination) {
+    const int n = 16;
+    for (const Combination& c : combinations) {
+        SCOPED_TRACE(testing::Message() << "direction " << c.direction << ", coord_system "
+                                        << c.coord_system << ", freq_layout " << c.freq_layout);
+        set_options(c.freq_layout, c.coord_system);
+        const Points input = random_points(n, 11);
+
+        Points want = input;
+        if (c.swap_before) exchange_halves(want);
+        if (c.polar_to_rect_before) to_rectangular(want);
+        want = oracle_dft(want, c.direction);
+        if (c.swap_after) exchange_halves(want);
+        const std::size_t count = n / c.returned;
+        if (c.rect_to_polar_after) to_polar(want, count);
+
+        std::vector<double> first, second;
+        for (const auto& z : input) {
+            first.push_back(static_cast<double>(z.real()));
+            second.push_back(static_cast<double>(z.imag()));
+        }
+        const std::int16_t returned = transform::transform_data(first, second, n,
+                                                                static_cast<std::int16_t>(c.direction));
+        EXPECT_EQ(returned, static_cast<std::int16_t>(count));
+        // All N points: the half beyond the count must not have been converted.
+        for (int i = 0; i < n; ++i) {
+            EXPECT_NEAR(first[i], static_cast<double>(want[i].real()), 1e-12) << "i = " << i;
+            EXPECT_NEAR(second[i], static_cast<double>(want[i].imag()), 1e-12) << "i = " << i;
+        }
+    }
+}
+
+TEST_F(Pipeline, ForwardThenInverseInPolarCentredFormReturnsTheData) {
+    set_options(1, 2);
+    const int n = 64;
+    std::mt19937 generator(5);
+    std::uniform_real_distribution<double> value(-1.0, 1.0);
+    std::vector<double> first(n), second(n);
+    for (int i = 0; i < n; ++i) first[i] = value(generator), second[i] = value(generator);
+    const std::vector<double> original_first = first, original_second = second;
+
+    EXPECT_EQ(transform::transform_data(first, second, n, -1), n);
+    EXPECT_EQ(transform::transform_data(first, second, n, 1), n);
+    for (int i = 0; i < n; ++i) {
+        EXPECT_NEAR(first[i], original_first[i], 1e-13) << "i = " << i;
+        EXPECT_NEAR(second[i], original_second[i], 1e-13) << "i = " << i;
+    }
+}
+
+// A spectrum of ones correlates to a single spike: lag 0 at index N/2.
+TEST_F(Pipeline, CorrelationPutsLagZeroAtTheCentre) {
+    for (int layout : {1, 2}) {
+        set_options(layout, 3);
+        const int n = 32;
+        std::vector<double> first(n, 1.0), second(n, 0.0);
+        EXPECT_EQ(transform::transform_data(first, second, n, 1), n);
+        for (int i = 0; i < n; ++i) {
+            EXPECT_NEAR(first[i], i == n / 2 ? 1.0 : 0.0, 1e-15) << "layout " << layout << ", i = " << i;
+            EXPECT_NEAR(second[i], 0.0, 1e-15) << "layout " << layout << ", i = " << i;
+        }
+    }
+}
+
+TEST(RectToPolar, PhaseLiesInZeroToTwoPiAndNeedsAnAmplitudeAboveTheThreshold) {
+    struct Case {
+        double re, im, threshold, amplitude, phase;
+    };
+    const double pi = std::numbers::pi;
+    const Case cases[] = {
+        {0.0, -1.0, 0.5, 1.0, transform::two_pi - pi / 2},
+        {-1.0, 0.0, 0.5, 1.0, pi},
+        {1.0, 0.0, 0.5, 1.0, 0.0},
+        {0.0, 1.0, 0.5, 1.0, pi / 2},
+        {-1.0, -1.0, 0.5, std::sqrt(2.0), transform::two_pi - 3 * pi / 4},
+        {3.0, -4.0, 5.0, 5.0, 0.0},  // amplitude equal to the threshold: no phase
+        {0.0, -1.0, 2.0, 1.0, 0.0},  // weak point below the threshold
+        {0.0, 0.0, 0.0, 0.0, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "(" << c.re << ", " << c.im << ") threshold " << c.threshold);
+        std::vector<double> re{c.re}, im{c.im};
+        transform::rect_to_polar(re, im, re, im, 1, c.threshold);  // in place, as the pipeline does
+        EXPECT_DOUBLE_EQ(re[0], c.amplitude);
+        EXPECT_DOUBLE_EQ(im[0], c.phase);
+        EXPECT_GE(im[0], 0.0);
+        EXPECT_LT(im[0], transform::two_pi);
+    }
+}
+
+TEST(PolarToRect, ConvertsInPlace) {
+    std::vector<double> a{2.0, 1.0}, p{std::numbers::pi / 2, std::numbers::pi};
+    transform::polar_to_rect(a, p, a, p, 2);
+    EXPECT_NEAR(a[0], 0.0, 1e-15);
+    EXPECT_DOUBLE_EQ(p[0], 2.0);
+    EXPECT_DOUBLE_EQ(a[1], -1.0);
+    EXPECT_NEAR(p[1], 0.0, 1e-15);
+}
+
+TEST(SwapHalves, ExchangesHalvesAndUndoesItself) {
+    std::vector<double> one{7.0};
+    transform::swap_halves(one, 1);
+    EXPECT_EQ(one, std::vector<double>{7.0});
+
+    std::vector<double> two{1.0, 2.0};
+    transform::swap_halves(two, 2);
+    EXPECT_EQ(two, (std::vector<double>{2.0, 1.0}));
+
+    std::vector<double> eight{0, 1, 2, 3, 4, 5, 6, 7};
+    transform::swap_halves(eight, 8);
+    EXPECT_EQ(eight, (std::vector<double>{4, 5, 6, 7, 0, 1, 2, 3}));
+    transform::swap_halves(eight, 8);
+    EXPECT_EQ(eight, (std::vector<double>{0, 1, 2, 3, 4, 5, 6, 7}));
+}
+
+}  // namespace

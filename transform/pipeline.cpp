@@ -1,0 +1,80 @@
+#include "transform/pipeline.h"
+
+#include <cmath>
+#include <utility>
+
+#include "platform/terminal.h"
+#include "shell/options.h"
+#include "transform/fft.h"
+
+namespace transform {
+namespace {
+
+void swap_both(std::span<double> first, std::span<double> second, std::int16_t count) {
+    swap_halves(first, count);
+    swap_halves(second, count);
+}
+
+}  // namespace
+
+std::int16_t transform_data(std::span<double> first, std::span<double> second,
+                            std::int16_t count, std::int16_t direction) {
+    const shell::Options& options = shell::options;
+    platform::clear_screen();
+    platform::print("Processing...");
+
+    if (direction == 1) {
+        // Put a centred spectrum back into natural order, then into rectangular form.
+        if (options.freq_layout == 1) swap_both(first, second, count);
+        if (options.coord_system == 2) polar_to_rect(first, second, first, second, count);
+    }
+
+    fft(first, second, count, direction);
+
+    if (direction == 1 && options.coord_system == 3) {
+        swap_both(first, second, count);  // lag 0 of a correlation to index N/2
+    }
+
+    std::int16_t result_count = count;
+    if (direction == -1) {
+        if (options.freq_layout == 1) {
+            swap_both(first, second, count);
+        } else {
+            result_count = static_cast<std::int16_t>(count / 2);
+        }
+        if (options.coord_system == 2) {
+            rect_to_polar(first, second, first, second, result_count,
+                          options.min_phase_amplitude);
+        }
+    }
+    return result_count;
+}
+
+void swap_halves(std::span<double> array, std::int16_t count) {
+    const std::int16_t half = static_cast<std::int16_t>(count / 2);
+    for (std::int16_t i = 0; i < half; ++i) std::swap(array[i], array[i + half]);
+}
+
+void polar_to_rect(std::span<const double> amplitude, std::span<const double> phase,
+                   std::span<double> real_out, std::span<double> imag_out, std::int16_t count) {
+    for (std::int16_t i = 0; i < count; ++i) {
+        const double a = amplitude[i];
+        const double p = phase[i];
+        real_out[i] = std::cos(p) * a;
+        imag_out[i] = std::sin(p) * a;
+    }
+}
+
+void rect_to_polar(std::span<const double> real, std::span<const double> imag,
+                   std::span<double> amplitude_out, std::span<double> phase_out,
+                   std::int16_t count, double threshold) {
+    for (std::int16_t i = 0; i < count; ++i) {
+        const double r = real[i];
+        const double m = imag[i];
+        amplitude_out[i] = std::sqrt(r * r + m * m);
+        phase_out[i] = amplitude_out[i] > threshold ? std::atan2(m, r) : 0.0;
+        if (phase_out[i] < 0.0) phase_out[i] = two_pi + phase_out[i];
+    }
+}
+
+}  // namespace transform

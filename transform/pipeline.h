@@ -1,0 +1,29 @@
+// The transform pipeline: every command transforms through transform_data,
+// which wraps fft with the frequency layout, the coordinate system and the
+// minimum amplitude for a phase, read from shell::options at every call.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace transform {
+
+// Transforms the data set in place (direction -1 forward, +1 inverse) and
+// returns the number of points that hold the result: count / 2 after a
+// forward transform with freq_layout 2, otherwise count.
+std::int16_t transform_data(std::span<double> first, std::span<double> second,
+                            std::int16_t count, std::int16_t direction);
+
+// Exchanges array[i] with array[i + count/2] for i < count/2.
+void swap_halves(std::span<double> array, std::int16_t count);
+
+// The outputs may be the inputs: each point is read before it is written.
+void polar_to_rect(std::span<const double> amplitude, std::span<const double> phase,
+                   std::span<double> real_out, std::span<double> imag_out, std::int16_t count);
+
+// Phase in [0, 2 pi); 0.0 where the amplitude does not exceed threshold.
+void rect_to_polar(std::span<const double> real, std::span<const double> imag,
+                   std::span<double> amplitude_out, std::span<double> phase_out,
+                   std::int16_t count, double threshold);
+
+}  // namespace transform
