@@ -28,15 +28,30 @@ bool output_is_terminal();
 // Registers escape bytes that must be sent on the way out (for example
 // "mouse reporting off"), run before the standard restore.
 void push_restore_bytes(std::string_view bytes);
+// Sends `on` now and registers `off` for every way out; after a suspend
+// (Ctrl+Z) `on` is sent again on resume.
+void push_terminal_mode(std::string_view on, std::string_view off);
 
 // Flushes output, restores the terminal and exits with the status.
 [[noreturn]] void exit_program(int status);
 // "korvane: end of input" on standard error, exit status 1.
 [[noreturn]] void end_of_input();
+// Writes "prefix: <the system's text for error>\n" on standard error, as
+// perror does. While the terminal shows the program's screen the line is
+// kept and written after the terminal is given back, so it stays readable.
+void report_system_error(const char* prefix, int error);
+
+// Test seam: when set, exit_program calls it instead of ending the process;
+// it must not return (tests throw).
+using ExitSeam = void (*)(int status);
+extern ExitSeam exit_seam;
 
 // Output, buffered and sent at every input wait and at exit.
 void print(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void write_text(std::string_view text);
+// Appends bytes without disturbing what the video grid knows of the cursor
+// (used by the video grid and the graphics screen).
+void write_raw(std::string_view bytes);
 void flush_output();
 // Total bytes handed to the output descriptor so far (for tests).
 std::size_t output_byte_count();

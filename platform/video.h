@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -25,5 +27,9 @@ void video_repaint();
 // text was printed), so the next cell write positions from scratch.
 void video_forget_cursor();
 void cursor_visible(bool visible);
+
+// One character a cell: decodes UTF-8, showing bytes that are not valid
+// UTF-8 (and control characters) as '?'.
+std::u32string video_text(std::string_view utf8);
 
 }  // namespace platform

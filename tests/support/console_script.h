@@ -21,6 +21,7 @@ struct ConsoleScript {
     // Everything printed since the script was opened.
     std::string output() const;
 
+    int input_fd = -1;
     int output_fd = -1;
     std::string output_path;
 };

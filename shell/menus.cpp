@@ -1,0 +1,115 @@
+#include "shell/menus.h"
+
+#include <array>
+#include <string>
+
+#include "console/keyboard.h"
+#include "console/menu.h"
+#include "output/display.h"
+#include "output/printer_listing.h"
+#include "platform/terminal.h"
+#include "shell/options_dialogue.h"
+#include "transform/filter.h"
+#include "transform/multiply.h"
+#include "transform/power_spectra.h"
+#include "transform/transform_commands.h"
+
+namespace shell {
+namespace {
+
+const std::array<std::string, 10> main_items = {
+    "Quit",
+    "Reset options",
+    "Forward transform (file output)",
+    "Inverse transform (file output)",
+    "Multiply two data files (file output)",
+    "Auto-power spectrum (file output)",
+    "Cross-power spectrum (file output)",
+    "Correlation from power spectrum data (file output)",
+    "Filter time-domain real data (file output)",
+    "Display data file (HPGL, graphics screen, or printer)",
+};
+
+const std::array<std::string, 6> display_items = {
+    "Return to Main menu",
+    "HPGL bar chart (file output)",
+    "HPGL line graph (file output)",
+    "Bar chart display of file data (graphics screen)",
+    "Line chart display of file data (graphics screen)",
+    "Print data file to printer",
+};
+
+const std::array<std::string, 3> filter_items = {
+    "Return to Main menu",
+    "Low-pass filter",
+    "High-pass filter",
+};
+
+// Clears the screen, prints the underlined title at line 1, column 20,
+// discards typed-ahead keys and lets the user choose.
+template <std::size_t Count>
+std::int16_t choose(const char* title, std::int16_t top_row, const std::array<std::string, Count>& items) {
+    platform::clear_screen();
+    platform::print("\x1b[%d;%dH", 1, 20);
+    platform::print("\x1b[%dm", 4);
+    platform::print("%s", title);
+    platform::print("\x1b[%dm", 0);
+    console::flush_keyboard();
+    return console::menu_select(top_row, 20, 0, 1, 2, static_cast<std::int16_t>(Count),
+                                console::prefix_letters, items);
+}
+
+void run_main_item(std::int16_t index) {
+    switch (index) {
+    case 1: options_dialogue(); break;
+    case 2: transform::transform_command(-1); break;
+    case 3: transform::transform_command(1); break;
+    case 4: transform::multiply_command(); break;
+    case 5: transform::auto_power_command(); break;
+    case 6: transform::cross_power_command(); break;
+    case 7: transform::correlation_command(); break;
+    case 8: filter_menu(); break;
+    case 9: display_menu(); break;
+    default: break;
+    }
+}
+
+}  // namespace
+
+void main_loop() {
+    for (;;) {
+        std::int16_t index = choose("MAIN MENU -- FFT GRAPHING FUNCTIONS\n", 3, main_items);
+        platform::clear_screen();
+        if (index == 0) platform::exit_program(0);
+        run_main_item(index);
+        console::menu_set_selection(index);
+    }
+}
+
+void display_menu() {
+    console::menu_set_selection(0);
+    for (;;) {
+        std::int16_t index = choose("FFT DATA DISPLAY FUNCTIONS\n", 4, display_items);
+        platform::clear_screen();
+        if (index == 0) return;
+        if (index == 5) {
+            output::print_data_file();
+        } else {
+            output::display_data_file(index);
+        }
+        console::menu_set_selection(index);
+    }
+}
+
+void filter_menu() {
+    console::menu_set_selection(0);
+    for (;;) {
+        std::int16_t index = choose("FFT FILTERING MENU\n", 4, filter_items);
+        platform::clear_screen();
+        if (index == 0) return;
+        transform::filter_command(index == 1 ? 1 : 2);
+        console::menu_set_selection(index);
+    }
+}
+
+}  // namespace shell

@@ -1,0 +1,68 @@
+#include "shell/options_dialogue.h"
+
+#include <cctype>
+#include <string>
+
+#include "console/keyboard.h"
+#include "console/prompts.h"
+#include "platform/terminal.h"
+#include "shell/options.h"
+
+namespace shell {
+namespace {
+
+char first_upper(const std::string& line) {
+    return static_cast<char>(std::toupper(static_cast<unsigned char>(line[0])));
+}
+
+// Reads lines until one is empty or starts with one of the two letters; the
+// question is not printed again.
+std::string read_letter_answer(char first, char second) {
+    for (;;) {
+        std::string line = read_line();
+        if (line.empty() || first_upper(line) == first || first_upper(line) == second) return line;
+        console::invalid_entry();
+    }
+}
+
+void ask_coordinate_system() {
+    platform::clear_screen();
+    platform::print("The FT coordinate system in use is: ");
+    if (options.coord_system == 1) platform::print("real/imaginary\n");
+    if (options.coord_system == 2) platform::print("Amplitude/phase\n");
+    console::flush_keyboard();
+    platform::print("Enter 'X' for real/imaginary (x/y), 'A' amplitude/phase, or <CR> for no change\n");
+    std::string answer = read_letter_answer('X', 'A');
+    if (!answer.empty()) options.coord_system = first_upper(answer) == 'X' ? 1 : 2;
+    platform::print("\n\n");
+}
+
+void ask_minimum_amplitude() {
+    console::flush_keyboard();
+    platform::print("The minimum amplitude for phase to be defined is %lf\n", options.min_phase_amplitude);
+    platform::print("(Lower amplitude signals have their phase set to 0)\n");
+    platform::print("Enter a new minimum amplitude or <CR> to leave as is\n");
+    std::string answer = read_line();
+    if (!answer.empty()) options.min_phase_amplitude = console::parse_number(answer);
+    platform::print("\n\n");
+}
+
+void ask_frequency_layout() {
+    console::flush_keyboard();
+    platform::print("The frequency spectrum is set to ");
+    if (options.freq_layout == 1) platform::print("display positive and negative frequencies\n");
+    if (options.freq_layout == 2) platform::print("display only positive frequencies\n");
+    platform::print("Enter 'P' for positive frequencies only, 'A' for all frequencies, or <CR>\n");
+    std::string answer = read_letter_answer('P', 'A');
+    if (!answer.empty()) options.freq_layout = first_upper(answer) == 'P' ? 2 : 1;
+}
+
+}  // namespace
+
+void options_dialogue() {
+    ask_coordinate_system();
+    if (options.coord_system == 2) ask_minimum_amplitude();
+    ask_frequency_layout();
+}
+
+}  // namespace shell

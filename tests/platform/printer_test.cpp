@@ -1,0 +1,126 @@
+#include "platform/printer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_all(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class Printer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("korvane-printer-" + std::to_string(::getpid()));
+        fs::create_directories(dir_);
+        platform::printer_close();
+    }
+    void TearDown() override {
+        platform::printer_close();
+        ::unsetenv("KORVANE_PRINTER");
+        fs::remove_all(dir_);
+    }
+    void target(const std::string& setting) { ::setenv("KORVANE_PRINTER", setting.c_str(), 1); }
+
+    fs::path dir_;
+};
+
+TEST_F(Printer, AppendsBytesUnchangedToAFile) {
+    const fs::path file = dir_ / "listing.txt";
+    std::ofstream(file, std::ios::binary) << "old\n";
+    target(file.string());
+
+    platform::printer_print("DATAFILE: %s\n\n", "a.dat");
+    platform::printer_print("%d. %.*g  \r\x1b", 1, 6, -100.0);
+    EXPECT_TRUE(platform::printer_flush()) << platform::printer_error();
+    EXPECT_EQ(platform::printer_error(), "");
+    // The file is not held between jobs: the next one appends again.
+    platform::printer_print("next\n");
+    EXPECT_TRUE(platform::printer_flush());
+
+    EXPECT_EQ(read_all(file), "old\nDATAFILE: a.dat\n\n1. -100  \r\x1bnext\n");
+}
+
+TEST_F(Printer, DefaultsToKorvanePrnInTheCurrentDirectory) {
+    const fs::path before = fs::current_path();
+    fs::current_path(dir_);
+    for (const char* setting : {"unset", ""}) {
+        if (std::string(setting) == "unset") {
+            ::unsetenv("KORVANE_PRINTER");
+        } else {
+            target(setting);
+        }
+        platform::printer_print("x");
+        EXPECT_TRUE(platform::printer_flush());
+    }
+    fs::current_path(before);
+    EXPECT_EQ(read_all(dir_ / "korvane.prn"), "xx");
+}
+
+TEST_F(Printer, ReportsAPrinterThatCannotBeOpenedAndRecovers) {
+    const fs::path missing = dir_ / "no-such-dir" / "out.prn";
+    target(missing.string());
+    platform::printer_print("lost\n");
+    platform::printer_print("lost too\n");
+    EXPECT_FALSE(platform::printer_flush());
+    EXPECT_NE(platform::printer_error().find(missing.string()), std::string::npos);
+    EXPECT_NE(platform::printer_error().find("No such file or directory"), std::string::npos);
+
+    // The next job tries again.
+    fs::create_directories(missing.parent_path());
+    platform::printer_print("kept\n");
+    EXPECT_TRUE(platform::printer_flush());
+    EXPECT_EQ(platform::printer_error(), "");
+    EXPECT_EQ(read_all(missing), "kept\n");
+}
+
+TEST_F(Printer, PipesEachJobToTheCommand) {
+    const fs::path file = dir_ / "spooled.txt";
+    target("|cat >> '" + file.string() + "'");
+    platform::printer_print("first job\n");
+    ASSERT_TRUE(platform::printer_flush()) << platform::printer_error();
+    // The command has been waited for: its output is complete.
+    EXPECT_EQ(read_all(file), "first job\n");
+    platform::printer_print("second job\n");
+    ASSERT_TRUE(platform::printer_flush());
+    EXPECT_EQ(read_all(file), "first job\nsecond job\n");
+}
+
+TEST_F(Printer, ReportsAFailingCommandWithoutDyingOfSigpipe) {
+    target("|exit 3");
+    const std::string line(1000, 'x');
+    for (int i = 0; i < 200; ++i) platform::printer_print("%s\n", line.c_str());
+    EXPECT_FALSE(platform::printer_flush());
+    EXPECT_FALSE(platform::printer_error().empty());
+
+    target("|read line; exit 4");
+    platform::printer_print("one line\n");
+    EXPECT_FALSE(platform::printer_flush());
+    EXPECT_EQ(platform::printer_error(), "the print command exited with status 4");
+}
+
+TEST_F(Printer, ClosesAnOpenPipeAtExit) {
+    const fs::path file = dir_ / "at-exit.txt";
+    target("|cat > '" + file.string() + "'");
+    EXPECT_EXIT(
+        {
+            platform::printer_print("unfinished job\n");
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(read_all(file), "unfinished job\n");
+}
+
+}  // namespace
