@@ -1,7 +1,14 @@
 #include "transform/correlation_peaks.h"
 
 #include <cstdio>
+#include <new>
 #include <utility>
+
+#include "console/prompts.h"
+#include "platform/printer.h"
+#include "platform/terminal.h"
+#include "shell/options.h"
+#include "transform/command_steps.h"
 
 namespace transform {
 namespace {
@@ -19,7 +26,37 @@ std::string format_entry(const Peak& peak, double interval, double reference,
     return entry;
 }
 
+// A table that did not reach the printer is said so, not passed over.
+void finish_printing() {
+    if (platform::printer_flush()) return;
+    platform::print("The peak table could not be printed (%s).\n", platform::printer_error().c_str());
+    platform::print("Press any key to continue...\n");
+    shell::wait_key();
+}
+
 }  // namespace
+
+void correlation_peaks(std::span<const double> correlation, std::int16_t count) {
+    platform::clear_screen();
+    platform::print("Would you like to get a hard-copy printout of positive lag peaks\n");
+    platform::print("by descending magnitude (y/N)?\n");
+    if (console::ask_choice('N', 'Y') != 'Y') return;
+
+    platform::clear_screen();
+    platform::print("Enter the sampling interval in seconds between datapoints\n");
+    const double interval = read_positive_number();
+
+    std::vector<Peak> peaks;
+    try {
+        peaks = find_peaks(correlation, count);
+    } catch (const std::bad_alloc&) {
+        platform::print("Error allocating internal memory.  Program aborting.\n");
+        platform::exit_program(255);
+    }
+    sort_peaks(peaks);
+    platform::printer_print("%s", peak_table_text(peaks, interval, shell::options.precision).c_str());
+    finish_printing();
+}
 
 std::vector<Peak> find_peaks(std::span<const double> a, std::int16_t count) {
     std::vector<Peak> peaks;
