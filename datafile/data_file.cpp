@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "console/keyboard.h"
 #include "console/prompts.h"
@@ -165,36 +166,48 @@ void append_number(std::string& text, double value) {
     text.append(buffer, result.ptr);
 }
 
+DataText parse_data_text(std::string_view text) {
+    DataText parsed;
+    std::size_t position = 0;
+    int count = 0;
+    if (!read_count(text, position, count) || count <= 0) return parsed;
+    parsed.count_valid = true;
+    parsed.count = count;
+    parsed.n = padded_length(count);
+    if (parsed.n > max_points) return parsed;
+    LoadedData data;
+    // Like the one formatted read "%d %lg %lg": a field that does not read
+    // stops everything after it, and the missing places stay 0.0.
+    bool reading = read_number(text, position, data.header_min) &&
+                   read_number(text, position, data.header_max);
+    data.values.assign(static_cast<std::size_t>(parsed.n), 0.0);
+    for (int i = 0; reading && i < count; ++i) {
+        reading = read_number(text, position, data.values[static_cast<std::size_t>(i)]);
+    }
+    data.n = static_cast<std::int16_t>(parsed.n);
+    parsed.data = std::move(data);
+    return parsed;
+}
+
 std::optional<LoadedData> load_data_file(const std::string& path) {
     std::string text;
     {
         FileHandle file = open_for_reading(path);
         text = read_whole_file(file.get());
     }
-    std::size_t position = 0;
-    int count = 0;
-    if (!read_count(text, position, count) || count <= 0) {
-        refuse_count(path);
-        return std::nullopt;
-    }
-    LoadedData data;
-    // Like the one formatted read "%d %lg %lg": a field that does not read
-    // stops everything after it, and the missing places stay 0.0.
-    bool reading = read_number(text, position, data.header_min) &&
-                   read_number(text, position, data.header_max);
-    long long n = padded_length(count);
-    if (n != count) zero_fill_notice(count, n);
-    if (n > max_points) allocation_failure_fatal();
+    DataText parsed;
     try {
-        data.values.assign(static_cast<std::size_t>(n), 0.0);
+        parsed = parse_data_text(text);
     } catch (const std::bad_alloc&) {
         allocation_failure_fatal();
     }
-    for (int i = 0; reading && i < count; ++i) {
-        reading = read_number(text, position, data.values[static_cast<std::size_t>(i)]);
+    if (!parsed.count_valid) {
+        refuse_count(path);
+        return std::nullopt;
     }
-    data.n = static_cast<std::int16_t>(n);
-    return data;
+    if (parsed.n != parsed.count) zero_fill_notice(parsed.count, parsed.n);
+    if (!parsed.data) allocation_failure_fatal();  // more than max_points
+    return std::move(parsed.data);
 }
 
 std::string data_file_text(std::span<const double> values, std::int16_t count) {

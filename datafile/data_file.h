@@ -29,6 +29,16 @@ struct LoadedData {
 // with a message and a key, and the result is empty.
 std::optional<LoadedData> load_data_file(const std::string& path);
 
+// The text of a data file read as load_data_file reads it, without the
+// notice, the refusal and the fatal ends, which are left to the caller.
+struct DataText {
+    bool count_valid = false;        // the count could be read and is positive
+    int count = 0;                   // as read (0 when it could not be read)
+    long long n = 0;                 // the smallest power of two not below count
+    std::optional<LoadedData> data;  // present when count_valid and n <= max_points
+};
+DataText parse_data_text(std::string_view text);
+
 enum class WriteOutcome { written, declined, open_failed, write_failed };
 
 // Writes the first `count` values after the overwrite question.

@@ -18,9 +18,6 @@
 namespace transform {
 namespace {
 
-// The products are one block whose byte size, count * 8, must fit 16 bits.
-constexpr int max_products = 8191;
-
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
@@ -32,19 +29,23 @@ void exit_routine(const char* message) {
     console::console_wait_key();
 }
 
-// The header's count; the minimum and maximum after it are skipped.
-std::optional<int> read_count(std::FILE* file) {
-    int count = 0;
-    if (std::fscanf(file, "%d %*f %*f", &count) < 1) return std::nullopt;
-    return count;
-}
+// One input's values. Once a read has failed the file counts as ended: a
+// failed "%lf" may have taken the start of a word ("n" of "n5"), and the
+// number after it must not come back.
+struct ValueReader {
+    std::FILE* file = nullptr;
+    double last = 0.0;  // stands for every value after the end
+    bool ended = false;
+};
 
-// The next value, or the last one read once the file has run short (0.0
-// when not even the first value could be read).
-double next_value(std::FILE* file, double& last) {
+double next_value(ValueReader& reader) {
     double value = 0.0;
-    if (std::fscanf(file, "%lf", &value) == 1) last = value;
-    return last;
+    if (!reader.ended && std::fscanf(reader.file, "%lf", &value) == 1) {
+        reader.last = value;
+    } else {
+        reader.ended = true;
+    }
+    return reader.last;
 }
 
 void append_formatted(std::string& text, const char* format, auto... values) {
@@ -55,33 +56,13 @@ void append_formatted(std::string& text, const char* format, auto... values) {
     text.resize(at + static_cast<std::size_t>(length));
 }
 
-// The data-file layout with fixed six-decimal numbers.
-std::string product_file_text(const std::vector<double>& products) {
-    const auto count = static_cast<std::int16_t>(products.size());
-    double minimum = 0.0;
-    double maximum = 0.0;
-    datafile::find_min_max(products, count, minimum, maximum);
-    std::string text;
-    append_formatted(text, "%d %f %f\n", static_cast<int>(count), minimum, maximum);
-    for (double product : products) append_formatted(text, "%f\n", product);
-    return text;
-}
-
 std::vector<double> multiply_values(std::FILE* first, std::FILE* second, int count) {
-    std::vector<double> products;
     try {
-        products.resize(static_cast<std::size_t>(count));
+        return read_products(first, second, count);
     } catch (const std::bad_alloc&) {
         platform::print("malloc() error in data_multiply(). Program aborting.\n");
         platform::exit_program(255);
     }
-    double first_last = 0.0;
-    double second_last = 0.0;
-    for (double& product : products) {
-        const double a = next_value(first, first_last);
-        product = a * next_value(second, second_last);
-    }
-    return products;
 }
 
 // The product file replaces any old one whole, or not at all.
@@ -100,6 +81,34 @@ void write_products(const std::string& name, const std::vector<double>& products
 
 }  // namespace
 
+std::optional<int> read_product_count(std::FILE* file) {
+    int count = 0;
+    if (std::fscanf(file, "%d %*f %*f", &count) < 1) return std::nullopt;
+    return count;
+}
+
+std::vector<double> read_products(std::FILE* first, std::FILE* second, int count) {
+    std::vector<double> products(static_cast<std::size_t>(count));
+    ValueReader first_values{first};
+    ValueReader second_values{second};
+    for (double& product : products) {
+        const double a = next_value(first_values);
+        product = a * next_value(second_values);
+    }
+    return products;
+}
+
+std::string product_file_text(const std::vector<double>& products) {
+    const auto count = static_cast<std::int16_t>(products.size());
+    double minimum = 0.0;
+    double maximum = 0.0;
+    datafile::find_min_max(products, count, minimum, maximum);
+    std::string text;
+    append_formatted(text, "%d %f %f\n", static_cast<int>(count), minimum, maximum);
+    for (double product : products) append_formatted(text, "%f\n", product);
+    return text;
+}
+
 void multiply_command() {
     platform::clear_screen();
     const std::optional<std::string> first = choose_data_file();
@@ -116,8 +125,8 @@ void data_multiply(const std::string& first_path, const std::string& second_path
         exit_routine("Error opening data file.  Exiting routine.\n");
         return;
     }
-    const std::optional<int> first_count = read_count(first.get());
-    const std::optional<int> second_count = read_count(second.get());
+    const std::optional<int> first_count = read_product_count(first.get());
+    const std::optional<int> second_count = read_product_count(second.get());
     if (!first_count || !second_count) {
         exit_routine("A data file does not begin with a number of points.  Exiting routine.\n");
         return;
