@@ -70,8 +70,8 @@ void show_sixel(const Canvas& canvas, TerminalSize cells) {
     winsize size{};
     Canvas reduced;
     const Canvas* image = &canvas;
-    const bool pixels_known = output_is_terminal() && ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_xpixel > 0 &&
-                              size.ws_ypixel > 0 && size.ws_col > 0 && size.ws_row > 1;
+    const bool pixels_known = output_is_terminal() && ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 &&
+                              size.ws_xpixel > 0 && size.ws_ypixel > 0 && size.ws_col > 0 && size.ws_row > 1;
     if (pixels_known) {
         const int cell_height = size.ws_ypixel / size.ws_row;
         const int cell_width = size.ws_xpixel / size.ws_col;
