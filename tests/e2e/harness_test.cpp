@@ -71,6 +71,7 @@ struct SignalCase {
     int signal_number;
     int status;
 };
+void PrintTo(const SignalCase& c, std::ostream* os) { *os << "signal " << c.signal_number; }
 
 class PtyHarnessSignals : public testing::TestWithParam<SignalCase> {};
 
