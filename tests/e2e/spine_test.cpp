@@ -2,7 +2,10 @@
 // the options dialogue, Quit, and the terminal given back on every way out.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -388,6 +391,41 @@ TEST(Spine, TypedControlCEndsTheProgramAndGivesTheTerminalBack) {
     press(s, "\x03");
     EXPECT_EQ(wait_exit(s), 128 + SIGINT);
     EXPECT_TRUE(terminal_given_back(s));
+}
+
+// The fatal start-up error is written on the program's screen; once the
+// terminal is given back, the message and the reason must still be there.
+TEST(Spine, MissingInitializationFileLeavesItsMessageOnTheTerminal) {
+    TempDir dir;  // no korvane.cnf
+    std::string derived = derived_init_file_name(std::filesystem::canonical(KORVANE_BINARY).string());
+    PtySession s(korvane_session(dir));
+    EXPECT_EQ(wait_exit(s), 255);
+    EXPECT_TRUE(screen_contains(s, "Unable to open initialization file " + derived + ".")) << screen_dump(s);
+    EXPECT_TRUE(screen_contains(s, std::string("Program aborting: ") + std::strerror(ENOENT))) << screen_dump(s);
+    EXPECT_TRUE(terminal_given_back(s));
+}
+
+// Nothing is drawn below row 22, so 80 x 24 shows everything; a smaller
+// terminal gets one warning, and the program still runs.
+TEST(Spine, RunsAtEightyByTwentyFourAndWarnsOnASmallerTerminal) {
+    TempDir dir = make_work_dir();
+    SessionOptions options = korvane_session(dir);
+    options.rows = 24;
+    PtySession s(options);
+    ASSERT_TRUE(wait_for_main_menu(s));
+    ASSERT_TRUE(wait_for_highlight(s, main_menu_layout, 0));
+    press(s, "a");
+    EXPECT_EQ(wait_exit(s), 0);
+    EXPECT_EQ(screen_text(s).find_first_not_of(" \n"), std::string::npos) << screen_dump(s);
+
+    options.rows = 20;
+    options.columns = 70;
+    PtySession small(options);
+    ASSERT_TRUE(wait_for_text(small, "B Reset options"));  // the rest does not fit
+    press(small, "a");
+    EXPECT_EQ(wait_exit(small), 0);
+    EXPECT_TRUE(screen_contains(small, "80 x 24")) << screen_dump(small);
+    EXPECT_TRUE(terminal_given_back(small));
 }
 
 struct ScriptAtTerminalCase {
