@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace datafile {
@@ -46,5 +47,18 @@ void save_components(std::span<const double> first, std::span<const double> seco
 
 // "Real", "Imaginary", "Amplitude", "Phase" or "Power".
 std::string component_name(std::int16_t direction, std::int16_t which);
+
+// The text write_data_file writes: the header "%d %lg %lg\n" and each of
+// the first `count` values as "%lg\n".
+std::string data_file_text(std::span<const double> values, std::int16_t count);
+
+// Appends the value as "%lg" prints it (six significant digits).
+void append_number(std::string& text, double value);
+
+// One "%lg" read at `position`: blanks and line ends skipped, then any
+// number text strtod accepts (signs, exponents, hexadecimal, inf, nan).
+// On success stores the value, moves `position` past the number and returns
+// true; otherwise returns false and leaves both alone.
+bool read_number(std::string_view text, std::size_t& position, double& value);
 
 }  // namespace datafile

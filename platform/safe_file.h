@@ -17,4 +17,10 @@ struct SafeWriteResult {
 
 SafeWriteResult replace_file(const std::string& path, std::string_view contents);
 
+// Test seam: the tests run as root, where permissions stop nothing, so a
+// failure is injected instead. While set, replace_file fails at that step
+// with `error` (a write fails after half of the data went out).
+enum class WriteStep { none, create, write, sync, close, rename };
+void inject_write_failure(WriteStep step, int error);
+
 }  // namespace platform
