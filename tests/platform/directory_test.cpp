@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 #include <dirent.h>
+#include <fnmatch.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -56,6 +58,30 @@ TEST(Wildcard, MatchesDosPatternsWithoutRegardToCase) {
     for (const MatchCase& c : cases) {
         EXPECT_EQ(platform::wildcard_match(c.pattern, c.name), c.fits)
             << "pattern \"" << c.pattern << "\" name \"" << c.name << "\"";
+    }
+}
+
+// On plain ASCII names the C library's fnmatch (case folded, no brackets)
+// is an independent oracle, apart from the ".*" rule for names without a dot.
+TEST(Wildcard, AgreesWithFnmatchOnAsciiNames) {
+    std::mt19937 random(7);
+    const std::string pattern_letters = "ab.*?A", name_letters = "abB.";
+    auto pick = [&](const std::string& from, int length) {
+        std::string text;
+        for (int i = 0; i < length; ++i) text += from[random() % from.size()];
+        return text;
+    };
+    for (int i = 0; i < 20000; ++i) {
+        std::string pattern = pick(pattern_letters, static_cast<int>(random() % 7));
+        std::string name = pick(name_letters, static_cast<int>(random() % 7));
+        bool expected = fnmatch(pattern.c_str(), name.c_str(), FNM_CASEFOLD) == 0;
+        if (!expected && pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*" &&
+            name.find('.') == std::string::npos) {
+            std::string stem = pattern.substr(0, pattern.size() - 2);
+            expected = fnmatch(stem.c_str(), name.c_str(), FNM_CASEFOLD) == 0;
+        }
+        ASSERT_EQ(platform::wildcard_match(pattern, name), expected)
+            << "pattern \"" << pattern << "\" name \"" << name << "\"";
     }
 }
 
