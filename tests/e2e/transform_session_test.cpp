@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "support/script_runner.h"
-#include "support/temp_dir.h"
+#include "support/korvane.h"
 
 namespace e2e {
 namespace {
@@ -40,8 +40,7 @@ std::string quit_dialogue() { return "\nno-such-file\n\r"; }
 std::string save(const std::string& name) { return name + "\n"; }
 
 ScriptResult run_korvane(const TempDir& dir, const std::string& keys, EnvAdditions env = {}) {
-    env.emplace_back("KORVANE_MOUSE", "off");
-    return run_script({.input = keys, .working_directory = dir.path.string(), .env = env});
+    return run_script(korvane_script(dir, keys, std::move(env)));
 }
 
 std::string cnf(int freq_layout, int coord_system) {
