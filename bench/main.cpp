@@ -1,8 +1,9 @@
 // The benchmark program's entry: the usual console report, then a ratio
 // line for every pair of benchmarks named "<what>/korvane/<n>" and
 // "<what>/fftw/<n>", so a reader sees at once how far the kernel is from
-// the reference.
+// the reference. With --benchmark_repetitions the medians are compared.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <map>
@@ -13,13 +14,22 @@ namespace {
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    // Colour only on a terminal, so that a saved report is plain text.
+    RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
+
     void ReportRuns(const std::vector<Run>& reports) override {
         ConsoleReporter::ReportRuns(reports);
         for (const Run& run : reports) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations == 0) continue;
-            const std::string name = run.benchmark_name();
-            seconds_[name] = run.real_accumulated_time / static_cast<double>(run.iterations);
-            order_.push_back(name);
+            if (run.error_occurred || run.iterations == 0) continue;
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.run_type != Run::RT_Iteration && !median) continue;
+            const std::string name = run.run_name.str();
+            if (!seconds_.count(name)) order_.push_back(name);
+            // A median, once there, is kept over single repetitions.
+            if (median || !medians_.count(name)) {
+                seconds_[name] = run.real_accumulated_time / static_cast<double>(run.iterations);
+            }
+            if (median) medians_[name] = true;
         }
     }
 
@@ -44,6 +54,7 @@ public:
 
 private:
     std::map<std::string, double> seconds_;
+    std::map<std::string, bool> medians_;
     std::vector<std::string> order_;
 };
 

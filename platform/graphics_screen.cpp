@@ -1,5 +1,6 @@
 // The graphics library's screen: the current mode, canvas, position and
 // text window, and showing the canvas in the terminal.
+#include <strings.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -48,15 +49,15 @@ Canvas last_canvas;
 
 bool sixel_wanted() {
     if (const char* setting = std::getenv("KORVANE_GRAPHICS")) {
-        if (std::strcmp(setting, "sixel") == 0) return true;
-        if (std::strcmp(setting, "braille") == 0) return false;
+        if (strcasecmp(setting, "sixel") == 0) return true;
+        if (strcasecmp(setting, "braille") == 0) return false;
     }
     // Only terminals that show sixels in every configuration; the others
     // (xterm, for one) need a setting, and asking the terminal would put
     // its answer among the user's keys.
     const char* term = std::getenv("TERM");
     if (!term || !output_is_terminal()) return false;
-    for (const char* name : {"foot", "mlterm", "yaft", "contour"}) {
+    for (const char* name : {"foot", "mlterm", "yaft", "contour", "wezterm"}) {
         if (std::strncmp(term, name, std::strlen(name)) == 0) return true;
     }
     return false;
@@ -69,8 +70,8 @@ void show_sixel(const Canvas& canvas, TerminalSize cells) {
     winsize size{};
     Canvas reduced;
     const Canvas* image = &canvas;
-    const bool pixels_known = output_is_terminal() && ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_xpixel > 0 &&
-                              size.ws_ypixel > 0 && size.ws_col > 0 && size.ws_row > 1;
+    const bool pixels_known = output_is_terminal() && ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 &&
+                              size.ws_xpixel > 0 && size.ws_ypixel > 0 && size.ws_col > 0 && size.ws_row > 1;
     if (pixels_known) {
         const int cell_height = size.ws_ypixel / size.ws_row;
         const int cell_width = size.ws_xpixel / size.ws_col;

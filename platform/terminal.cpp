@@ -130,6 +130,9 @@ void on_terminate() {
 
 void restore_at_exit() { restore_modes(); }
 
+// Only a terminal on the input side gets the alternate screen.
+bool on_alternate_screen() { return !restore_state.restored && state.input_tty; }
+
 // Reads what the descriptor has within timeout_ms; false when nothing came.
 bool fill_raw(int timeout_ms) {
     if (state.input_ended) return false;
@@ -248,7 +251,18 @@ void terminal_open(int input_fd, int output_fd) {
     restore_state.restored = 1;
     video_blank();
     video_forget_cursor();
-    if (!state.input_tty) return;
+    if (!state.input_tty) {
+        // A script fed to the program while its output goes to a terminal:
+        // no modes to switch, but the attributes and the cursor still go
+        // back as they were.
+        if (state.output_tty) {
+            push_restore_bytes("\x1b[0m\x1b[?25h");
+            std::atexit(restore_at_exit);
+            std::set_terminate(on_terminate);
+            restore_state.restored = 0;
+        }
+        return;
+    }
 
     if (tcgetattr(input_fd, &restore_state.saved) == 0) {
         restore_state.termios_saved = true;
@@ -312,7 +326,7 @@ void exit_program(int status) {
         std::abort();
     }
     flush_output();
-    bool had_screen = !restore_state.restored;
+    bool had_screen = on_alternate_screen();
     restore_modes();
     if (had_screen && status != 0) {
         // The program's screen is gone: show its last words on the terminal.
@@ -335,7 +349,7 @@ void end_of_input() {
 
 void report_system_error(const char* prefix, int error) {
     std::string line = std::string(prefix) + ": " + std::strerror(error) + "\n";
-    if (!restore_state.restored) {
+    if (on_alternate_screen()) {
         state.deferred_errors += line;
     } else {
         flush_output();

@@ -27,7 +27,8 @@ double read_positive_number();
 // goes out of scope, on every way out of a command.
 class SavedLayout {
 public:
-    SavedLayout() : freq_layout_(shell::options.freq_layout), coord_system_(shell::options.coord_system) {}
+    SavedLayout()
+        : freq_layout_(shell::options.freq_layout), coord_system_(shell::options.coord_system) {}
     ~SavedLayout() {
         shell::options.freq_layout = freq_layout_;
         shell::options.coord_system = coord_system_;

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <new>
-#include <optional>
 #include <vector>
 
 #include "platform/terminal.h"
@@ -12,14 +11,15 @@ namespace {
 
 int failing_table = 0;  // the test seam: which table allocation fails
 
-// One zero-filled table of count doubles; empty when the heap refuses.
-std::optional<std::vector<double>> allocate_table(std::int16_t count, int which) {
-    if (failing_table == which) return std::nullopt;
+// One zero-filled table of count doubles; false when the heap refuses.
+bool allocate_table(std::vector<double>& table, std::int16_t count, int which) {
+    if (failing_table == which) return false;
     try {
-        return std::vector<double>(static_cast<std::size_t>(count), 0.0);
+        table.assign(static_cast<std::size_t>(count), 0.0);
     } catch (const std::bad_alloc&) {
-        return std::nullopt;
+        return false;
     }
+    return true;
 }
 
 void scale_input(std::span<double> re, std::span<double> im, std::int16_t count) {
@@ -102,18 +102,18 @@ void fft_fail_table_allocation(int table) { failing_table = table; }
 
 void fft(std::span<double> re, std::span<double> im, std::int16_t count, std::int16_t direction) {
     // Cosine table first, sine table second, released in the same order.
-    std::optional<std::vector<double>> cosines = allocate_table(count, 1);
-    std::optional<std::vector<double>> sines = cosines ? allocate_table(count, 2) : std::nullopt;
-    if (!cosines || !sines) {
+    std::vector<double> cosines;
+    std::vector<double> sines;
+    if (!allocate_table(cosines, count, 1) || !allocate_table(sines, count, 2)) {
         platform::print("malloc() error in fft function\n");
         return;
     }
     if (direction == 1) scale_input(re, im, count);
     bit_reverse(re, im, count);
-    fill_tables(*cosines, *sines, count, direction);
-    butterflies(re, im, count, *cosines, *sines);
-    cosines.reset();
-    sines.reset();
+    fill_tables(cosines, sines, count, direction);
+    butterflies(re, im, count, cosines, sines);
+    cosines = std::vector<double>();
+    sines = std::vector<double>();
 }
 
 }  // namespace transform

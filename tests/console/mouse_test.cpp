@@ -9,6 +9,8 @@
 
 #include "console/keyboard.h"
 #include "console/menu.h"
+#include "console/prompts.h"
+#include "shell/options.h"
 #include "support/console_script.h"
 #include "support/fake_mouse.h"
 
@@ -211,6 +213,40 @@ TEST_F(MouseInput, ReadLinePreparesAndForgetsEarlierClicks) {
     mouse_.status = {{0}, {0, "ok"}, {0}, {2}};
     EXPECT_EQ(console::read_line_mouse(), "ok");
     EXPECT_EQ(mouse_.log, "m w2 s p1 p2 s s s");
+}
+
+// A yes/no question answered with the mouse hook in place.
+class MouseQuestion : public MouseInput {
+protected:
+    void SetUp() override {
+        MouseInput::SetUp();
+        saved_ = shell::wait_key;
+        shell::wait_key = console::wait_key_mouse;
+    }
+    void TearDown() override {
+        shell::wait_key = saved_;
+        MouseInput::TearDown();
+    }
+    shell::WaitKeyHook saved_ = nullptr;
+};
+
+TEST_F(MouseQuestion, RightClickGivesTheDefault) {
+    mouse_.status = {{0}, {0}, {2}};
+    EXPECT_EQ(console::ask_choice('N', 'Y'), 'N');
+    EXPECT_EQ(console_.output(), "");
+}
+
+TEST_F(MouseQuestion, LeftClickIsNotAValidEntry) {
+    // The left click, the error tone, the button let go, the right click.
+    mouse_.status = {{0}, {1}, {1}, {0}, {2}};
+    EXPECT_EQ(console::ask_choice('N', 'Y'), 'N');
+    EXPECT_EQ(console_.output(), "Not a valid entry\n");
+    EXPECT_EQ(mouse_.log, "s s t200 s w2 s s");
+}
+
+TEST_F(MouseQuestion, AKeyStillAnswers) {
+    mouse_.status = {{0, "y"}};
+    EXPECT_EQ(console::ask_choice('N', 'Y'), 'Y');
 }
 
 TEST_F(MouseInput, StartupCheckWithAMouse) {

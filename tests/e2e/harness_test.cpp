@@ -71,6 +71,7 @@ struct SignalCase {
     int signal_number;
     int status;
 };
+void PrintTo(const SignalCase& c, std::ostream* os) { *os << "signal " << c.signal_number; }
 
 class PtyHarnessSignals : public testing::TestWithParam<SignalCase> {};
 
@@ -293,7 +294,9 @@ TEST(TempDirFixture, HoldsTheInitializationFileAndCopiesAndIsRemoved) {
         EXPECT_EQ(moved.path, kept);
     }
     EXPECT_FALSE(std::filesystem::exists(kept));
-    EXPECT_TRUE(std::filesystem::exists(source_path("CMakeLists.txt")));
+
+    TempDir with_example = make_work_dir(standard_cnf, {"examples/sine.dat"});
+    EXPECT_EQ(read_file(with_example.path / "sine.dat"), read_file(source_path("examples/sine.dat")));
 }
 
 }  // namespace

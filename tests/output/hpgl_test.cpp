@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +11,11 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "console/keyboard.h"
+#include "platform/safe_file.h"
+#include "shell/options.h"
+#include "support/console_script.h"
 
 namespace {
 
@@ -223,6 +230,104 @@ TEST_F(Hp2xx, DrawsTheLineGraph) {
     EXPECT_TRUE(r.bitmap.near(axis.column_of(2024), axis.row_of(3875), 2));
     EXPECT_TRUE(r.bitmap.near(axis.column_of(6120), axis.row_of(2993), 2));
     EXPECT_FALSE(r.bitmap.near(axis.column_of(8168), axis.row_of(2112), 3));
+}
+
+}  // namespace
+
+// --- The file the charts write -------------------------------------------
+
+namespace {
+
+class HpglFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char name[] = "/tmp/korvane-hpgl-XXXXXX";
+        ASSERT_NE(::mkdtemp(name), nullptr);
+        dir_ = name;
+    }
+    void TearDown() override {
+        platform::inject_write_failure(platform::WriteStep::none, 0);
+        shell::read_line = console::read_line_keyboard;
+        shell::wait_key = console::wait_key_keyboard;
+        fs::remove_all(dir_);
+    }
+    std::string path_of(const std::string& name) const { return (dir_ / name).string(); }
+
+    fs::path dir_;
+};
+
+std::string hook_line() { return "hook.hpgl"; }
+std::int16_t hook_key() { return 13; }
+
+TEST_F(HpglFile, NameIsReadFromTheKeyboardWhateverTheHooks) {
+    shell::read_line = hook_line;  // as if the mouse were in use
+    testsupport::ConsoleScript script(path_of("plot.hpgl") + "\n");
+    output::hpgl_line_graph(four_points, 4, 0.0, 1.0);
+    EXPECT_EQ(read_all(path_of("plot.hpgl")),
+              output::hpgl_line_graph_commands(four_points, 4, 0.0, 1.0));
+    EXPECT_FALSE(fs::exists("hook.hpgl"));
+    EXPECT_EQ(script.output().find("Error"), std::string::npos);
+}
+
+TEST_F(HpglFile, AnExistingFileIsReplaced) {
+    std::ofstream(path_of("plot.hpgl")) << std::string(5000, 'x');
+    testsupport::ConsoleScript script(path_of("plot.hpgl") + "\n");
+    output::hpgl_bar_chart(four_points, 4, 0.0, 1.0);
+    EXPECT_EQ(read_all(path_of("plot.hpgl")),
+              output::hpgl_bar_chart_commands(four_points, 4, 0.0, 1.0));
+}
+
+TEST_F(HpglFile, OpenFailureIsReportedAndWaitsForAKeyboardKey) {
+    shell::wait_key = hook_key;  // must not be the key that is waited for
+    for (const std::string& name : {path_of("no-such-dir/plot.hpgl"), std::string()}) {
+        SCOPED_TRACE(name);
+        testsupport::ConsoleScript script(name + "\n");
+        // The key wait reaches the end of the script.
+        EXPECT_THROW(output::hpgl_bar_chart(four_points, 4, 0.0, 1.0), testsupport::ProgramExit);
+        EXPECT_NE(script.output().find("Enter filename for HPGL file\n"
+                                       "Error opening output file.  Press any key to exit routine.\n"),
+                  std::string::npos);
+    }
+    EXPECT_FALSE(fs::exists(path_of("no-such-dir")));
+}
+
+TEST_F(HpglFile, WriteFailureIsReportedAndTheOldFileKept) {
+    std::ofstream(path_of("plot.hpgl")) << "old plot";
+    platform::inject_write_failure(platform::WriteStep::write, ENOSPC);
+    {
+        testsupport::ConsoleScript script(path_of("plot.hpgl") + "\nk");
+        output::hpgl_line_graph(four_points, 4, 0.0, 1.0);
+        EXPECT_NE(script.output().find("Error writing output file (No space left on device).  "
+                                       "Press any key to exit routine.\n"),
+                  std::string::npos);
+    }
+    EXPECT_EQ(read_all(path_of("plot.hpgl")), "old plot");
+    // A device that is full, without injection.
+    platform::inject_write_failure(platform::WriteStep::none, 0);
+    testsupport::ConsoleScript script("/dev/full\nk");
+    output::hpgl_line_graph(four_points, 4, 0.0, 1.0);
+    EXPECT_NE(script.output().find("Error writing output file (No space left on device)."),
+              std::string::npos);
+}
+
+TEST_F(HpglFile, Hp2xxReadsAWrittenPlot) {
+    if (!fs::exists("/usr/bin/hp2xx")) GTEST_SKIP() << "hp2xx is not installed";
+    std::vector<double> values(4096);
+    for (std::size_t i = 0; i < values.size(); ++i) values[i] = std::sin(i / 300.0);
+    values[2048] = 1.0;  // the top of the plot area
+    testsupport::ConsoleScript script(path_of("wave.hpgl") + "\n");
+    output::hpgl_line_graph(values, 4096, -1.0, 1.0);
+    const std::string command = "cd '" + dir_.string() +
+                                "' && hp2xx -m pbm -f wave.pbm -l wave.log wave.hpgl "
+                                "</dev/null >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::string log = read_all(dir_ / "wave.log");
+    EXPECT_NE(log.find("HPGL command(s) ignored: 0"), std::string::npos) << log;
+    EXPECT_NE(log.find("Unexpected event(s):  0"), std::string::npos) << log;
+    // The plot spans from the axis start to its end, and from the axis line
+    // to the top of the plot area.
+    EXPECT_NE(log.find("Coordinate range: (1000, 320) ... (9192, 7400)"), std::string::npos) << log;
+    EXPECT_TRUE(read_pbm(dir_ / "wave.pbm").has_value());
 }
 
 }  // namespace

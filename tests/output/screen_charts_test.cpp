@@ -16,6 +16,7 @@
 #include "platform/terminal.h"
 #include "shell/options.h"
 #include "support/console_script.h"
+#include "support/fake_mouse.h"
 #include "support/png_reader.h"
 
 namespace {
@@ -209,6 +210,24 @@ TEST_F(ScreenCharts, NoGraphicsGivesTheMessageAndTakesOneKey) {
             EXPECT_EQ(platform::video_mode(), -1);
             EXPECT_EQ(platform::read_key(), 'y') << adapter;
         }
+    }
+}
+
+TEST_F(ScreenCharts, WithTheMouseInUseAClickEndsTheWait) {
+    const std::vector<double> values{1.0, 2.0};
+    for (const shell::GraphicsSettings settings : {vga.settings, shell::GraphicsSettings{}}) {
+        shell::graphics = settings;
+        testsupport::MouseConsole console;
+        console.mouse.status = {{0}, {0}, {1}};  // no key, then a left click
+        console::set_input_mode(1);
+        output::screen_line_chart(values, 2, 1.0, 2.0);
+        console::set_input_mode(0);
+        EXPECT_EQ(console.mouse.status_used, 3u) << settings.graphics_mode;
+        EXPECT_EQ(platform::video_mode(), -1);
+        const std::string expected_end = settings.graphics_mode == 0
+                                             ? "Press any key to retrun to previous menu\n"
+                                             : "Press any key to exit graphics mode\x1b[2J\x1b[H";
+        EXPECT_TRUE(console.output().ends_with(expected_end)) << settings.graphics_mode;
     }
 }
 

@@ -113,6 +113,7 @@ std::size_t read_once(PtySession& session) {
     ssize_t n = read(session.master_fd, buffer.data(), buffer.size());
     if (n > 0) {
         session.received.append(buffer.data(), static_cast<std::size_t>(n));
+        session.last_activity = Clock::now();
         feed_new_bytes(session);
         send_replies(session);
         return static_cast<std::size_t>(n);
@@ -278,9 +279,15 @@ std::size_t pump(PtySession& session, Millis wait) {
 bool settle(PtySession& session, Millis quiet, Millis timeout) {
     auto deadline = Clock::now() + timeout;
     while (Clock::now() < deadline) {
-        if (pump(session, quiet) > 0) continue;
+        pump(session);
+        auto quiet_until = session.last_activity + quiet;
+        if (Clock::now() < quiet_until) {
+            pump(session, Millis(millis_left(quiet_until) + 1));
+            continue;
+        }
         reap_if_exited(session, WNOHANG);
         if (session.exited || session.master_eof || process_asleep(session.pid)) return true;
+        pump(session, 5ms);
     }
     return false;
 }
@@ -291,6 +298,7 @@ void send(PtySession& session, std::string_view bytes) {
         ssize_t n = write(session.master_fd, bytes.data(), bytes.size());
         if (n > 0) {
             bytes.remove_prefix(static_cast<std::size_t>(n));
+            session.last_activity = Clock::now();
             continue;
         }
         if (n < 0 && errno != EAGAIN && errno != EINTR) {

@@ -76,6 +76,8 @@ struct PtySession {
     std::string screen_at_leave;
     bool pen_plain_at_leave = true;
 
+    // When a byte last went either way; settle() measures quiet from here.
+    std::chrono::steady_clock::time_point last_activity = std::chrono::steady_clock::now();
     bool master_eof = false;      // every holder of the pty's slave side is gone
     std::size_t fed = 0;          // bytes of `received` given to the screen
     std::string pending_replies;  // the emulator's answers to queries
