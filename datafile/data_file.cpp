@@ -71,12 +71,16 @@ long long padded_length(int count) {
     return n;
 }
 
-// Everything the file holds; a read error ends the text where it happened.
-std::string read_whole_file(std::FILE* file) {
+// Everything the file holds. A read error (a directory put in the file's
+// place, a failing disk) gives its errno: part of a file must not pass for
+// the whole of it.
+std::string read_whole_file(std::FILE* file, int& error) {
     std::string text;
     char buffer[16384];
     std::size_t got = 0;
+    errno = 0;
     while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
+    error = std::ferror(file) ? (errno != 0 ? errno : EIO) : 0;
     return text;
 }
 
@@ -108,6 +112,13 @@ void refuse_count(const std::string& path) {
     platform::clear_screen();
 }
 
+void refuse_unreadable(const std::string& path, int error) {
+    platform::print("Error reading data file %s: %s\n", path.c_str(), std::strerror(error));
+    platform::print("Press any key to continue\n");
+    shell::wait_key();
+    platform::clear_screen();
+}
+
 void zero_fill_notice(int count, long long n) {
     platform::print("NOTICE: Number of points in data file is not a power of 2.\n");
     platform::print("The program will zero-fill the %d data points to make a %u point set\n", count,
@@ -117,14 +128,17 @@ void zero_fill_notice(int count, long long n) {
     platform::clear_screen();
 }
 
-// Asks until a name is given that can be written, or an empty line.
+// Asks until the file is written, the overwrite is declined, or an empty
+// line discards the component: after a failed write (a full disk) the data
+// is still here, and another name can be tried.
 void save_one(const std::string& name, std::span<const double> values, std::int16_t count) {
     for (;;) {
         platform::print("Enter the filespec for the %s data file or <CR> to discard\n",
                         name.c_str());
         std::string line = shell::read_line();
         if (line.empty()) return;
-        if (write_data_file(line, values, count) != WriteOutcome::open_failed) return;
+        WriteOutcome outcome = write_data_file(line, values, count);
+        if (outcome == WriteOutcome::written || outcome == WriteOutcome::declined) return;
     }
 }
 
@@ -191,9 +205,14 @@ DataText parse_data_text(std::string_view text) {
 
 std::optional<LoadedData> load_data_file(const std::string& path) {
     std::string text;
+    int error = 0;
     {
         FileHandle file = open_for_reading(path);
-        text = read_whole_file(file.get());
+        text = read_whole_file(file.get(), error);
+    }
+    if (error != 0) {
+        refuse_unreadable(path, error);
+        return std::nullopt;
     }
     DataText parsed;
     try {

@@ -25,8 +25,9 @@ struct LoadedData {
 };
 
 // Reads a data file. Open failures and counts above 4096 end the program as
-// designed; a file whose count cannot be read, or is 0 or less, is refused
-// with a message and a key, and the result is empty.
+// designed; a file that cannot be read to its end, or whose count cannot be
+// read or is 0 or less, is refused with a message and a key, and the result
+// is empty.
 std::optional<LoadedData> load_data_file(const std::string& path);
 
 // The text of a data file read as load_data_file reads it, without the

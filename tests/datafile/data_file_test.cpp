@@ -378,6 +378,38 @@ TEST_F(DataFile, NameThatCannotBeCreatedIsAskedAgain) {
     }
 }
 
+// A full disk costs neither the old file nor the data: the name is asked
+// again, and another place (or an empty line) can be given.
+TEST_F(DataFile, FailedWriteAsksForTheNameAgain) {
+    const std::vector<double> first = {1, 2}, second = {3, 4};
+    std::string old_file = file("old.dat", "1 0 0\n0\n");
+    {
+        testsupport::ConsoleScript script("/dev/full\nk" + old_file + "\nyk\n\n");
+        platform::inject_write_failure(platform::WriteStep::write, ENOSPC);
+        datafile::save_components(first, second, 2, -1);
+        platform::inject_write_failure(platform::WriteStep::none, 0);
+        std::string output = script.output();
+        EXPECT_EQ(occurrences(output, prompt("Real")), 3u);
+        EXPECT_EQ(occurrences(output, ": No space left on device\nPress any key to continue\n"), 2u);
+        EXPECT_EQ(occurrences(output, prompt("Imaginary")), 1u);
+    }
+    EXPECT_EQ(contents_of(old_file), "1 0 0\n0\n");
+    EXPECT_EQ(names(), std::set<std::string>{"old.dat"});
+    testsupport::ConsoleScript retry("/dev/full\nk" + dir + "/elsewhere.dat\n\n");
+    datafile::save_components(first, second, 2, -1);
+    EXPECT_EQ(contents_of(dir + "/elsewhere.dat"), "2 1 2\n1\n2\n");
+}
+
+// Something that opens but cannot be read, such as a directory put in the
+// file's place after the listing, is refused with the reason.
+TEST_F(DataFile, ReadErrorIsRefusedWithTheReason) {
+    fs::create_directory(dir + "/data.dat");
+    testsupport::ConsoleScript script("k");
+    EXPECT_FALSE(datafile::load_data_file(dir + "/data.dat").has_value());
+    EXPECT_EQ(script.output(), "Error reading data file " + dir +
+                                   "/data.dat: Is a directory\nPress any key to continue\n\x1b[2J\x1b[H");
+}
+
 TEST_F(DataFile, DeclinedOverwriteCarriesOnToTheNextComponent) {
     const std::vector<double> first = {1, 2}, second = {3, 4};
     std::string kept = file("kept.dat", "1 0 0\n0\n");
