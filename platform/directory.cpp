@@ -24,11 +24,26 @@ std::size_t step(std::string_view text, std::size_t at) {
     return length == 0 ? 1 : length;
 }
 
-// '*' and '?' over characters, other pattern bytes compared case-folded.
-// The single backtrack point is enough: a later '*' supersedes an earlier one.
+// The same character (case-folded) at pattern[p] and name[n]; its length
+// in `length`. A whole character matches only a whole one: a stray byte of a
+// cut sequence is a character of its own.
+bool same_char(std::string_view pattern, std::size_t p, std::string_view name, std::size_t n,
+               std::size_t& length) {
+    length = step(pattern, p);
+    if (step(name, n) != length) return false;
+    for (std::size_t i = 0; i < length; ++i) {
+        if (fold(pattern[p + i]) != fold(name[n + i])) return false;
+    }
+    return true;
+}
+
+// '*' and '?' and every other character over whole characters of the name,
+// so that the positions tried always lie between characters. Then the
+// single backtrack point is enough: a later '*' supersedes an earlier one.
 bool match_plain(std::string_view pattern, std::string_view name) {
     std::size_t p = 0, n = 0;
     std::size_t star_p = std::string_view::npos, star_n = 0;
+    std::size_t length = 0;
     while (n < name.size()) {
         if (p < pattern.size() && pattern[p] == '*') {
             star_p = ++p;
@@ -36,9 +51,9 @@ bool match_plain(std::string_view pattern, std::string_view name) {
         } else if (p < pattern.size() && pattern[p] == '?') {
             ++p;
             n += step(name, n);
-        } else if (p < pattern.size() && fold(pattern[p]) == fold(name[n])) {
-            ++p;
-            ++n;
+        } else if (p < pattern.size() && same_char(pattern, p, name, n, length)) {
+            p += length;
+            n += length;
         } else if (star_p != std::string_view::npos) {
             p = star_p;
             star_n += step(name, star_n);

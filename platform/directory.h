@@ -9,9 +9,11 @@
 
 namespace platform {
 
-// Case-insensitive wildcard match: '*' any run of characters, '?' one
-// character. A pattern ending in ".*" also fits names without a dot, so
-// "*.*" fits every name.
+// Case-insensitive wildcard match over characters (whole UTF-8 sequences;
+// a byte that is not part of one counts as a character of its own): '*' any
+// run of characters, '?' one character, any other character itself. A
+// pattern ending in ".*" also fits names without a dot, so "*.*" fits every
+// name.
 bool wildcard_match(std::string_view pattern, std::string_view name);
 
 // The length in bytes of the UTF-8 character at text[at], or 0 when the

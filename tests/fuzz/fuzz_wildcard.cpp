@@ -13,10 +13,10 @@ namespace {
 
 char fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
 
-// The length of the character at name[at]: a whole valid UTF-8 sequence,
+// The length of the character at text[at]: a whole valid UTF-8 sequence,
 // otherwise one byte.
-std::size_t char_length(std::string_view name, std::size_t at) {
-    auto byte = [&](std::size_t i) { return static_cast<unsigned char>(name[i]); };
+std::size_t char_length(std::string_view text, std::size_t at) {
+    auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
     const unsigned char lead = byte(at);
     std::size_t length = 1;
     unsigned min = 0x80, max = 0xBF;
@@ -31,7 +31,7 @@ std::size_t char_length(std::string_view name, std::size_t at) {
         min = lead == 0xF0 ? 0x90 : min;
         max = lead == 0xF4 ? 0x8F : max;
     }
-    if (length == 1 || at + length > name.size()) return 1;
+    if (length == 1 || at + length > text.size()) return 1;
     if (byte(at + 1) < min || byte(at + 1) > max) return 1;
     for (std::size_t i = 2; i < length; ++i) {
         if ((byte(at + i) & 0xC0) != 0x80) return 1;
@@ -40,7 +40,8 @@ std::size_t char_length(std::string_view name, std::size_t at) {
 }
 
 // fits[p][n]: pattern from p fits name from n. '*' spends nothing or one
-// more character; '?' one character; any other byte one equal byte.
+// more character; '?' one character; any other character one equal
+// character (ASCII letters folded).
 bool fits(std::string_view pattern, std::string_view name) {
     const std::size_t columns = name.size() + 1;
     std::vector<char> table((pattern.size() + 1) * columns, 0);
@@ -54,8 +55,12 @@ bool fits(std::string_view pattern, std::string_view name) {
                 result = at(p + 1, n) || (n < name.size() && at(p, n + step));
             } else if (pattern[p] == '?') {
                 result = n < name.size() && at(p + 1, n + step);
-            } else {
-                result = n < name.size() && fold(pattern[p]) == fold(name[n]) && at(p + 1, n + 1);
+            } else if (n < name.size()) {
+                const std::size_t length = char_length(pattern, p);
+                result = length == step && at(p + length, n + length);
+                for (std::size_t i = 0; result && i < length; ++i) {
+                    result = fold(pattern[p + i]) == fold(name[n + i]);
+                }
             }
             at(p, n) = result;
         }

@@ -54,6 +54,14 @@ TEST(Wildcard, MatchesDosPatternsWithoutRegardToCase) {
         {"*??", "\xE2\x82\xAC", false},      // a star never ends inside a character
         {"?\xC3\xA9", "a\xC3\xA9", true},
         {"?", "\xFF", true},                // a stray byte counts as one character
+        // Half a character in the pattern never fits a whole one in the name,
+        // so a star is never tried inside a character either.
+        {"\xC3*", "\xC3\xA9", false},
+        {"*\xA9", "\xC3\xA9", false},
+        {"*\xC3*\xA9", "\xC3\xC3\xA9", false},
+        {"*\xC3*\xA9", "\xC3x\xA9", true},
+        {"\xC3\xA9*", "\xC3\xA9t\xC3\xA9", true},
+        {"*\xC3\xA9", "\xC3\xC3\xA9", true},
     };
     for (const MatchCase& c : cases) {
         EXPECT_EQ(platform::wildcard_match(c.pattern, c.name), c.fits)
