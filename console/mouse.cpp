@@ -1,12 +1,14 @@
 #include "console/mouse.h"
 
 #include <cstdlib>
+#include <utility>
 
 #include "console/keyboard.h"
 #include "console/menu.h"
 #include "console/prompts.h"
 #include "platform/mouse_driver.h"
 #include "platform/terminal.h"
+#include "platform/utf8.h"
 
 namespace console {
 
@@ -30,17 +32,6 @@ bool continuation_byte(char c) { return (static_cast<unsigned char>(c) & 0xC0) =
 void erase_last_character(std::string& line) {
     while (!line.empty() && continuation_byte(line.back())) line.pop_back();
     if (!line.empty()) line.pop_back();
-}
-
-// A line cut at its capacity may not end inside a UTF-8 character.
-void trim_partial_character(std::string& line) {
-    std::size_t start = line.size();
-    while (start > 0 && continuation_byte(line[start - 1])) --start;
-    if (start == 0) return;
-    const auto lead = static_cast<unsigned char>(line[start - 1]);
-    if (lead < 0xC0) return;
-    const std::size_t expected = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-    if (line.size() - (start - 1) < expected) line.resize(start - 1);
 }
 
 // One key of a mouse line input, echoed as it is stored.
@@ -87,7 +78,7 @@ std::string read_line_mouse() {
             platform::mouse_idle();
         }
     }
-    trim_partial_character(line);
+    platform::utf8_trim_partial(line);
     platform::write_text("\n");
     return line;
 }
@@ -106,28 +97,32 @@ std::int16_t menu_key_from_mouse() {
     return v > 0 ? nav::down : nav::up;
 }
 
-void settle_input_mouse() {
-    if (buttons() == 0) return;
+namespace {
+
+// Polls the buttons 0.1 s apart (the first wait always happens) until none
+// is down or `limit` polls were made; returns the polls and the last state.
+std::pair<int, std::int16_t> poll_until_released(int limit) {
     int polls = 0;
     std::int16_t state = 0;
     do {
         delay_seconds(poll_interval);
         ++polls;
         state = buttons();
-    } while (state != 0 && polls < settle_input_polls);
-    if (polls < settle_input_polls) return;
+    } while (state != 0 && polls < limit);
+    return {polls, state};
+}
+
+}  // namespace
+
+void settle_input_mouse() {
+    if (buttons() == 0) return;
+    if (poll_until_released(settle_input_polls).first < settle_input_polls) return;
     while (buttons() != 0) hold_beep();
 }
 
 void settle_mouse() {
     platform::get_mouse_motion();
-    int polls = 0;
-    std::int16_t state = 0;
-    do {
-        delay_seconds(poll_interval);
-        ++polls;
-        state = buttons();
-    } while (state != 0 && polls < settle_mouse_polls);
+    auto [polls, state] = poll_until_released(settle_mouse_polls);
     if (polls == settle_mouse_polls) {
         while (state != 0) {
             hold_beep();

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/key_decoder.h"
+#include "platform/utf8.h"
 #include "platform/video.h"
 
 namespace platform {
@@ -224,17 +225,6 @@ void take_queued_keys(std::string& line, std::size_t capacity, bool& ended) {
         }
     }
     if (state.input_tty && !line.empty()) write_raw(line);
-}
-
-// A cut may not leave half a UTF-8 character at the end.
-void trim_partial_utf8(std::string& line) {
-    std::size_t end = line.size();
-    std::size_t start = end;
-    while (start > 0 && (static_cast<unsigned char>(line[start - 1]) & 0xC0) == 0x80) --start;
-    if (start == 0) return;
-    unsigned char lead = static_cast<unsigned char>(line[start - 1]);
-    std::size_t expected = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-    if (lead >= 0xC0 && end - (start - 1) < expected) line.resize(start - 1);
 }
 
 }  // namespace
@@ -478,7 +468,7 @@ std::string read_line(std::size_t capacity) {
         if (line.size() < capacity) line.push_back(static_cast<char>(byte));
     }
     if (switched) tcsetattr(state.input_fd, TCSANOW, &restore_state.program);
-    trim_partial_utf8(line);
+    utf8_trim_partial(line);
     video_forget_cursor();
     return line;
 }

@@ -9,6 +9,7 @@
 
 #include "console/menu.h"
 #include "datafile/file_dialog.h"
+#include "platform/utf8.h"
 #include "platform/video.h"
 #include "support/console_script.h"
 
@@ -18,33 +19,13 @@ namespace fs = std::filesystem;
 
 const std::string down = "\x1b[B", right = "\x1b[C";
 
-std::string utf8(char32_t c) {
-    std::string out;
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return out;
-}
-
 // The entry text in a grid place: the cells up to its end mark.
 std::string entry_at(int row, int column) {
     std::string text;
     for (int c = column; c < column + 16 && c < platform::video_columns; ++c) {
         char32_t ch = platform::video_read_cell(row, c).character;
         if (ch == 0) break;
-        text += utf8(ch);
+        text += platform::utf8_encode(ch);
     }
     while (!text.empty() && text.back() == ' ') text.pop_back();
     return text;

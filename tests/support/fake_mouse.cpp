@@ -147,14 +147,7 @@ void MouseConsole::close_input() {
 
 std::string MouseConsole::output() const {
     platform::flush_output();
-    std::string text;
-    std::FILE* file = std::fopen(output_path.c_str(), "rb");
-    if (file == nullptr) return text;
-    char buffer[4096];
-    std::size_t count;
-    while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, count);
-    std::fclose(file);
-    return text;
+    return read_output_file(output_path);
 }
 
 }  // namespace testsupport

@@ -1,5 +1,7 @@
 #include "support/pty_session.h"
 
+#include "platform/utf8.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -143,26 +145,6 @@ void reap_if_exited(PtySession& session, int options) {
         session.exited = true;
         session.exit_status = decode_wait_status(status);
     }
-}
-
-std::string encode_utf8(std::uint32_t c) {
-    std::string out;
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return out;
 }
 
 VTermScreenCell cell_at(const PtySession& session, int row, int column) {
@@ -375,7 +357,7 @@ std::string row_text(const PtySession& session, int row) {
             line += ' ';
             continue;
         }
-        for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) line += encode_utf8(cell.chars[i]);
+        for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) line += platform::utf8_encode(cell.chars[i]);
         if (cell.width == 2) ++column;
     }
     return line;
@@ -408,7 +390,7 @@ std::string screen_dump(const PtySession& session) {
             if (reverse != in_reverse) line += reverse ? '[' : ']';
             in_reverse = reverse;
             VTermScreenCell cell = cell_at(session, row, column);
-            line += cell.chars[0] == 0 ? std::string(" ") : encode_utf8(cell.chars[0]);
+            line += cell.chars[0] == 0 ? std::string(" ") : platform::utf8_encode(cell.chars[0]);
         }
         if (in_reverse) line += ']';
         char label[16];
