@@ -6,12 +6,25 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <chrono>
 #include <optional>
 
 namespace platform {
 
 namespace {
+
+// The temporary file of the save under way, in plain static storage for
+// remove_unfinished_file.
+char unfinished_path[4096] = {};
+volatile sig_atomic_t unfinished = 0;
+
+void note_unfinished(const std::string& path) {
+    if (path.size() >= sizeof unfinished_path) return;
+    std::memcpy(unfinished_path, path.c_str(), path.size() + 1);
+    unfinished = 1;
+}
 
 WriteStep failing_step = WriteStep::none;
 int failing_error = 0;
@@ -39,12 +52,15 @@ struct FileDescriptor {
     }
 };
 
-// Removes the temporary file unless the rename took it over.
+// Removes the temporary file unless the rename took it over. Once the name
+// is gone (renamed or removed) a signal has nothing left to remove; before
+// that, removing it twice does no harm.
 struct TemporaryName {
     std::string path;
     bool keep = false;
     ~TemporaryName() {
         if (!keep && !path.empty()) ::unlink(path.c_str());
+        unfinished = 0;
     }
 };
 
@@ -138,6 +154,7 @@ SafeWriteResult write_by_rename(const std::string& target, std::string_view cont
         temporary.path.clear();  // nothing was created
         return failure(true);
     }
+    note_unfinished(temporary.path);
     if (existing != nullptr) {
         // The replacement keeps the old file's permissions and, where
         // allowed, its owner.
@@ -158,6 +175,10 @@ SafeWriteResult write_by_rename(const std::string& target, std::string_view cont
 }
 
 }  // namespace
+
+void remove_unfinished_file() {
+    if (unfinished) ::unlink(unfinished_path);
+}
 
 void inject_write_failure(WriteStep step, int error) {
     failing_step = step;

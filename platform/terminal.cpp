@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/key_decoder.h"
+#include "platform/safe_file.h"
 #include "platform/utf8.h"
 #include "platform/video.h"
 
@@ -101,6 +102,7 @@ void enter_modes() {
 }
 
 void on_exit_signal(int signal_number) {
+    remove_unfinished_file();
     restore_modes();
     _exit(128 + signal_number);
 }

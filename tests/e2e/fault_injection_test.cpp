@@ -318,6 +318,33 @@ INSTANTIATE_TEST_SUITE_P(Places, SignalAtAWait, testing::ValuesIn(signal_cases()
                                     (n == SIGHUP ? "_sighup" : n == SIGINT ? "_sigint" : "_sigterm");
                          });
 
+// A signal in the middle of a save (the disk hangs in a write): the old
+// file stays, and the half-written temporary file beside it goes too.
+TEST(SignalInASave, LeavesNoTemporaryFile) {
+    for (int signal_number : {SIGHUP, SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal_number);
+        TempDir dir = make_work_dir(standard_cnf, {"examples/sine.dat"});
+        fs::create_directory(dir.path / "full");
+        write_file(dir, "full/old.dat", old_contents);
+        PtySession s(korvane_session(dir, full_file_system(dir.path / "full", "stall", 0)));
+        ASSERT_TRUE(wait_for_text(s, "MAIN MENU"));
+        for (const auto& [keys, shown] : std::vector<std::pair<std::string, std::string>>{
+                 {"J", "FFT DATA DISPLAY FUNCTIONS"}, {"B", "Enter new path"}, {"\r", "Enter file format"},
+                 {"sine.dat\r", "Number of matching files: 1"}, {"\r", "Enter filename for HPGL file"}}) {
+            press(s, keys);
+            ASSERT_TRUE(wait_for_text(s, shown));
+        }
+        press(s, "full/old.dat\r");
+        ASSERT_TRUE(wait_until(s, [&] { return names_in(dir.path / "full").size() == 2; },
+                               "the temporary file beside the old one"));
+        send_signal(s, signal_number);
+        EXPECT_EQ(wait_exit(s), 128 + signal_number);
+        EXPECT_TRUE(terminal_given_back(s));
+        EXPECT_EQ(read_file(dir.path / "full" / "old.dat"), old_contents);
+        EXPECT_EQ(names_in(dir.path / "full"), std::set<std::string>{"old.dat"});
+    }
+}
+
 // ---------------------------------------------------------------------------
 // The input ending in the middle of every kind of prompt.
 

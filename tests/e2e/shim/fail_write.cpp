@@ -3,7 +3,9 @@
 // FAIL_WRITE_DIR fail with ENOSPC. FAIL_WRITE_LIMIT lets each such file grow
 // to that many bytes first (the write that crosses it is cut short, as on a
 // disk that fills up); FAIL_WRITE_CALLS ("write", "fsync" or both, the
-// default) says which calls fail. Every other descriptor is left alone.
+// default) says which calls fail; with "stall" there a write under the
+// directory never returns (a hung disk), so that a signal can arrive in the
+// middle of a save. Every other descriptor is left alone.
 #include <dlfcn.h>
 #include <errno.h>
 #include <limits.h>
@@ -23,6 +25,7 @@ struct Settings {
     long long limit = 0;
     bool fail_write = true;
     bool fail_fsync = true;
+    bool stall = false;
 };
 
 Settings settings;
@@ -39,6 +42,7 @@ void load_settings() {
     if (const char* calls = getenv("FAIL_WRITE_CALLS")) {
         settings.fail_write = strstr(calls, "write") != nullptr;
         settings.fail_fsync = strstr(calls, "fsync") != nullptr;
+        settings.stall = strstr(calls, "stall") != nullptr;
     }
 }
 
@@ -67,6 +71,9 @@ Function next(const char* name) {
 extern "C" ssize_t write(int fd, const void* data, size_t count) {
     static auto real_write = next<ssize_t (*)(int, const void*, size_t)>("write");
     load_settings();
+    if (settings.stall && under_directory(fd)) {
+        for (;;) pause();
+    }
     if (!settings.fail_write || !under_directory(fd)) return real_write(fd, data, count);
     const off_t at = lseek(fd, 0, SEEK_CUR);
     const long long room = at < 0 ? 0 : settings.limit - at;
