@@ -370,7 +370,9 @@ const EndCase end_cases[] = {
     {"second_save_after_the_first", forward_to_save + "first.dat\nsecond.d", {"first.dat"}},
     {"plot_name_half_typed", "JB" + pick("sine.dat") + "plot.hp", {}},
     {"product_name_half_typed", "E" + pick("sine.dat") + pick("sine.dat") + "prod", {}},
+    {"time_or_frequency_question", "JF " + pick("sine.dat"), {}},
     {"printer_rate_half_typed", "JF " + pick("sine.dat") + "t0.", {}},
+    {"chart_key_wait", "JE" + pick("sine.dat"), {}},
 };
 
 class EndOfInput : public testing::TestWithParam<EndCase> {};
@@ -380,7 +382,9 @@ TEST_P(EndOfInput, EndsCleanlyWithNoHalfWrittenFile) {
     const EndCase& c = GetParam();
     TempDir dir = make_work_dir(standard_cnf, {"examples/sine.dat", "examples/short100.dat"});
     write_file(dir, "old.dat", old_contents);
-    ScriptResult r = run_script(korvane_script(dir, c.keys, {{"KORVANE_PRINTER", (dir.path / "printer.out").string()}}));
+    // A chart is drawn even though the output is no terminal.
+    ScriptResult r = run_script(korvane_script(
+        dir, c.keys, {{"KORVANE_PRINTER", (dir.path / "printer.out").string()}, {"KORVANE_ADAPTER", "vga"}}));
     EXPECT_FALSE(r.timed_out);
     EXPECT_EQ(r.status, 1) << r.out.substr(r.out.size() > 1000 ? r.out.size() - 1000 : 0);
     EXPECT_EQ(r.err, "korvane: end of input\n");
