@@ -1,5 +1,7 @@
 // The multiply command's reads on any two texts (the input split at its
-// first NUL byte), and the product file that would be written.
+// first NUL byte): the products against a plain reading of each file that
+// stops at its first failed value, and the product file that would be
+// written.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
