@@ -398,7 +398,10 @@ TEST(Spine, TypedControlCEndsTheProgramAndGivesTheTerminalBack) {
 TEST(Spine, MissingInitializationFileLeavesItsMessageOnTheTerminal) {
     TempDir dir;  // no korvane.cnf
     std::string derived = derived_init_file_name(std::filesystem::canonical(KORVANE_BINARY).string());
-    PtySession s(korvane_session(dir));
+    // Wide enough that the message, which names the binary's own path, never wraps.
+    SessionOptions options = korvane_session(dir);
+    options.columns = static_cast<int>(derived.size()) + 60;
+    PtySession s(options);
     EXPECT_EQ(wait_exit(s), 255);
     EXPECT_TRUE(screen_contains(s, "Unable to open initialization file " + derived + ".")) << screen_dump(s);
     EXPECT_TRUE(screen_contains(s, std::string("Program aborting: ") + std::strerror(ENOENT))) << screen_dump(s);
