@@ -5,6 +5,7 @@
 // table takes the medians, or with --table=min the fastest repetitions
 // (steadier on a busy machine).
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <map>
@@ -18,7 +19,10 @@ const char* const kernels[] = {"straightforward", "portable", "sse2", "korvane",
 
 class TableReporter : public benchmark::ConsoleReporter {
 public:
-    explicit TableReporter(std::string statistic) : statistic_(std::move(statistic)) {}
+    // Colour only on a terminal, so that a saved report is plain text.
+    explicit TableReporter(std::string statistic)
+        : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular),
+          statistic_(std::move(statistic)) {}
 
     void ReportRuns(const std::vector<Run>& reports) override {
         ConsoleReporter::ReportRuns(reports);
@@ -35,7 +39,11 @@ public:
             const std::string row = name.substr(0, middle) + name.substr(last);
             const std::string kernel = name.substr(middle + 1, last - middle - 1);
             if (rows_.find(row) == rows_.end()) order_.push_back(row);
-            rows_[row][kernel] = run.real_accumulated_time / static_cast<double>(run.iterations);
+            // The chosen statistic, once there, is kept over single repetitions.
+            if (chosen || !from_statistic_.count(name)) {
+                rows_[row][kernel] = run.real_accumulated_time / static_cast<double>(run.iterations);
+            }
+            if (chosen) from_statistic_[name] = true;
         }
     }
 
@@ -74,6 +82,7 @@ private:
     }
 
     std::map<std::string, std::map<std::string, double>> rows_;
+    std::map<std::string, bool> from_statistic_;
     std::vector<std::string> order_;
     std::string statistic_;  // the aggregate the table shows when runs are repeated
 };

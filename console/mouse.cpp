@@ -1,15 +1,145 @@
 #include "console/mouse.h"
 
-#include "console/keyboard.h"
+#include <cstdlib>
+#include <utility>
 
-// Keyboard-only stand-ins until the mouse driver is in place.
+#include "console/keyboard.h"
+#include "console/menu.h"
+#include "console/prompts.h"
+#include "platform/mouse_driver.h"
+#include "platform/terminal.h"
+#include "platform/utf8.h"
+
 namespace console {
 
-std::int16_t wait_key_mouse() { return wait_key_keyboard(); }
-std::string read_line_mouse() { return read_line_keyboard(); }
-std::int16_t menu_key_from_mouse() { return -1; }
-void settle_input_mouse() {}
-void settle_mouse() {}
-bool startup_mouse_check() { return false; }
+namespace {
+
+constexpr double poll_interval = 0.1;   // seconds between button polls
+constexpr int settle_input_polls = 20;  // about 2 s before a menu or key wait beeps
+constexpr int settle_mouse_polls = 10;  // about 1 s before a line input beeps
+constexpr double menu_pause = 0.15;     // motion before this does not count
+constexpr double menu_window = 0.05;    // the motion measured: one clock tick
+constexpr int mickeys_per_step = 3;     // less than this on both axes is no move
+
+std::int16_t buttons() { return platform::get_mouse_status().bx; }
+
+// The right button alone; right with another button counts as another.
+bool right_alone(std::int16_t state) { return state == platform::mouse_right; }
+
+bool continuation_byte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// Backspace takes one character, all the bytes of a UTF-8 one.
+void erase_last_character(std::string& line) {
+    while (!line.empty() && continuation_byte(line.back())) line.pop_back();
+    if (!line.empty()) line.pop_back();
+}
+
+// One key of a mouse line input, echoed as it is stored.
+void take_line_key(std::string& line, std::int16_t c) {
+    if (c == 8) {
+        // At position 0 nothing is erased, not even the prompt before it.
+        if (line.empty()) return;
+        erase_last_character(line);
+        platform::write_text("\b \b");
+    } else if (c >= 32 && line.size() < line_capacity) {
+        line.push_back(static_cast<char>(c));
+        platform::write_text(std::string(1, static_cast<char>(c)));
+    }
+}
+
+}  // namespace
+
+std::int16_t wait_key_mouse() {
+    settle_input();
+    for (;;) {
+        if (platform::key_waiting()) return wait_key_keyboard();
+        const std::int16_t state = buttons();
+        if (right_alone(state)) return 13;
+        if (state != 0) return 127;
+        platform::mouse_idle();
+    }
+}
+
+std::string read_line_mouse() {
+    std::string line;
+    std::int16_t c = 0;
+    settle_mouse();
+    while (c != 13) {
+        if (right_alone(buttons())) c = 13;
+        if (platform::key_waiting()) {
+            // A key typed in the same poll wins over the button.
+            c = wait_key_keyboard();
+            if (c == 0) {
+                wait_key_keyboard();  // an extended key's scan code: no text
+            } else if (c != 13) {
+                take_line_key(line, c);
+            }
+        } else if (c != 13) {
+            platform::mouse_idle();
+        }
+    }
+    platform::utf8_trim_partial(line);
+    platform::write_text("\n");
+    return line;
+}
+
+std::int16_t menu_key_from_mouse() {
+    if (right_alone(buttons())) return nav::enter;
+    delay_seconds(menu_pause);
+    platform::get_mouse_motion();
+    delay_seconds(menu_window);
+    const platform::MouseRegs motion = platform::get_mouse_motion();
+    // Signed division truncating toward zero, as the 16-bit one does.
+    const int h = motion.cx / mickeys_per_step;
+    const int v = motion.dx / mickeys_per_step;
+    if (h == 0 && v == 0) return nav::nothing;
+    if (std::abs(h) >= std::abs(v)) return h > 0 ? nav::right : nav::left;
+    return v > 0 ? nav::down : nav::up;
+}
+
+namespace {
+
+// Polls the buttons 0.1 s apart (the first wait always happens) until none
+// is down or `limit` polls were made; returns the polls and the last state.
+std::pair<int, std::int16_t> poll_until_released(int limit) {
+    int polls = 0;
+    std::int16_t state = 0;
+    do {
+        delay_seconds(poll_interval);
+        ++polls;
+        state = buttons();
+    } while (state != 0 && polls < limit);
+    return {polls, state};
+}
+
+}  // namespace
+
+void settle_input_mouse() {
+    if (buttons() == 0) return;
+    if (poll_until_released(settle_input_polls).first < settle_input_polls) return;
+    while (buttons() != 0) hold_beep();
+}
+
+void settle_mouse() {
+    platform::get_mouse_motion();
+    auto [polls, state] = poll_until_released(settle_mouse_polls);
+    if (polls == settle_mouse_polls) {
+        while (state != 0) {
+            hold_beep();
+            state = buttons();
+        }
+    }
+    // Clicks made before the line input are forgotten.
+    platform::get_press_info(1);
+    platform::get_press_info(2);
+}
+
+bool startup_mouse_check() {
+    if (platform::reset_mouse().ax == -1) return true;
+    platform::write_text("Mouse not found.  Disabling mouse option.\n");
+    platform::write_text("Press any key to continue...\n");
+    wait_key_keyboard();
+    return false;
+}
 
 }  // namespace console

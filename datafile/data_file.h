@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace datafile {
@@ -24,9 +25,20 @@ struct LoadedData {
 };
 
 // Reads a data file. Open failures and counts above 4096 end the program as
-// designed; a file whose count cannot be read, or is 0 or less, is refused
-// with a message and a key, and the result is empty.
+// designed; a file that cannot be read to its end, or whose count cannot be
+// read or is 0 or less, is refused with a message and a key, and the result
+// is empty.
 std::optional<LoadedData> load_data_file(const std::string& path);
+
+// The text of a data file read as load_data_file reads it, without the
+// notice, the refusal and the fatal ends, which are left to the caller.
+struct DataText {
+    bool count_valid = false;        // the count could be read and is positive
+    int count = 0;                   // as read (0 when it could not be read)
+    long long n = 0;                 // the smallest power of two not below count
+    std::optional<LoadedData> data;  // present when count_valid and n <= max_points
+};
+DataText parse_data_text(std::string_view text);
 
 enum class WriteOutcome { written, declined, open_failed, write_failed };
 
@@ -46,5 +58,18 @@ void save_components(std::span<const double> first, std::span<const double> seco
 
 // "Real", "Imaginary", "Amplitude", "Phase" or "Power".
 std::string component_name(std::int16_t direction, std::int16_t which);
+
+// The text write_data_file writes: the header "%d %lg %lg\n" and each of
+// the first `count` values as "%lg\n".
+std::string data_file_text(std::span<const double> values, std::int16_t count);
+
+// Appends the value as "%lg" prints it (six significant digits).
+void append_number(std::string& text, double value);
+
+// One "%lg" read at `position`: blanks and line ends skipped, then any
+// number text strtod accepts (signs, exponents, hexadecimal, inf, nan).
+// On success stores the value, moves `position` past the number and returns
+// true; otherwise returns false and leaves both alone.
+bool read_number(std::string_view text, std::size_t& position, double& value);
 
 }  // namespace datafile

@@ -1,8 +1,148 @@
 #include "datafile/file_dialog.h"
 
-// Stand-in until the file selection dialogue is in place.
+#include "console/keyboard.h"
+#include "console/menu.h"
+#include "console/mouse.h"
+#include "platform/directory.h"
+#include "platform/terminal.h"
+
 namespace datafile {
 
-FileChoice select_file() { return FileChoice{"", 1}; }
+FileDialogState file_dialog;
+
+namespace {
+
+constexpr std::size_t grid_width = 15;  // a name's cells in its 16-column place
+
+// The dialogue picks the line read itself, by input mode, without settling.
+std::string read_dialogue_line() {
+    return console::input_mode != 0 ? console::read_line_mouse() : console::read_line_keyboard();
+}
+
+std::int16_t wait_dialogue_key() {
+    return console::input_mode != 0 ? console::wait_key_mouse() : console::wait_key_keyboard();
+}
+
+// The directory part of a search text, '/' included ("" for the current
+// directory); the chosen name is appended to it.
+std::string directory_part(const std::string& search_text) {
+    std::size_t slash = search_text.rfind('/');
+    return slash == std::string::npos ? std::string() : search_text.substr(0, slash + 1);
+}
+
+std::string build_search_text() {
+    std::string text = platform::expand_home(file_dialog.search_path);
+    if (!text.empty() && text.back() != '/') text += '/';
+    return text + file_dialog.search_pattern;
+}
+
+void ask_for_path() {
+    bool was_default = file_dialog.search_path.empty();
+    platform::print("Current search path is %s\n",
+                    was_default ? "Default directory" : file_dialog.search_path.c_str());
+    platform::print("Enter new path, or <CR> to keep current path\n");
+    std::string line = read_dialogue_line();
+    // An empty line keeps the path, the default one included.
+    if (!line.empty()) file_dialog.search_path = line;
+}
+
+void ask_for_pattern() {
+    platform::print("Enter file format for search, or <CR> to keep default %s\n",
+                    file_dialog.search_pattern.c_str());
+    std::string line = read_dialogue_line();
+    if (!line.empty()) file_dialog.search_pattern = line;
+}
+
+void too_many_files() {
+    platform::print("Too many files for array size\n");
+    platform::print("Maximum number of file entries supported=%d\n", max_file_entries);
+    platform::print("Try using a more restrictive file format for the search\n");
+    platform::print("Press any key to return to menu\n");
+    wait_dialogue_key();
+}
+
+bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+
+char32_t decode(const std::string& text, std::size_t at, std::size_t length) {
+    auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[at + i]); };
+    if (length == 1) return byte(0);
+    char32_t c = byte(0) & (0x7F >> length);
+    for (std::size_t i = 1; i < length; ++i) c = (c << 6) | (byte(i) & 0x3F);
+    return c;
+}
+
+}  // namespace
+
+std::string grid_name(const std::string& name) {
+    // Each entry is one character: a valid UTF-8 sequence or a '?'.
+    std::vector<std::string> characters;
+    for (std::size_t at = 0; at < name.size();) {
+        std::size_t length = platform::utf8_char_length(name, at);
+        if (length == 0 || is_control(decode(name, at, length))) {
+            characters.emplace_back("?");
+            at += length == 0 ? 1 : length;
+        } else {
+            characters.emplace_back(name.substr(at, length));
+            at += length;
+        }
+        if (characters.size() > grid_width) break;  // enough to know it is cut
+    }
+    std::string shown;
+    bool cut = characters.size() > grid_width;
+    std::size_t keep = cut ? grid_width - 1 : characters.size();
+    for (std::size_t i = 0; i < keep; ++i) shown += characters[i];
+    if (cut) shown += '~';
+    return shown;
+}
+
+std::int16_t scan_directory(const std::string& search_text, std::vector<std::string>& names,
+                            std::int16_t limit) {
+    std::size_t slash = search_text.rfind('/');
+    std::string directory =
+        slash == std::string::npos ? std::string() : search_text.substr(0, slash + 1);
+    std::string pattern = slash == std::string::npos ? search_text : search_text.substr(slash + 1);
+    // One name more than the limit tells that there are too many.
+    std::size_t wanted = limit < 0 ? 0 : static_cast<std::size_t>(limit) + 1;
+    names = platform::list_files(directory, pattern, wanted);
+    if (names.size() > static_cast<std::size_t>(limit < 0 ? 0 : limit)) {
+        names.resize(static_cast<std::size_t>(limit));
+        return static_cast<std::int16_t>(limit + 1);
+    }
+    return static_cast<std::int16_t>(names.size());
+}
+
+FileChoice select_file() {
+    FileChoice choice;
+    platform::clear_screen();
+    ask_for_path();
+    ask_for_pattern();
+    std::string search_text = build_search_text();
+    std::vector<std::string> names;
+    std::int16_t count = scan_directory(search_text, names, max_file_entries);
+    if (count > max_file_entries) {
+        too_many_files();
+        choice.status = -1;
+        return choice;
+    }
+    std::vector<std::string> items;
+    items.reserve(names.size() + 1);
+    for (const std::string& name : names) items.push_back(grid_name(name));
+    items.emplace_back("Quit");
+
+    platform::clear_screen();
+    platform::print("Number of matching files: %d\n", count);
+    console::menu_set_selection(file_dialog.file_menu_position);
+    std::int16_t index = console::menu_select(2, 0, 16, 5, 1, static_cast<std::int16_t>(count + 1),
+                                              console::prefix_none, items);
+    file_dialog.file_menu_position = index;
+    platform::clear_screen();
+    if (index < 0 || index >= count) {
+        choice.status = 1;
+    } else {
+        // The grid may show a name cut short; the path carries it whole.
+        choice.path = directory_part(search_text) + names[static_cast<std::size_t>(index)];
+    }
+    return choice;
+}
 
 }  // namespace datafile

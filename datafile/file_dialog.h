@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace datafile {
 
@@ -13,5 +14,28 @@ struct FileChoice {
 };
 
 FileChoice select_file();
+
+// What the dialogue remembers from one call to the next for the whole run.
+struct FileDialogState {
+    std::string search_path;             // directory searched; empty is the current one
+    std::string search_pattern = "*.*";  // wildcard pattern the names must fit
+    std::int16_t file_menu_position = 0; // index chosen in the previous listing
+};
+
+extern FileDialogState file_dialog;
+
+// The most names one listing holds.
+constexpr std::int16_t max_file_entries = 100;
+
+// Lists the files that fit a search text (a directory part and a pattern)
+// into `names`: returns how many were stored, or limit + 1 when more than
+// limit match (then exactly limit are stored).
+std::int16_t scan_directory(const std::string& search_text, std::vector<std::string>& names,
+                            std::int16_t limit);
+
+// How a file name stands in the grid: at most 15 characters (a longer one is
+// cut to 14 and '~'), bytes that are not valid UTF-8 and control characters
+// shown as '?'.
+std::string grid_name(const std::string& name);
 
 }  // namespace datafile

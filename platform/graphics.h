@@ -8,8 +8,8 @@
 //
 // KORVANE_GRAPHICS=sixel forces sixel output, KORVANE_GRAPHICS=braille forces
 // Braille. Unset, sixel is used only when the output is a terminal whose TERM
-// names one that always shows sixels (foot, mlterm, yaft, contour). The
-// terminal is never asked, so no answer can get mixed into the keys.
+// names one that always shows sixels (foot, mlterm, yaft, contour, wezterm).
+// The terminal is never asked, so no answer can get mixed into the keys.
 #pragma once
 
 #include <cstdint>

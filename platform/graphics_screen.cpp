@@ -1,5 +1,6 @@
 // The graphics library's screen: the current mode, canvas, position and
 // text window, and showing the canvas in the terminal.
+#include <strings.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -48,15 +49,15 @@ Canvas last_canvas;
 
 bool sixel_wanted() {
     if (const char* setting = std::getenv("KORVANE_GRAPHICS")) {
-        if (std::strcmp(setting, "sixel") == 0) return true;
-        if (std::strcmp(setting, "braille") == 0) return false;
+        if (strcasecmp(setting, "sixel") == 0) return true;
+        if (strcasecmp(setting, "braille") == 0) return false;
     }
     // Only terminals that show sixels in every configuration; the others
     // (xterm, for one) need a setting, and asking the terminal would put
     // its answer among the user's keys.
     const char* term = std::getenv("TERM");
     if (!term || !output_is_terminal()) return false;
-    for (const char* name : {"foot", "mlterm", "yaft", "contour"}) {
+    for (const char* name : {"foot", "mlterm", "yaft", "contour", "wezterm"}) {
         if (std::strncmp(term, name, std::strlen(name)) == 0) return true;
     }
     return false;
@@ -69,8 +70,8 @@ void show_sixel(const Canvas& canvas, TerminalSize cells) {
     winsize size{};
     Canvas reduced;
     const Canvas* image = &canvas;
-    const bool pixels_known = ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_xpixel > 0 &&
-                              size.ws_ypixel > 0 && size.ws_col > 0 && size.ws_row > 1;
+    const bool pixels_known = output_is_terminal() && ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 &&
+                              size.ws_xpixel > 0 && size.ws_ypixel > 0 && size.ws_col > 0 && size.ws_row > 1;
     if (pixels_known) {
         const int cell_height = size.ws_ypixel / size.ws_row;
         const int cell_width = size.ws_xpixel / size.ws_col;
@@ -89,14 +90,14 @@ void show_sixel(const Canvas& canvas, TerminalSize cells) {
         push_restore_bytes("\x1b\\");
         terminator_pushed = true;
     }
-    write_text(sixel_image(*image));
+    write_raw(sixel_image(*image));
 }
 
 void show_braille(const Canvas& canvas, TerminalSize cells) {
     const BrailleCells braille = braille_cells(canvas, cells);
     screen.shown_columns = braille.columns;
     screen.shown_rows = braille.rows;
-    write_text(braille_text(braille));
+    write_raw(braille_text(braille));
 }
 
 void write_snapshot(const Canvas& canvas) {
@@ -111,10 +112,9 @@ void write_snapshot(const Canvas& canvas) {
         error = write_png(path, canvas);
         if (error != EEXIST) break;
     }
-    // The chart itself is still shown; the failure is not kept quiet.
-    if (error != 0) {
-        std::fprintf(stderr, "korvane: cannot write chart snapshot %s: %s\n", path.c_str(), std::strerror(error));
-    }
+    // The chart itself is still shown; the failure is reported once the
+    // terminal is given back.
+    if (error != 0) report_system_error(("korvane: cannot write chart snapshot " + path).c_str(), error);
 }
 
 void show_canvas() {
@@ -199,7 +199,7 @@ void set_text_position(std::int16_t row, std::int16_t column) {
     std::snprintf(move, sizeof move, "\x1b[%d;%dH",
                   cell_over_chart(text_row, screen.mode->text_rows, screen.shown_rows, cells.rows),
                   cell_over_chart(text_column, screen.mode->text_columns, screen.shown_columns, cells.columns));
-    write_text(move);
+    write_raw(move);
     video_forget_cursor();
 }
 

@@ -22,6 +22,7 @@ constexpr std::string_view tracking_off = "\x1b[?1006l\x1b[?1003l";
 struct MouseDriverState {
     bool tracking = false;             // reporting switched on by a reset
     std::int16_t buttons = 0;          // mouse_left | mouse_right | mouse_middle
+    std::int16_t unseen = 0;           // buttons pressed since the last status read
     std::array<int, 3> presses{};      // per state bit: presses since last asked
     std::array<int, 3> press_column{}; // position of each button's last press
     std::array<int, 3> press_row{};
@@ -58,20 +59,14 @@ void driver_reset(MouseRegs& regs) {
         regs.ax = 0;
         return;
     }
-    const bool tracking = state.tracking;
-    const bool have_position = state.have_position;
-    const int column = state.column, row = state.row;
+    // A reset forgets everything, the pointer's position too: the first
+    // report after it moves nothing.
     state = MouseDriverState{};
-    state.have_position = have_position;
-    state.column = column;
-    state.row = row;
-    if (!tracking) {
-        // Reporting stays on for the run; every way out (and a suspend)
-        // switches it off, a resume switches it on again.
-        set_mouse_report_sink(&mouse_driver_report);
-        push_terminal_mode(tracking_on, tracking_off);
-    }
     state.tracking = true;
+    // Reporting stays on for the run; every way out (and a suspend)
+    // switches it off, a resume switches it on again.
+    set_mouse_report_sink(&mouse_driver_report);
+    push_terminal_mode(tracking_on, tracking_off);
     regs.ax = -1;
     regs.bx = 3;
 }
@@ -84,7 +79,11 @@ void take_reports() {
 
 void driver_status(MouseRegs& regs) {
     take_reports();
-    regs.bx = state.buttons;
+    // A press and its release can come in one read of the terminal; the
+    // click still shows as down to one status read, as a real button
+    // held for a moment would.
+    regs.bx = static_cast<std::int16_t>(state.buttons | state.unseen);
+    state.unseen = 0;
     regs.cx = virtual_x(state.column);
     regs.dx = virtual_y(state.row);
 }
@@ -188,6 +187,7 @@ void mouse_driver_report(const MouseReport& report) {
         return;
     }
     state.buttons = static_cast<std::int16_t>(state.buttons | bit);
+    state.unseen = static_cast<std::int16_t>(state.unseen | bit);
     state.presses[bit_index] += state.presses[bit_index] < 32767 ? 1 : 0;
     state.press_column[bit_index] = report.column;
     state.press_row[bit_index] = report.row;

@@ -17,4 +17,15 @@ struct SafeWriteResult {
 
 SafeWriteResult replace_file(const std::string& path, std::string_view contents);
 
+// Removes the temporary file of a save still under way, so that a signal
+// that ends the program then leaves nothing half-written behind. Only
+// async-signal-safe calls: the signal handlers run it.
+void remove_unfinished_file();
+
+// Test seam: the tests run as root, where permissions stop nothing, so a
+// failure is injected instead. While set, replace_file fails at that step
+// with `error` (a write fails after half of the data went out).
+enum class WriteStep { none, create, write, sync, close, rename };
+void inject_write_failure(WriteStep step, int error);
+
 }  // namespace platform

@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "platform/key_decoder.h"
+#include "platform/safe_file.h"
+#include "platform/utf8.h"
 #include "platform/video.h"
 
 namespace platform {
@@ -100,6 +102,7 @@ void enter_modes() {
 }
 
 void on_exit_signal(int signal_number) {
+    remove_unfinished_file();
     restore_modes();
     _exit(128 + signal_number);
 }
@@ -129,6 +132,9 @@ void on_terminate() {
 }
 
 void restore_at_exit() { restore_modes(); }
+
+// Only a terminal on the input side gets the alternate screen.
+bool on_alternate_screen() { return !restore_state.restored && state.input_tty; }
 
 // Reads what the descriptor has within timeout_ms; false when nothing came.
 bool fill_raw(int timeout_ms) {
@@ -223,17 +229,6 @@ void take_queued_keys(std::string& line, std::size_t capacity, bool& ended) {
     if (state.input_tty && !line.empty()) write_raw(line);
 }
 
-// A cut may not leave half a UTF-8 character at the end.
-void trim_partial_utf8(std::string& line) {
-    std::size_t end = line.size();
-    std::size_t start = end;
-    while (start > 0 && (static_cast<unsigned char>(line[start - 1]) & 0xC0) == 0x80) --start;
-    if (start == 0) return;
-    unsigned char lead = static_cast<unsigned char>(line[start - 1]);
-    std::size_t expected = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-    if (lead >= 0xC0 && end - (start - 1) < expected) line.resize(start - 1);
-}
-
 }  // namespace
 
 void terminal_open(int input_fd, int output_fd) {
@@ -248,7 +243,18 @@ void terminal_open(int input_fd, int output_fd) {
     restore_state.restored = 1;
     video_blank();
     video_forget_cursor();
-    if (!state.input_tty) return;
+    if (!state.input_tty) {
+        // A script fed to the program while its output goes to a terminal:
+        // no modes to switch, but the attributes and the cursor still go
+        // back as they were.
+        if (state.output_tty) {
+            push_restore_bytes("\x1b[0m\x1b[?25h");
+            std::atexit(restore_at_exit);
+            std::set_terminate(on_terminate);
+            restore_state.restored = 0;
+        }
+        return;
+    }
 
     if (tcgetattr(input_fd, &restore_state.saved) == 0) {
         restore_state.termios_saved = true;
@@ -312,7 +318,7 @@ void exit_program(int status) {
         std::abort();
     }
     flush_output();
-    bool had_screen = !restore_state.restored;
+    bool had_screen = on_alternate_screen();
     restore_modes();
     if (had_screen && status != 0) {
         // The program's screen is gone: show its last words on the terminal.
@@ -335,7 +341,7 @@ void end_of_input() {
 
 void report_system_error(const char* prefix, int error) {
     std::string line = std::string(prefix) + ": " + std::strerror(error) + "\n";
-    if (!restore_state.restored) {
+    if (on_alternate_screen()) {
         state.deferred_errors += line;
     } else {
         flush_output();
@@ -464,7 +470,7 @@ std::string read_line(std::size_t capacity) {
         if (line.size() < capacity) line.push_back(static_cast<char>(byte));
     }
     if (switched) tcsetattr(state.input_fd, TCSANOW, &restore_state.program);
-    trim_partial_utf8(line);
+    utf8_trim_partial(line);
     video_forget_cursor();
     return line;
 }

@@ -19,7 +19,8 @@ void terminal_open(int input_fd, int output_fd);
 void terminal_restore();
 
 // Installs the handlers that restore the terminal on SIGINT, SIGTERM,
-// SIGHUP (then exit 128 + signal) and on Ctrl+Z / resume.
+// SIGHUP (then exit 128 + signal, after removing the temporary file of a
+// save under way) and on Ctrl+Z / resume.
 void install_signal_handlers();
 
 bool input_is_terminal();

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/terminal.h"
+#include "platform/utf8.h"
 
 namespace platform {
 namespace {
@@ -15,24 +16,6 @@ struct VideoState {
 };
 
 VideoState video;
-
-void append_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-}
 
 // 07h is normal and 70h reverse video; other attributes map to the nearest
 // SGR: a light background is reverse, bit 3 is bold.
@@ -55,7 +38,7 @@ void send_cell(int row, int column) {
         out += sgr_for(cell.attribute);
         video.attribute = cell.attribute;
     }
-    append_utf8(out, cell.character == 0 ? U' ' : cell.character);
+    out += utf8_encode(cell.character == 0 ? U' ' : cell.character);
     video.cursor_row = row;
     video.cursor_column = column + 1 < video_columns ? column + 1 : -1;
     write_raw(out);

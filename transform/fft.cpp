@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <memory>
 #include <new>
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -42,14 +41,15 @@ struct Tables {
 // Slot [log2 N][direction == +1] for the two designed directions.
 std::array<std::array<std::unique_ptr<Tables>, 2>, largest_log2 + 1> kept_tables;
 
-// One zero-filled table of count doubles; empty when the heap refuses.
-std::optional<std::vector<double>> allocate_table(std::int16_t count, int which) {
-    if (failing_table == which) return std::nullopt;
+// One zero-filled table of count doubles; false when the heap refuses.
+bool allocate_table(std::vector<double>& table, std::int16_t count, int which) {
+    if (failing_table == which) return false;
     try {
-        return std::vector<double>(static_cast<std::size_t>(count), 0.0);
+        table.assign(static_cast<std::size_t>(count), 0.0);
     } catch (const std::bad_alloc&) {
-        return std::nullopt;
+        return false;
     }
+    return true;
 }
 
 int log2_of(int count) {
@@ -112,13 +112,13 @@ std::vector<double> pass_twiddles(const Tables& t, int count, int stages) {
 // The design's two tables first, cosine then sine; then what the passes
 // read. Empty when any allocation fails.
 std::unique_ptr<Tables> make_tables(std::int16_t count, std::int16_t direction) {
-    std::optional<std::vector<double>> cosines = allocate_table(count, 1);
-    std::optional<std::vector<double>> sines = cosines ? allocate_table(count, 2) : std::nullopt;
-    if (!cosines || !sines) return nullptr;
+    std::vector<double> cosines;
+    std::vector<double> sines;
+    if (!allocate_table(cosines, count, 1) || !allocate_table(sines, count, 2)) return nullptr;
     try {
         auto t = std::make_unique<Tables>();
-        t->cosines = std::move(*cosines);
-        t->sines = std::move(*sines);
+        t->cosines = std::move(cosines);
+        t->sines = std::move(sines);
         fill_tables(t->cosines, t->sines, count, direction);
         if (count >= smallest_blocked) {
             const int stages = log2_of(count);

@@ -1,8 +1,151 @@
 #include "transform/multiply.h"
 
-namespace transform {
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <optional>
+#include <vector>
 
-void multiply_command() {}
-void data_multiply(const std::string&, const std::string&) {}
+#include "console/keyboard.h"
+#include "console/prompts.h"
+#include "datafile/data_file.h"
+#include "platform/safe_file.h"
+#include "platform/terminal.h"
+#include "transform/command_steps.h"
+
+namespace transform {
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using InputFile = std::unique_ptr<std::FILE, FileCloser>;
+
+void exit_routine(const char* message) {
+    platform::print("%s", message);
+    platform::print("Press any key to continue...\n");
+    console::console_wait_key();
+}
+
+// One input's values. Once a read has failed the file counts as ended: a
+// failed "%lf" may have taken the start of a word ("n" of "n5"), and the
+// number after it must not come back.
+struct ValueReader {
+    std::FILE* file = nullptr;
+    double last = 0.0;  // stands for every value after the end
+    bool ended = false;
+};
+
+double next_value(ValueReader& reader) {
+    double value = 0.0;
+    if (!reader.ended && std::fscanf(reader.file, "%lf", &value) == 1) {
+        reader.last = value;
+    } else {
+        reader.ended = true;
+    }
+    return reader.last;
+}
+
+void append_formatted(std::string& text, const char* format, auto... values) {
+    const int length = std::snprintf(nullptr, 0, format, values...);
+    const std::size_t at = text.size();
+    text.resize(at + static_cast<std::size_t>(length) + 1);
+    std::snprintf(text.data() + at, static_cast<std::size_t>(length) + 1, format, values...);
+    text.resize(at + static_cast<std::size_t>(length));
+}
+
+std::vector<double> multiply_values(std::FILE* first, std::FILE* second, int count) {
+    try {
+        return read_products(first, second, count);
+    } catch (const std::bad_alloc&) {
+        platform::print("malloc() error in data_multiply(). Program aborting.\n");
+        platform::exit_program(255);
+    }
+}
+
+// The product file replaces any old one whole, or not at all.
+void write_products(const std::string& name, const std::vector<double>& products) {
+    const platform::SafeWriteResult result =
+        name.empty() ? platform::SafeWriteResult{false, true, 0}
+                     : platform::replace_file(name, product_file_text(products));
+    if (result.ok) return;
+    if (result.open_failed) {
+        exit_routine("Error opening output file.  Exiting routine.\n");
+        return;
+    }
+    platform::print("Error writing output file %s: %s\n", name.c_str(), std::strerror(result.error));
+    exit_routine("Exiting routine.\n");
+}
+
+}  // namespace
+
+std::optional<int> read_product_count(std::FILE* file) {
+    int count = 0;
+    if (std::fscanf(file, "%d %*f %*f", &count) < 1) return std::nullopt;
+    return count;
+}
+
+std::vector<double> read_products(std::FILE* first, std::FILE* second, int count) {
+    std::vector<double> products(static_cast<std::size_t>(count));
+    ValueReader first_values{first};
+    ValueReader second_values{second};
+    for (double& product : products) {
+        const double a = next_value(first_values);
+        product = a * next_value(second_values);
+    }
+    return products;
+}
+
+std::string product_file_text(const std::vector<double>& products) {
+    const auto count = static_cast<std::int16_t>(products.size());
+    double minimum = 0.0;
+    double maximum = 0.0;
+    datafile::find_min_max(products, count, minimum, maximum);
+    std::string text;
+    append_formatted(text, "%d %f %f\n", static_cast<int>(count), minimum, maximum);
+    for (double product : products) append_formatted(text, "%f\n", product);
+    return text;
+}
+
+void multiply_command() {
+    platform::clear_screen();
+    const std::optional<std::string> first = choose_data_file();
+    if (!first) return;
+    const std::optional<std::string> second = choose_data_file();
+    if (!second) return;
+    data_multiply(*first, *second);
+}
+
+void data_multiply(const std::string& first_path, const std::string& second_path) {
+    const InputFile first(std::fopen(first_path.c_str(), "r"));
+    const InputFile second(std::fopen(second_path.c_str(), "r"));
+    if (!first || !second) {
+        exit_routine("Error opening data file.  Exiting routine.\n");
+        return;
+    }
+    const std::optional<int> first_count = read_product_count(first.get());
+    const std::optional<int> second_count = read_product_count(second.get());
+    if (!first_count || !second_count) {
+        exit_routine("A data file does not begin with a number of points.  Exiting routine.\n");
+        return;
+    }
+    if (*first_count != *second_count) {
+        exit_routine("Different size input files.  Exiting routine.\n");
+        return;
+    }
+    if (*first_count < 1 || *first_count > max_products) {
+        platform::print("The data files hold %d points; only 1 to %d can be multiplied.\n",
+                        *first_count, max_products);
+        exit_routine("Exiting routine.\n");
+        return;
+    }
+
+    console::flush_keyboard();
+    platform::print("Enter filespec for output file\n");
+    const std::string name = console::console_read_line();
+    write_products(name, multiply_values(first.get(), second.get(), *first_count));
+}
 
 }  // namespace transform

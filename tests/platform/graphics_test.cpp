@@ -2,7 +2,6 @@
 #include "platform/graphics.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +13,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "support/png_reader.h"
 
 namespace {
 
@@ -374,25 +375,6 @@ struct TempDir {
     ~TempDir() { std::filesystem::remove_all(path); }
 };
 
-Canvas read_png(const std::string& path) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) {
-        ADD_FAILURE() << "cannot read " << path << ": " << image.message;
-        return {};
-    }
-    EXPECT_EQ(image.format & PNG_FORMAT_FLAG_COLOR, 0u) << "greyscale expected";
-    image.format = PNG_FORMAT_GRAY;
-    std::vector<std::uint8_t> grey(PNG_IMAGE_SIZE(image));
-    EXPECT_TRUE(png_image_finish_read(&image, nullptr, grey.data(), 0, nullptr)) << image.message;
-    Canvas canvas = platform::make_canvas(static_cast<int>(image.width), static_cast<int>(image.height));
-    for (std::size_t i = 0; i < grey.size(); ++i) {
-        EXPECT_TRUE(grey[i] == 0 || grey[i] == 255);
-        canvas.pixels[i] = grey[i] == 255 ? 1 : 0;
-    }
-    return canvas;
-}
-
 TEST(Png, SnapshotReadsBackAsTheCanvas) {
     TempDir dir;
     struct Size {
@@ -405,8 +387,8 @@ TEST(Png, SnapshotReadsBackAsTheCanvas) {
         platform::draw_line(canvas, size.width - 1, size.height - 1, size.width - 1, size.height - 1, 1);
         const std::string path = platform::next_snapshot_path(dir.path);
         ASSERT_EQ(platform::write_png(path, canvas), 0);
-        EXPECT_EQ(read_png(path).width, size.width);
-        EXPECT_EQ(read_png(path).pixels, canvas.pixels);
+        EXPECT_EQ(testsupport::read_png(path).width, size.width);
+        EXPECT_EQ(testsupport::read_png(path).pixels, canvas.pixels);
     }
     EXPECT_TRUE(std::filesystem::exists(dir.path + "/chart-0004.png"));
 }

@@ -56,16 +56,20 @@ ConsoleScript::~ConsoleScript() {
     ::unlink(output_path.c_str());
 }
 
-std::string ConsoleScript::output() const {
-    platform::flush_output();
+std::string read_output_file(const std::string& path) {
     std::string text;
-    std::FILE* file = std::fopen(output_path.c_str(), "rb");
+    std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) return text;
     char buffer[4096];
     std::size_t count;
     while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, count);
     std::fclose(file);
     return text;
+}
+
+std::string ConsoleScript::output() const {
+    platform::flush_output();
+    return read_output_file(output_path);
 }
 
 }  // namespace testsupport

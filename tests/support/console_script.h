@@ -12,6 +12,9 @@ struct ProgramExit {
     int status;
 };
 
+// The whole of a file the test wrote (empty when it cannot be read).
+std::string read_output_file(const std::string& path);
+
 struct ConsoleScript {
     explicit ConsoleScript(const std::string& keys);
     ~ConsoleScript();

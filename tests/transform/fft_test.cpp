@@ -147,11 +147,13 @@ TEST(Fft, FailedTableAllocationLeavesTheArraysBitForBit) {
             SCOPED_TRACE(testing::Message() << "table " << table << ", direction " << direction);
             const Signal original = random_signal(16, 3);
             Signal s = original;
+            testsupport::ConsoleScript script("");
             transform::fft_fail_table_allocation(table);
             run_fft(s, direction);
             transform::fft_fail_table_allocation(0);
             EXPECT_TRUE(same_bits(s.re, original.re));
             EXPECT_TRUE(same_bits(s.im, original.im));
+            EXPECT_EQ(script.output(), "malloc() error in fft function\n");
         }
     }
 }

@@ -9,6 +9,7 @@
 
 #include "dft_oracle.h"
 #include "shell/options.h"
+#include "support/console_script.h"
 #include "transform/fft.h"
 
 namespace {
@@ -142,6 +143,20 @@ TEST_F(Pipeline, ForwardThenInverseInPolarCentredFormReturnsTheData) {
         EXPECT_NEAR(first[i], original_first[i], 1e-13) << "i = " << i;
         EXPECT_NEAR(second[i], original_second[i], 1e-13) << "i = " << i;
     }
+}
+
+// The notice stays on the cleared screen; the caller clears it. When the
+// kernel cannot get its tables the pipeline still runs its other steps.
+TEST_F(Pipeline, ShowsProcessingAndCarriesOnWhenTheKernelFails) {
+    set_options(1, 1);
+    std::vector<double> first{1, 2, 3, 4}, second{5, 6, 7, 8};
+    testsupport::ConsoleScript script("");
+    transform::fft_fail_table_allocation(1);
+    EXPECT_EQ(transform::transform_data(first, second, 4, -1), 4);
+    transform::fft_fail_table_allocation(0);
+    EXPECT_EQ(script.output(), "\x1b[2J\x1b[HProcessing...malloc() error in fft function\n");
+    EXPECT_EQ(first, (std::vector<double>{3, 4, 1, 2}));
+    EXPECT_EQ(second, (std::vector<double>{7, 8, 5, 6}));
 }
 
 // A spectrum of ones correlates to a single spike: lag 0 at index N/2.

@@ -1,0 +1,35 @@
+// The directory search under the file dialogue: the regular files of one
+// directory whose names fit a wildcard pattern, in the file system's order.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// Case-insensitive wildcard match over characters (whole UTF-8 sequences;
+// a byte that is not part of one counts as a character of its own): '*' any
+// run of characters, '?' one character, any other character itself. A
+// pattern ending in ".*" also fits names without a dot, so "*.*" fits every
+// name.
+bool wildcard_match(std::string_view pattern, std::string_view name);
+
+// The length in bytes of the UTF-8 character at text[at], or 0 when the
+// bytes there are not valid UTF-8 (a stray byte, an overlong or cut-off
+// sequence, a surrogate).
+std::size_t utf8_char_length(std::string_view text, std::size_t at);
+
+// "~" or a leading "~/" stands for $HOME; any other text is returned as it is.
+std::string expand_home(const std::string& directory);
+
+// The names (no directory part) of the regular files in `directory`, symbolic
+// links to regular files included, that fit `pattern`, in readdir order and
+// at most `max_names` of them. Hidden names (a leading '.') are never listed.
+// An empty directory text means the current directory; a directory that
+// cannot be read gives no names.
+std::vector<std::string> list_files(const std::string& directory, std::string_view pattern,
+                                    std::size_t max_names);
+
+}  // namespace platform

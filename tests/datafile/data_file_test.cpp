@@ -1,0 +1,452 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "datafile/data_file.h"
+#include "platform/safe_file.h"
+#include "shell/options.h"
+#include "support/console_script.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char zero_fill_notice[] = "NOTICE: Number of points in data file is not a power of 2.\n";
+
+std::string contents_of(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+    std::size_t found = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++found;
+    }
+    return found;
+}
+
+class DataFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/korvane-data-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+        saved_options = shell::options;
+        shell::options.coord_system = 1;
+    }
+    void TearDown() override {
+        shell::options = saved_options;
+        platform::inject_write_failure(platform::WriteStep::none, 0);
+        fs::remove_all(dir);
+    }
+    std::string file(const std::string& name, const std::string& text) {
+        std::string path = dir + "/" + name;
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+    std::set<std::string> names() const {
+        std::set<std::string> found;
+        for (const auto& entry : fs::directory_iterator(dir)) {
+            found.insert(entry.path().filename().string());
+        }
+        return found;
+    }
+    std::string dir;
+    shell::Options saved_options;
+};
+
+std::string numbered_values(int from, int to) {
+    std::string text;
+    for (int i = from; i <= to; ++i) text += std::to_string(i) + "\n";
+    return text;
+}
+
+TEST_F(DataFile, LoadCases) {
+    struct Case {
+        const char* name;
+        std::string text;
+        int n;
+        int values_read;  // places 0 .. values_read-1 hold 1, 2, 3, ...
+        bool notice;
+        double header_min, header_max;
+    };
+    const Case cases[] = {
+        {"power of two", "128 1 128\n" + numbered_values(1, 128), 128, 128, false, 1, 128},
+        {"one point", "1 1 1\n1\n", 1, 1, false, 1, 1},
+        {"100 points fill to 128", "100 1 100\n" + numbered_values(1, 100), 128, 100, true, 1, 100},
+        {"the largest file", "4096 1 4096\n" + numbered_values(1, 4096), 4096, 4096, false, 1, 4096},
+        {"short list", "10 1 6\n" + numbered_values(1, 6), 16, 6, true, 1, 6},
+        {"longer list", "10 1 12\n" + numbered_values(1, 12), 16, 10, true, 1, 12},
+        {"header zero range", "8 0 0\n" + numbered_values(1, 8), 8, 8, false, 0, 0},
+        {"a bad value stops the read", "8 1 8\n1\n2\n3\nx\n5\n6\n7\n8\n", 8, 3, false, 1, 8},
+        {"line structure not needed", "4 1 4 1 2\r\n3\t4", 4, 4, false, 1, 4},
+        {"fixed six decimals", "2 1.000000 2.000000\n1.000000\n2.000000\n", 2, 2, false, 1, 2},
+        {"header without a range", "4\n", 4, 0, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = file("in.dat", c.text);
+        testsupport::ConsoleScript script(c.notice ? " " : "");
+        std::optional<datafile::LoadedData> data = datafile::load_data_file(path);
+        ASSERT_TRUE(data.has_value());
+        EXPECT_EQ(data->n, c.n);
+        ASSERT_EQ(data->values.size(), static_cast<std::size_t>(c.n));
+        EXPECT_EQ(data->header_min, c.header_min);
+        EXPECT_EQ(data->header_max, c.header_max);
+        for (int i = 0; i < c.n; ++i) {
+            EXPECT_EQ(data->values[static_cast<std::size_t>(i)], i < c.values_read ? i + 1 : 0.0)
+                << "place " << i;
+        }
+        EXPECT_EQ(contains(script.output(), zero_fill_notice), c.notice);
+    }
+}
+
+TEST_F(DataFile, ZeroFillNoticeWaitsForAKeyAndClears) {
+    std::string path = file("short.dat", "100 1 100\n" + numbered_values(1, 100));
+    {
+        testsupport::ConsoleScript script("x");
+        ASSERT_TRUE(datafile::load_data_file(path).has_value());
+        EXPECT_EQ(script.output(),
+                  std::string(zero_fill_notice) +
+                      "The program will zero-fill the 100 data points to make a 128 point set\n"
+                      "Press any key to continue\n\x1b[2J\x1b[H");
+    }
+    // Without the key the notice waits; end of input ends the program.
+    testsupport::ConsoleScript no_key("");
+    EXPECT_THROW(datafile::load_data_file(path), testsupport::ProgramExit);
+}
+
+TEST_F(DataFile, CountsAbove4096EndTheProgram) {
+    struct Case {
+        const char* count;
+        bool notice;
+        const char* fill_line;
+    };
+    const Case cases[] = {
+        {"4097", true, "zero-fill the 4097 data points to make a 8192 point set\n"},
+        {"8192", false, ""},
+        {"30000", true, "zero-fill the 30000 data points to make a 32768 point set\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        std::string path = file("big.dat", std::string(c.count) + " 0 1\n1\n2\n");
+        testsupport::ConsoleScript script(" ");
+        int status = 0;
+        try {
+            datafile::load_data_file(path);
+        } catch (const testsupport::ProgramExit& exit) {
+            status = exit.status;
+        }
+        EXPECT_EQ(status, 255);
+        std::string output = script.output();
+        EXPECT_EQ(contains(output, zero_fill_notice), c.notice);
+        EXPECT_TRUE(contains(output, c.fill_line));
+        EXPECT_TRUE(contains(output, "Error allocating memory.  Program aborting.\n"));
+        if (c.notice) {
+            EXPECT_LT(output.find(zero_fill_notice), output.find("Error allocating"));
+        }
+    }
+}
+
+// The text alone, without the dialogue: a count too large for any array
+// gives its padded length and no values, however large it is.
+TEST(DataText, ParsesWithoutTheDialogue) {
+    datafile::DataText parsed = datafile::parse_data_text("2147483647 0 1\n1\n");
+    EXPECT_TRUE(parsed.count_valid);
+    EXPECT_EQ(parsed.count, 2147483647);
+    EXPECT_EQ(parsed.n, 2147483648LL);
+    EXPECT_FALSE(parsed.data);
+
+    parsed = datafile::parse_data_text(" +3 -1 2\n2 -1");
+    ASSERT_TRUE(parsed.data);
+    EXPECT_EQ(parsed.n, 4);
+    EXPECT_EQ(parsed.data->values, (std::vector<double>{2, -1, 0, 0}));
+    EXPECT_EQ(parsed.data->header_max, 2);
+
+    for (const char* text : {"", "-4 1 1\n", "+-4\n", "2147483648\n"}) {
+        parsed = datafile::parse_data_text(text);
+        EXPECT_FALSE(parsed.count_valid) << text;
+        EXPECT_FALSE(parsed.data) << text;
+    }
+}
+
+TEST_F(DataFile, UnreadableCountIsRefusedWithAMessage) {
+    for (const char* text : {"", "   \n", "abc 1 2\n1\n", "0 0 0\n", "-5 0 0\n1\n", "x",
+                             "99999999999 0 0\n1\n"}) {
+        SCOPED_TRACE(text);
+        std::string path = file("bad.dat", text);
+        testsupport::ConsoleScript script("k");
+        EXPECT_FALSE(datafile::load_data_file(path).has_value());
+        std::string output = script.output();
+        EXPECT_TRUE(contains(output, "Data file " + path +
+                                         " does not begin with a valid number of points.\n"
+                                         "Press any key to continue\n"));
+    }
+}
+
+TEST_F(DataFile, OpenFailureEndsTheProgram) {
+    std::string path = dir + "/missing.dat";
+    testsupport::ConsoleScript script("");
+    int status = 0;
+    try {
+        datafile::load_data_file(path);
+    } catch (const testsupport::ProgramExit& exit) {
+        status = exit.status;
+    }
+    EXPECT_EQ(status, 255);
+    EXPECT_TRUE(contains(script.output(), "Error opening data file " + path + "\n."));
+}
+
+TEST_F(DataFile, WrittenFilesLoadBack) {
+    const std::vector<double> values = {1, -3, 2, 2, 5, 0, 5, -3};
+    std::string path = dir + "/out.dat";
+    testsupport::ConsoleScript script("");
+    EXPECT_EQ(datafile::write_data_file(path, values, 8), datafile::WriteOutcome::written);
+    EXPECT_EQ(contents_of(path), "8 -3 5\n1\n-3\n2\n2\n5\n0\n5\n-3\n");
+    EXPECT_EQ(script.output(), "");
+    std::optional<datafile::LoadedData> data = datafile::load_data_file(path);
+    ASSERT_TRUE(data.has_value());
+    EXPECT_EQ(data->values, values);
+    EXPECT_EQ(data->header_min, -3);
+    EXPECT_EQ(data->header_max, 5);
+}
+
+TEST_F(DataFile, OverwriteQuestion) {
+    const char warning[] =
+        "WARNING!  You already have a filespec named %s.\n"
+        "If you continue, that file will be overwritten.  Do you want to continue (y/N)?\n";
+    struct Case {
+        const char* keys;
+        datafile::WriteOutcome outcome;
+        bool invalid_entry;
+    };
+    const Case cases[] = {
+        {"n", datafile::WriteOutcome::declined, false},
+        {"N", datafile::WriteOutcome::declined, false},
+        {"\r", datafile::WriteOutcome::declined, false},
+        {"y", datafile::WriteOutcome::written, false},
+        {"Y", datafile::WriteOutcome::written, false},
+        {"qy", datafile::WriteOutcome::written, true},
+        {"7\r", datafile::WriteOutcome::declined, true},
+    };
+    const std::vector<double> values = {4, 2};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        std::string path = file("old.dat", "1 9 9\n9\n");
+        testsupport::ConsoleScript script(c.keys);
+        EXPECT_EQ(datafile::write_data_file(path, values, 2), c.outcome);
+        std::string output = script.output();
+        char expected[512];
+        std::snprintf(expected, sizeof expected, warning, path.c_str());
+        EXPECT_EQ(output.rfind(expected, 0), 0u);
+        EXPECT_EQ(contains(output, "Not a valid entry\n"), c.invalid_entry);
+        EXPECT_EQ(contents_of(path), c.outcome == datafile::WriteOutcome::written ? "2 2 4\n4\n2\n"
+                                                                                  : "1 9 9\n9\n");
+    }
+}
+
+TEST_F(DataFile, WriteFailuresKeepTheOldFile) {
+    const std::vector<double> values(4096, 1.5);
+    std::string path = file("keep.dat", "2 1 2\n1\n2\n");
+    platform::inject_write_failure(platform::WriteStep::write, ENOSPC);
+    testsupport::ConsoleScript script("yk");
+    EXPECT_EQ(datafile::write_data_file(path, values, 4096), datafile::WriteOutcome::write_failed);
+    platform::inject_write_failure(platform::WriteStep::none, 0);
+    EXPECT_TRUE(contains(script.output(), "Error writing data file " + path +
+                                              ": No space left on device\n"
+                                              "Press any key to continue\n"));
+    EXPECT_EQ(contents_of(path), "2 1 2\n1\n2\n");
+    EXPECT_EQ(names(), std::set<std::string>{"keep.dat"});
+}
+
+TEST_F(DataFile, FullDeviceIsReported) {
+    const std::vector<double> values = {1, 2, 3};
+    testsupport::ConsoleScript script("k");
+    EXPECT_EQ(datafile::write_data_file("/dev/full", values, 3),
+              datafile::WriteOutcome::write_failed);
+    EXPECT_TRUE(contains(script.output(), "Error writing data file /dev/full: No space left on device\n"));
+    // /dev/null is no file one "already has": no question, written directly.
+    testsupport::ConsoleScript quiet("");
+    EXPECT_EQ(datafile::write_data_file("/dev/null", values, 3), datafile::WriteOutcome::written);
+    EXPECT_EQ(quiet.output(), "");
+}
+
+TEST_F(DataFile, NameThatCannotBeCreatedIsReportedNotFatal) {
+    const std::vector<double> values = {1, 2};
+    std::string path = dir + "/no-such-dir/out.dat";
+    testsupport::ConsoleScript script("");
+    EXPECT_EQ(datafile::write_data_file(path, values, 2), datafile::WriteOutcome::open_failed);
+    EXPECT_EQ(script.output(),
+              "Error opening data file " + path + "\n. No such file or directory\n");
+}
+
+TEST(ComponentName, ByDirectionAndCoordinateSystem) {
+    struct Case {
+        std::int16_t direction, coord_system;
+        const char* first;
+        const char* second;
+    };
+    const Case cases[] = {
+        {-1, 1, "Real", "Imaginary"},      {-1, 2, "Real", "Imaginary"},
+        {-1, 3, "Real", "Imaginary"},      {1, 1, "Real", "Imaginary"},
+        {1, 2, "Amplitude", "Phase"},      {1, 3, "Power", "Phase"},
+        {0, 7, "Power", "Phase"},
+    };
+    shell::Options saved = shell::options;
+    for (const Case& c : cases) {
+        shell::options.coord_system = c.coord_system;
+        EXPECT_EQ(datafile::component_name(c.direction, 1), c.first);
+        EXPECT_EQ(datafile::component_name(c.direction, 2), c.second);
+        EXPECT_EQ(datafile::component_name(c.direction, 0), c.second);
+    }
+    shell::options = saved;
+}
+
+const char prompt_format[] = "Enter the filespec for the %s data file or <CR> to discard\n";
+
+std::string prompt(const char* name) {
+    char text[128];
+    std::snprintf(text, sizeof text, prompt_format, name);
+    return text;
+}
+
+TEST_F(DataFile, SaveComponentsPromptsPerComponent) {
+    const std::vector<double> first = {1, 2}, second = {3, 4};
+    {
+        // Enter at both prompts writes nothing and says nothing else.
+        testsupport::ConsoleScript script("\n\n");
+        datafile::save_components(first, second, 2, -1);
+        EXPECT_EQ(script.output(), "\x1b[2J\x1b[H" + prompt("Real") + prompt("Imaginary"));
+        EXPECT_TRUE(names().empty());
+    }
+    {
+        // Forward output with coord_system 2: amplitude and phase.
+        shell::options.coord_system = 2;
+        testsupport::ConsoleScript script(dir + "/amp.dat\n" + dir + "/phase.dat\n");
+        datafile::save_components(first, second, 2, -1);
+        EXPECT_TRUE(contains(script.output(), prompt("Amplitude") + prompt("Phase")));
+        EXPECT_EQ(contents_of(dir + "/amp.dat"), "2 1 2\n1\n2\n");
+        EXPECT_EQ(contents_of(dir + "/phase.dat"), "2 3 4\n3\n4\n");
+    }
+    {
+        // Inverse output is time-domain data.
+        testsupport::ConsoleScript script("\n\n");
+        datafile::save_components(first, second, 2, 1);
+        EXPECT_TRUE(contains(script.output(), prompt("Real") + prompt("Imaginary")));
+    }
+}
+
+TEST_F(DataFile, PowerHasOnePrompt) {
+    shell::options.coord_system = 3;
+    const std::vector<double> power = {5, 6}, zero = {0, 0};
+    testsupport::ConsoleScript script(dir + "/power.dat\n" + dir + "/never.dat\n");
+    datafile::save_components(power, zero, 2, -1);
+    std::string output = script.output();
+    EXPECT_EQ(occurrences(output, "Enter the filespec"), 1u);
+    EXPECT_TRUE(contains(output, prompt("Power")));
+    EXPECT_EQ(names(), std::set<std::string>{"power.dat"});
+}
+
+TEST_F(DataFile, NameThatCannotBeCreatedIsAskedAgain) {
+    const std::vector<double> first = {1, 2}, second = {3, 4};
+    {
+        testsupport::ConsoleScript script(dir + "/missing/a.dat\n" + dir + "/a.dat\n\n");
+        datafile::save_components(first, second, 2, -1);
+        std::string output = script.output();
+        EXPECT_EQ(occurrences(output, prompt("Real")), 2u);
+        EXPECT_TRUE(contains(output, "Error opening data file " + dir + "/missing/a.dat\n."));
+        EXPECT_EQ(contents_of(dir + "/a.dat"), "2 1 2\n1\n2\n");
+    }
+    {
+        // An empty line after the failure discards that component.
+        testsupport::ConsoleScript script(dir + "/missing/b.dat\n\n" + dir + "/b.dat\n");
+        datafile::save_components(first, second, 2, -1);
+        EXPECT_EQ(occurrences(script.output(), prompt("Real")), 2u);
+        EXPECT_EQ(names(), (std::set<std::string>{"a.dat", "b.dat"}));
+        EXPECT_EQ(contents_of(dir + "/b.dat"), "2 3 4\n3\n4\n");
+    }
+}
+
+// A full disk costs neither the old file nor the data: the name is asked
+// again, and another place (or an empty line) can be given.
+TEST_F(DataFile, FailedWriteAsksForTheNameAgain) {
+    const std::vector<double> first = {1, 2}, second = {3, 4};
+    std::string old_file = file("old.dat", "1 0 0\n0\n");
+    {
+        testsupport::ConsoleScript script("/dev/full\nk" + old_file + "\nyk\n\n");
+        platform::inject_write_failure(platform::WriteStep::write, ENOSPC);
+        datafile::save_components(first, second, 2, -1);
+        platform::inject_write_failure(platform::WriteStep::none, 0);
+        std::string output = script.output();
+        EXPECT_EQ(occurrences(output, prompt("Real")), 3u);
+        EXPECT_EQ(occurrences(output, ": No space left on device\nPress any key to continue\n"), 2u);
+        EXPECT_EQ(occurrences(output, prompt("Imaginary")), 1u);
+    }
+    EXPECT_EQ(contents_of(old_file), "1 0 0\n0\n");
+    EXPECT_EQ(names(), std::set<std::string>{"old.dat"});
+    testsupport::ConsoleScript retry("/dev/full\nk" + dir + "/elsewhere.dat\n\n");
+    datafile::save_components(first, second, 2, -1);
+    EXPECT_EQ(contents_of(dir + "/elsewhere.dat"), "2 1 2\n1\n2\n");
+}
+
+// Something that opens but cannot be read, such as a directory put in the
+// file's place after the listing, is refused with the reason.
+TEST_F(DataFile, ReadErrorIsRefusedWithTheReason) {
+    fs::create_directory(dir + "/data.dat");
+    testsupport::ConsoleScript script("k");
+    EXPECT_FALSE(datafile::load_data_file(dir + "/data.dat").has_value());
+    EXPECT_EQ(script.output(), "Error reading data file " + dir +
+                                   "/data.dat: Is a directory\nPress any key to continue\n\x1b[2J\x1b[H");
+}
+
+TEST_F(DataFile, DeclinedOverwriteCarriesOnToTheNextComponent) {
+    const std::vector<double> first = {1, 2}, second = {3, 4};
+    std::string kept = file("kept.dat", "1 0 0\n0\n");
+    testsupport::ConsoleScript script(kept + "\nn" + dir + "/second.dat\n");
+    datafile::save_components(first, second, 2, -1);
+    EXPECT_EQ(contents_of(kept), "1 0 0\n0\n");
+    EXPECT_EQ(contents_of(dir + "/second.dat"), "2 3 4\n3\n4\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Examples, LoadAsDescribed) {
+    struct Case {
+        const char* name;
+        int n;
+        const char* keys;  // a key for the zero-fill notice
+        double minimum, maximum;
+    };
+    const Case cases[] = {{"sine.dat", 256, "", -1, 1},
+                          {"impulse.dat", 256, "", 0, 1},
+                          {"short100.dat", 128, " ", -1, 1},
+                          {"twosines.dat", 512, "", -1.61886, 1.60139}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::ConsoleScript script(c.keys);
+        auto data = datafile::load_data_file(std::string(KORVANE_SOURCE_DIR) + "/examples/" + c.name);
+        ASSERT_TRUE(data.has_value());
+        EXPECT_EQ(data->n, c.n);
+        EXPECT_EQ(data->header_min, c.minimum);
+        EXPECT_EQ(data->header_max, c.maximum);
+        double low = 0, high = 0;
+        datafile::find_min_max(data->values, data->n, low, high);
+        EXPECT_EQ(low, c.minimum);
+        EXPECT_EQ(high, c.maximum);
+    }
+}
+
+}  // namespace

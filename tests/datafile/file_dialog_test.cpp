@@ -1,0 +1,280 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "console/menu.h"
+#include "datafile/file_dialog.h"
+#include "platform/utf8.h"
+#include "platform/video.h"
+#include "support/console_script.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string down = "\x1b[B", right = "\x1b[C";
+
+// The entry text in a grid place: the cells up to its end mark.
+std::string entry_at(int row, int column) {
+    std::string text;
+    for (int c = column; c < column + 16 && c < platform::video_columns; ++c) {
+        char32_t ch = platform::video_read_cell(row, c).character;
+        if (ch == 0) break;
+        text += platform::utf8_encode(ch);
+    }
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+}
+
+std::string grid_entry(int index) { return entry_at(2 + index / 5, 16 * (index % 5)); }
+
+bool highlighted(int index) {
+    return platform::video_read_cell(2 + index / 5, 16 * (index % 5)).attribute ==
+           console::highlight_attr;
+}
+
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+class FileDialog : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/korvane-dialog-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+        old_cwd = fs::current_path();
+        datafile::file_dialog = {};
+        console::input_mode = 0;
+    }
+    void TearDown() override {
+        shown.reset();
+        fs::current_path(old_cwd);
+        datafile::file_dialog = {};
+        fs::remove_all(dir);
+    }
+    void touch(const std::string& path) { std::ofstream(path) << "1 0 0\n0\n"; }
+    void make_files(const std::string& where, int count) {
+        fs::create_directories(where);
+        for (int i = 0; i < count; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "f%03d.dat", i);
+            touch(where + "/" + name);
+        }
+    }
+    datafile::FileChoice run(const std::string& keys, std::string* output = nullptr) {
+        shown.reset();
+        testsupport::ConsoleScript script(keys);
+        datafile::FileChoice choice = datafile::select_file();
+        if (output != nullptr) *output = script.output();
+        return choice;
+    }
+    // Runs the dialogue up to its listing and lets the script end there, so
+    // the grid stays as drawn (the dialogue clears it when it returns).
+    // The script stays open until the next run, as closing it blanks the grid.
+    std::string show(const std::string& keys) {
+        shown.reset();
+        shown = std::make_unique<testsupport::ConsoleScript>(keys);
+        EXPECT_THROW(datafile::select_file(), testsupport::ProgramExit);
+        return shown->output();
+    }
+    std::unique_ptr<testsupport::ConsoleScript> shown;
+    std::string dir;
+    fs::path old_cwd;
+};
+
+TEST_F(FileDialog, FirstCallSearchesTheCurrentDirectory) {
+    touch(dir + "/A.DAT");
+    fs::current_path(dir);
+    std::string output;
+    datafile::FileChoice choice = run("\n\n\r", &output);
+    EXPECT_EQ(choice.status, 0);
+    EXPECT_EQ(choice.path, "A.DAT");
+    EXPECT_EQ(output.rfind("\x1b[2J\x1b[H"
+                           "Current search path is Default directory\n"
+                           "Enter new path, or <CR> to keep current path\n"
+                           "Enter file format for search, or <CR> to keep default *.*\n"
+                           "\x1b[2J\x1b[H"
+                           "Number of matching files: 1\n",
+                           0),
+              0u);
+    EXPECT_EQ(datafile::file_dialog.search_path, "");
+    EXPECT_EQ(datafile::file_dialog.search_pattern, "*.*");
+}
+
+TEST_F(FileDialog, TypedDirectoryIsRememberedAndJoinedWithOneSlash) {
+    fs::create_directory(dir + "/data");
+    touch(dir + "/data/A.DAT");
+    for (const std::string& typed : {dir + "/data", dir + "/data/"}) {
+        SCOPED_TRACE(typed);
+        datafile::file_dialog = {};
+        datafile::FileChoice choice = run(typed + "\n\n\r");
+        EXPECT_EQ(choice.status, 0);
+        EXPECT_EQ(choice.path, dir + "/data/A.DAT");
+        std::string output;
+        choice = run("\n\n\r", &output);
+        EXPECT_TRUE(contains(output, "Current search path is " + typed + "\n"));
+        EXPECT_EQ(choice.path, dir + "/data/A.DAT");
+    }
+}
+
+TEST_F(FileDialog, TildeMeansHome) {
+    touch(dir + "/A.DAT");
+    const char* saved = std::getenv("HOME");
+    std::string old_home = saved ? saved : "";
+    setenv("HOME", dir.c_str(), 1);
+    std::string output;
+    datafile::FileChoice choice = run("~/\n\n\r", &output);
+    if (saved) setenv("HOME", old_home.c_str(), 1); else unsetenv("HOME");
+    EXPECT_EQ(choice.path, dir + "/A.DAT");
+    EXPECT_EQ(datafile::file_dialog.search_path, "~/");
+}
+
+TEST_F(FileDialog, PatternIsRemembered) {
+    touch(dir + "/one.dat");
+    touch(dir + "/two.txt");
+    std::string output;
+    datafile::FileChoice choice = run(dir + "\n*.DAT\n\r", &output);
+    EXPECT_TRUE(contains(output, "Number of matching files: 1\n"));
+    EXPECT_EQ(choice.path, dir + "/one.dat");
+    run("\n\n\r", &output);
+    EXPECT_TRUE(contains(output, "Enter file format for search, or <CR> to keep default *.DAT\n"));
+    EXPECT_TRUE(contains(output, "Number of matching files: 1\n"));
+}
+
+TEST_F(FileDialog, HundredFilesFillTwentyOneRows) {
+    make_files(dir, 100);
+    std::string output = show(dir + "\n\n");
+    EXPECT_TRUE(contains(output, "Number of matching files: 100\n"));
+    for (int index = 0; index < 100; ++index) {
+        EXPECT_EQ(grid_entry(index).size(), 8u) << index;
+    }
+    EXPECT_EQ(entry_at(22, 0), "Quit");
+    EXPECT_EQ(entry_at(22, 16), "");
+    EXPECT_EQ(entry_at(23, 0), "");
+
+    std::string keys = dir + "\n\n";
+    for (int i = 0; i < 20; ++i) keys += down;  // down from the first entry reaches "Quit"
+    datafile::FileChoice choice = run(keys + "\r");
+    EXPECT_EQ(choice.status, 1);
+    EXPECT_EQ(datafile::file_dialog.file_menu_position, 100);
+}
+
+TEST_F(FileDialog, MoreThanHundredFilesAreRefused) {
+    make_files(dir, 101);
+    datafile::file_dialog.file_menu_position = 7;
+    std::string output;
+    datafile::FileChoice choice = run(dir + "\n\nx", &output);
+    EXPECT_EQ(choice.status, -1);
+    EXPECT_TRUE(contains(output, "Enter file format for search, or <CR> to keep default *.*\n"
+                                 "Too many files for array size\n"
+                                 "Maximum number of file entries supported=100\n"
+                                 "Try using a more restrictive file format for the search\n"
+                                 "Press any key to return to menu\n"));
+    EXPECT_FALSE(contains(output, "Number of matching files"));
+    EXPECT_EQ(datafile::file_dialog.file_menu_position, 7);
+    EXPECT_EQ(datafile::file_dialog.search_path, dir);  // the new path stays
+}
+
+TEST_F(FileDialog, EmptyOrMissingDirectoryListsOnlyQuit) {
+    fs::create_directory(dir + "/empty");
+    for (const std::string& typed : {dir + "/empty", dir + "/missing"}) {
+        SCOPED_TRACE(typed);
+        datafile::file_dialog = {};
+        std::string output = show(typed + "\n\n");
+        EXPECT_TRUE(contains(output, "Number of matching files: 0\n"));
+        EXPECT_EQ(grid_entry(0), "Quit");
+        EXPECT_EQ(grid_entry(1), "");
+        EXPECT_EQ(run("\n\n\r").status, 1);
+    }
+}
+
+TEST_F(FileDialog, HiddenFilesAndDirectoriesAreNeverListed) {
+    touch(dir + "/.hidden");
+    touch(dir + "/.hidden.dat");
+    fs::create_directory(dir + "/sub");
+    fs::create_directory(dir + "/sub.dat");
+    touch(dir + "/visible.dat");
+    std::string output = show(dir + "\n*.*\n");
+    EXPECT_TRUE(contains(output, "Number of matching files: 1\n"));
+    EXPECT_EQ(grid_entry(0), "visible.dat");
+    EXPECT_EQ(grid_entry(1), "Quit");
+    EXPECT_EQ(run("\n\n\r").path, dir + "/visible.dat");
+}
+
+TEST_F(FileDialog, RemembersTheEntryChosenLast) {
+    make_files(dir + "/ten", 10);
+    make_files(dir + "/twenty", 20);
+    make_files(dir + "/five", 5);
+    // "Quit" of the 10-file listing is entry 10: two rows down.
+    datafile::FileChoice choice = run(dir + "/ten\n\n" + down + down + "\r");
+    EXPECT_EQ(choice.status, 1);
+    EXPECT_EQ(datafile::file_dialog.file_menu_position, 10);
+
+    show(dir + "/twenty\n\n");
+    EXPECT_TRUE(highlighted(10));
+    EXPECT_FALSE(highlighted(0));
+    std::string eleventh = grid_entry(10);
+    choice = run("\n\n\r");
+    EXPECT_EQ(choice.status, 0);
+    EXPECT_EQ(choice.path, dir + "/twenty/" + eleventh);
+    EXPECT_EQ(datafile::file_dialog.file_menu_position, 10);
+
+    show(dir + "/five\n\n");
+    EXPECT_TRUE(highlighted(0));
+    std::string first = grid_entry(0);
+    choice = run("\n\n\r");
+    EXPECT_EQ(choice.path, dir + "/five/" + first);
+    EXPECT_EQ(datafile::file_dialog.file_menu_position, 0);
+}
+
+TEST_F(FileDialog, LongNamesAreCutInTheGridButReturnedWhole) {
+    const std::string long_name = "a_rather_long_name.dat";  // 22 characters
+    touch(dir + "/" + long_name);
+    show(dir + "\n\n");
+    EXPECT_EQ(grid_entry(0), "a_rather_long_~");
+    EXPECT_EQ(run("\n\n\r").path, dir + "/" + long_name);
+}
+
+TEST(GridName, CharactersNotBytes) {
+    struct Case {
+        std::string name;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"short.dat", "short.dat"},
+        {"exactly15chars_", "exactly15chars_"},
+        {"sixteen_chars_16", "sixteen_chars_~"},
+        {"\xC3\xA9t\xC3\xA9_mesures_2024.dat", "\xC3\xA9t\xC3\xA9_mesures_20~"},
+        {"\xE6\xB8\xAC\xE5\xAE\x9A.dat", "\xE6\xB8\xAC\xE5\xAE\x9A.dat"},
+        {"bad\xFF.dat", "bad?.dat"},
+        {"cut\xC3", "cut?"},
+        {"tab\there", "tab?here"},
+        {"esc\x1b[31m", "esc?[31m"},
+        {"\xC2\x9B" "csi", "?csi"},
+        {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(datafile::grid_name(c.name), c.shown) << c.name;
+}
+
+TEST(ScanDirectory, CountsOneMoreThanTheLimitWhenThereAreMore) {
+    char pattern[] = "/tmp/korvane-scan-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string dir = pattern;
+    for (int i = 0; i < 6; ++i) std::ofstream(dir + "/f" + std::to_string(i) + ".dat") << "1\n";
+    std::vector<std::string> names;
+    EXPECT_EQ(datafile::scan_directory(dir + "/*.dat", names, 6), 6);
+    EXPECT_EQ(names.size(), 6u);
+    EXPECT_EQ(datafile::scan_directory(dir + "/*.dat", names, 5), 6);
+    EXPECT_EQ(names.size(), 5u);
+    EXPECT_EQ(datafile::scan_directory(dir + "/f1.*", names, 5), 1);
+    EXPECT_EQ(names, std::vector<std::string>{"f1.dat"});
+    fs::remove_all(dir);
+}
+
+}  // namespace

@@ -1,0 +1,145 @@
+// The data file's numbers: written as "%lg" writes them, read as "%lg" reads
+// them. The C library's own conversions are the oracle.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "datafile/data_file.h"
+
+namespace {
+
+std::string printf_lg(double value) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%lg", value);
+    return buffer;
+}
+
+std::string written(double value) {
+    std::string text;
+    datafile::append_number(text, value);
+    return text;
+}
+
+TEST(NumberText, WritesTheDigitsOfPrintfLg) {
+    std::vector<double> values = {0.0, -0.0, 1.0, -1.0, 0.1, 1e-5, 1e-4, 9.999995e-5,
+                                  123456.0, 1234567.0, 999999.5, 999999.4, 0.5, 2.5, 1e16,
+                                  1e300, 4.9e-324, 2.2250738585072014e-308,
+                                  std::numeric_limits<double>::max(),
+                                  std::numeric_limits<double>::infinity(),
+                                  -std::numeric_limits<double>::infinity(),
+                                  std::numeric_limits<double>::quiet_NaN(),
+                                  -std::numeric_limits<double>::quiet_NaN(),
+                                  6.28318530717958, 0.000123456789, 100000.5, 0.0001};
+    std::mt19937_64 random(12345);
+    std::uniform_real_distribution<double> uniform(-1000.0, 1000.0);
+    std::uniform_int_distribution<int> exponent(-40, 40);
+    for (int i = 0; i < 100000; ++i) {
+        values.push_back(uniform(random));
+        values.push_back(uniform(random) * std::pow(10.0, exponent(random)));
+        std::uint64_t bits = random();
+        double any = 0.0;
+        std::memcpy(&any, &bits, sizeof any);
+        values.push_back(any);
+        // Halfway cases of the sixth digit, where rounding differs most easily.
+        values.push_back(std::round(uniform(random) * 1e5) / 1e5 + 0.000005);
+    }
+    int mismatches = 0;
+    for (double value : values) {
+        if (written(value) != printf_lg(value) && ++mismatches < 10) {
+            ADD_FAILURE() << "value " << printf_lg(value) << " written as " << written(value);
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+// Every text strtod (and so "%lg") takes is read to the same value, and the
+// read stops where strtod stops.
+TEST(NumberText, ReadsWhatStrtodReads) {
+    const char* texts[] = {"0", "-0", "1", "+1", "-1.5", ".5", "5.", "1e5", "1E+05", "1e-5",
+                           "-2.5e-3", "123456.789012", "0.000000", "1.234560",
+                           "1e400", "-1e400", "1e-400", "1e-310", "inf", "-INF", "Infinity",
+                           "nan", "NAN", "-nan", "0x1p3", "-0x1.8p1", "0X10", "+0x.8",
+                           "1e", "1e+", "2.5x", "7,5", "0x", "0xg"};
+    for (const char* text : texts) {
+        char* stop = nullptr;
+        double expected = std::strtod(text, &stop);
+        double value = -99.0;
+        std::size_t position = 0;
+        ASSERT_TRUE(datafile::read_number(text, position, value)) << text;
+        EXPECT_EQ(position, static_cast<std::size_t>(stop - text)) << text;
+        if (std::isnan(expected)) {
+            EXPECT_TRUE(std::isnan(value)) << text;
+            EXPECT_EQ(std::signbit(value), std::signbit(expected)) << text;
+        } else {
+            EXPECT_EQ(value, expected) << text;
+            EXPECT_EQ(std::signbit(value), std::signbit(expected)) << text;
+        }
+    }
+}
+
+TEST(NumberText, RefusesWhatIsNoNumber) {
+    for (const char* text : {"", "   ", "\n", "x1", "-", "+", "+-1", "-+1", ".", "e5", "--1",
+                             "in", "na"}) {
+        double value = 42.0;
+        std::size_t position = 0;
+        EXPECT_FALSE(datafile::read_number(text, position, value)) << '"' << text << '"';
+        EXPECT_EQ(value, 42.0);
+        EXPECT_EQ(position, 0u);
+    }
+}
+
+TEST(NumberText, SkipsBlanksAndLineEnds) {
+    std::string text = " \t1\r\n-2.5\n\n\v\f3e1 ";
+    std::size_t position = 0;
+    double a = 0, b = 0, c = 0, d = 0;
+    EXPECT_TRUE(datafile::read_number(text, position, a));
+    EXPECT_TRUE(datafile::read_number(text, position, b));
+    EXPECT_TRUE(datafile::read_number(text, position, c));
+    EXPECT_FALSE(datafile::read_number(text, position, d));
+    EXPECT_EQ(a, 1.0);
+    EXPECT_EQ(b, -2.5);
+    EXPECT_EQ(c, 30.0);
+}
+
+TEST(NumberText, WrittenValuesReadBackAsPrintedDigits) {
+    std::mt19937_64 random(99);
+    std::uniform_real_distribution<double> uniform(-1e6, 1e6);
+    for (int i = 0; i < 10000; ++i) {
+        double value = uniform(random);
+        std::string text = written(value);
+        double back = 0.0;
+        std::size_t position = 0;
+        ASSERT_TRUE(datafile::read_number(text, position, back));
+        EXPECT_EQ(back, std::strtod(printf_lg(value).c_str(), nullptr));
+    }
+}
+
+TEST(DataFileText, HeaderCarriesCountMinimumAndMaximum) {
+    const double values[] = {1, -3, 2, 2, 5, 0, 5, -3};
+    EXPECT_EQ(datafile::data_file_text(values, 8), "8 -3 5\n1\n-3\n2\n2\n5\n0\n5\n-3\n");
+    const double one[] = {0.1234567};
+    EXPECT_EQ(datafile::data_file_text(one, 1), "1 0.123457 0.123457\n0.123457\n");
+    // Only the first `count` values are written and counted.
+    EXPECT_EQ(datafile::data_file_text(values, 3), "3 -3 2\n1\n-3\n2\n");
+}
+
+TEST(FindMinMax, StrictComparisonsOverTheCount) {
+    const double values[] = {2, 7, -1, 7, -1, 100};
+    double minimum = 0, maximum = 0;
+    datafile::find_min_max(values, 5, minimum, maximum);
+    EXPECT_EQ(minimum, -1);
+    EXPECT_EQ(maximum, 7);
+    datafile::find_min_max(values, 1, minimum, maximum);
+    EXPECT_EQ(minimum, 2);
+    EXPECT_EQ(maximum, 2);
+}
+
+}  // namespace

@@ -1,0 +1,106 @@
+// A full file system for the end-to-end tests, loaded with LD_PRELOAD:
+// write() and fsync() on a descriptor whose file lies under the directory
+// FAIL_WRITE_DIR fail with ENOSPC. FAIL_WRITE_LIMIT lets each such file grow
+// to that many bytes first (the write that crosses it is cut short, as on a
+// disk that fills up); FAIL_WRITE_CALLS ("write", "fsync" or both, the
+// default) says which calls fail; with "stall" there a write under the
+// directory never returns (a hung disk), so that a signal can arrive in the
+// middle of a save. Every other descriptor is left alone.
+#include <dlfcn.h>
+#include <errno.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace {
+
+struct Settings {
+    bool loaded = false;
+    char directory[PATH_MAX] = {};  // canonical, without a trailing '/'
+    std::size_t length = 0;
+    long long limit = 0;
+    bool fail_write = true;
+    bool fail_fsync = true;
+    bool stall = false;
+};
+
+Settings settings;
+
+void load_settings() {
+    if (settings.loaded) return;
+    settings.loaded = true;
+    const char* directory = getenv("FAIL_WRITE_DIR");
+    if (directory == nullptr || realpath(directory, settings.directory) == nullptr) {
+        settings.directory[0] = '\0';
+    }
+    settings.length = strlen(settings.directory);
+    if (const char* limit = getenv("FAIL_WRITE_LIMIT")) settings.limit = atoll(limit);
+    if (const char* calls = getenv("FAIL_WRITE_CALLS")) {
+        settings.fail_write = strstr(calls, "write") != nullptr;
+        settings.fail_fsync = strstr(calls, "fsync") != nullptr;
+        settings.stall = strstr(calls, "stall") != nullptr;
+    }
+}
+
+// True when the descriptor's file lies under the failing directory.
+bool under_directory(int fd) {
+    load_settings();
+    if (settings.length == 0) return false;
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    char target[PATH_MAX];
+    ssize_t length = readlink(link, target, sizeof target - 1);
+    if (length <= 0) return false;
+    target[length] = '\0';
+    return static_cast<std::size_t>(length) > settings.length &&
+           strncmp(target, settings.directory, settings.length) == 0 &&
+           target[settings.length] == '/';
+}
+
+template <typename Function>
+Function next(const char* name) {
+    return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
+}  // namespace
+
+extern "C" ssize_t write(int fd, const void* data, size_t count) {
+    static auto real_write = next<ssize_t (*)(int, const void*, size_t)>("write");
+    load_settings();
+    if (settings.stall && under_directory(fd)) {
+        for (;;) pause();
+    }
+    if (!settings.fail_write || !under_directory(fd)) return real_write(fd, data, count);
+    const off_t at = lseek(fd, 0, SEEK_CUR);
+    const long long room = at < 0 ? 0 : settings.limit - at;
+    if (room <= 0) {
+        errno = ENOSPC;
+        return -1;
+    }
+    if (count > static_cast<size_t>(room)) count = static_cast<size_t>(room);
+    return real_write(fd, data, count);
+}
+
+extern "C" int fsync(int fd) {
+    static auto real_fsync = next<int (*)(int)>("fsync");
+    load_settings();
+    if (settings.fail_fsync && under_directory(fd)) {
+        errno = ENOSPC;
+        return -1;
+    }
+    return real_fsync(fd);
+}
+
+extern "C" int fdatasync(int fd) {
+    static auto real_fdatasync = next<int (*)(int)>("fdatasync");
+    load_settings();
+    if (settings.fail_fsync && under_directory(fd)) {
+        errno = ENOSPC;
+        return -1;
+    }
+    return real_fdatasync(fd);
+}

@@ -1,0 +1,63 @@
+#include "support/korvane.h"
+
+#include <filesystem>
+
+namespace e2e {
+
+namespace {
+
+EnvAdditions with_mouse_off(EnvAdditions env) {
+    env.insert(env.begin(), {"KORVANE_MOUSE", "off"});
+    return env;
+}
+
+}  // namespace
+
+SessionOptions korvane_session(const TempDir& dir, EnvAdditions env) {
+    SessionOptions options;
+    options.env = with_mouse_off(std::move(env));
+    options.working_directory = dir.path.string();
+    return options;
+}
+
+ScriptOptions korvane_script(const TempDir& dir, std::string input, EnvAdditions env) {
+    ScriptOptions options;
+    options.input = std::move(input);
+    options.env = with_mouse_off(std::move(env));
+    options.working_directory = dir.path.string();
+    return options;
+}
+
+KorvaneRun::KorvaneRun(const std::string& cnf_text, EnvAdditions env)
+    : dir(make_work_dir(cnf_text)), session(korvane_session(dir, std::move(env))) {}
+
+std::string derived_init_file_name(const std::string& program_path) {
+    std::size_t dot = program_path.find('.');
+    if (dot == std::string::npos) return program_path + ".CNF";
+    return program_path.substr(0, dot + 1) + "CNF";
+}
+
+std::vector<ScreenSpot> item_spots(const MenuLayout& layout) {
+    std::vector<ScreenSpot> spots;
+    for (int i = 0; i < layout.count; ++i)
+        spots.push_back({layout.top_row + layout.row_step * (i / layout.columns),
+                         layout.left_column + layout.column_width * (i % layout.columns)});
+    return spots;
+}
+
+int highlighted_item(const PtySession& session, const MenuLayout& layout) {
+    return highlighted_item(session, item_spots(layout));
+}
+
+testing::AssertionResult wait_for_highlight(PtySession& session, const MenuLayout& layout, int index) {
+    if (!settle(session)) return testing::AssertionFailure() << "the program never became idle\n" << screen_dump(session);
+    return wait_until(
+        session, [&] { return highlighted_item(session, layout) == index; },
+        "item " + std::to_string(index) + " alone highlighted");
+}
+
+testing::AssertionResult wait_for_title(PtySession& session, std::string_view title) {
+    return wait_for_text_at(session, 0, 19, title);
+}
+
+}  // namespace e2e

@@ -1,0 +1,56 @@
+// korvane under the harness: sessions and scripts started in a work
+// directory, and the menu grid as it appears on the screen.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/pty_session.h"
+#include "support/script_runner.h"
+#include "support/temp_dir.h"
+
+namespace e2e {
+
+// korvane in `dir` (which normally holds korvane.cnf), mouse forced off so
+// that no mouse check runs unless a test asks for one.
+SessionOptions korvane_session(const TempDir& dir, EnvAdditions env = {});
+ScriptOptions korvane_script(const TempDir& dir, std::string input, EnvAdditions env = {});
+
+// A work directory with its running program, torn down in reverse order.
+struct KorvaneRun {
+    explicit KorvaneRun(const std::string& cnf_text = standard_cnf, EnvAdditions env = {});
+    TempDir dir;
+    PtySession session;
+};
+
+// The initialization file the program looks for first: its own path cut
+// after the first '.', "CNF" appended (".CNF" for a path without a '.').
+std::string derived_init_file_name(const std::string& program_path);
+
+// Where a menu's items stand: item i at row top_row + row_step * (i div
+// columns), column left_column + column_width * (i mod columns).
+struct MenuLayout {
+    int top_row = 3;
+    int left_column = 20;
+    int column_width = 0;
+    int columns = 1;
+    int row_step = 2;
+    int count = 1;
+};
+
+inline constexpr MenuLayout main_menu_layout{3, 20, 0, 1, 2, 10};
+inline constexpr MenuLayout display_menu_layout{4, 20, 0, 1, 2, 6};
+inline constexpr MenuLayout filter_menu_layout{4, 20, 0, 1, 2, 3};
+
+std::vector<ScreenSpot> item_spots(const MenuLayout& layout);
+// The highlighted item: -1 when none is, -2 when several are.
+int highlighted_item(const PtySession& session, const MenuLayout& layout);
+// Lets the program take in what it was sent, then checks the highlight.
+[[nodiscard]] testing::AssertionResult wait_for_highlight(PtySession& session,
+                                                          const MenuLayout& layout, int index);
+// A menu title stands at line 1, column 20 of the console (row 0, column
+// 19 on the screen).
+[[nodiscard]] testing::AssertionResult wait_for_title(PtySession& session, std::string_view title);
+
+}  // namespace e2e

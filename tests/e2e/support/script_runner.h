@@ -1,0 +1,31 @@
+// Runs a program with a keystroke script on a pipe as its standard input
+// (not a terminal), capturing standard output, standard error and the exit
+// status. A program that overstays its timeout is killed.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "support/child_process.h"
+
+namespace e2e {
+
+struct ScriptOptions {
+    std::string input{};             // written to standard input, then closed
+    std::vector<std::string> argv{}; // empty: the korvane binary alone
+    std::string working_directory{}; // empty: the test's own
+    EnvAdditions env{};              // as for the terminal session
+    std::chrono::milliseconds timeout{10000};
+};
+
+struct ScriptResult {
+    std::string out;
+    std::string err;
+    int status = -1;  // WEXITSTATUS, or 128 + signal
+    bool timed_out = false;
+};
+
+ScriptResult run_script(const ScriptOptions& options);
+
+}  // namespace e2e

@@ -1,0 +1,70 @@
+// A working directory for the output commands: data files to choose, the
+// file dialogue and the options reset, the printer pointed into the
+// directory, everything put back afterwards.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "console/keyboard.h"
+#include "console/menu.h"
+#include "datafile/file_dialog.h"
+#include "platform/printer.h"
+#include "shell/options.h"
+
+namespace outputtest {
+
+inline std::string read_file(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class CommandTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char name[] = "/tmp/korvane-output-XXXXXX";
+        ASSERT_NE(::mkdtemp(name), nullptr);
+        dir_ = name;
+        saved_options_ = shell::options;
+        shell::options = shell::Options{0.0, 1, 2, 10.0, 6, 0};
+        datafile::file_dialog = datafile::FileDialogState{};
+        console::input_mode = 0;
+        platform::printer_close();
+        ::setenv("KORVANE_PRINTER", printer_path().c_str(), 1);
+    }
+    void TearDown() override {
+        platform::printer_close();
+        ::unsetenv("KORVANE_PRINTER");
+        shell::options = saved_options_;
+        shell::wait_key = console::wait_key_keyboard;
+        shell::read_line = console::read_line_keyboard;
+        datafile::file_dialog = datafile::FileDialogState{};
+        std::filesystem::remove_all(dir_);
+    }
+
+    std::string path_of(const std::string& name) const { return (dir_ / name).string(); }
+    std::string printer_path() const { return path_of("printer.out"); }
+    std::string printed() const { return read_file(printer_path()); }
+
+    void write_data(const std::string& name, const std::string& text) const {
+        std::ofstream(dir_ / name, std::ios::binary) << text;
+    }
+
+    // The file dialogue's answers: this directory, a pattern that fits
+    // the one file, and Enter on the first entry.
+    std::string choose(const std::string& name) const {
+        return dir_.string() + "\n" + name + "\n\r";
+    }
+
+    std::filesystem::path dir_;
+    shell::Options saved_options_;
+};
+
+}  // namespace outputtest

@@ -1,0 +1,97 @@
+// What the command tests share: a scratch directory for data files, the
+// user's options and the file dialogue's memory put back after each test,
+// and the keys that drive the file dialogue and the save prompts.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "datafile/file_dialog.h"
+#include "shell/options.h"
+
+namespace transform_test {
+
+struct DataFile {
+    int count = 0;
+    double minimum = 0.0;
+    double maximum = 0.0;
+    std::vector<double> values;
+};
+
+inline DataFile read_data_file(const std::filesystem::path& path) {
+    DataFile file;
+    std::ifstream in(path);
+    in >> file.count >> file.minimum >> file.maximum;
+    double value;
+    while (in >> value) file.values.push_back(value);
+    return file;
+}
+
+inline std::string read_text(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+inline std::size_t count_of(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+class CommandTest : public testing::Test {
+protected:
+    void SetUp() override {
+        saved_options_ = shell::options;
+        saved_dialog_ = datafile::file_dialog;
+        shell::options = shell::Options{0.0, 1, 2, 10.0, 6, 0};
+        datafile::file_dialog = datafile::FileDialogState{};
+        char pattern[] = "/tmp/korvane-transform-XXXXXX";
+        dir_ = mkdtemp(pattern);
+    }
+    void TearDown() override {
+        shell::options = saved_options_;
+        datafile::file_dialog = saved_dialog_;
+        std::filesystem::remove_all(dir_);
+    }
+
+    std::filesystem::path path(const std::string& name) const { return dir_ / name; }
+    bool exists(const std::string& name) const { return std::filesystem::exists(path(name)); }
+
+    // A data file in the layout the reader takes: count, minimum, maximum, values.
+    void write_data(const std::string& name, const std::vector<double>& values) const {
+        std::FILE* file = std::fopen(path(name).c_str(), "w");
+        double low = values.empty() ? 0.0 : values[0], high = low;
+        for (double v : values) low = std::min(low, v), high = std::max(high, v);
+        std::fprintf(file, "%d %g %g\n", static_cast<int>(values.size()), low, high);
+        for (double v : values) std::fprintf(file, "%.17g\n", v);
+        std::fclose(file);
+    }
+    void write_text(const std::string& name, const std::string& text) const {
+        std::ofstream(path(name), std::ios::binary) << text;
+    }
+
+    // The file dialogue: directory, a pattern naming one file, then Left
+    // (to the file, whatever was highlighted before) and Enter.
+    std::string pick(const std::string& name) const {
+        return dir_.string() + "\n" + name + "\n\x1b[D\r";
+    }
+    // A pattern that matches nothing leaves "Quit" alone in the grid.
+    std::string quit() const { return dir_.string() + "\nno-such-file\n\r"; }
+
+    std::filesystem::path dir_;
+
+private:
+    shell::Options saved_options_;
+    datafile::FileDialogState saved_dialog_;
+};
+
+}  // namespace transform_test

@@ -1,0 +1,102 @@
+#include "transform/correlation_peaks.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+using transform::Peak;
+
+// A correlation of 2 * half points whose lags 0 and up are `positive`,
+// with `lag_minus_one` at index half - 1 and zeros below it.
+std::vector<double> correlation(double lag_minus_one, const std::vector<double>& positive) {
+    std::vector<double> a(positive.size(), 0.0);
+    a.back() = lag_minus_one;
+    a.insert(a.end(), positive.begin(), positive.end());
+    return a;
+}
+
+std::vector<Peak> peaks_of(const std::vector<double>& a) {
+    return transform::find_peaks(a, static_cast<std::int16_t>(a.size()));
+}
+
+// Peaks as (lag, value) pairs, so that a failure prints them.
+using Entries = std::vector<std::pair<int, double>>;
+Entries entries(const std::vector<Peak>& peaks) {
+    Entries e;
+    for (const Peak& p : peaks) e.emplace_back(p.lag, p.value);
+    return e;
+}
+
+TEST(FindPeaks, ScansLagsZeroAndUpInOrder) {
+    // lag:                        0  1  2  3  4  5  6  7
+    const auto a = correlation(0.5, {1, 0, 2, 0, 3, 3, 1, 0});
+    EXPECT_EQ(entries(peaks_of(a)), (Entries{{0, 1}, {2, 2}, {4, 3}}));
+}
+
+TEST(FindPeaks, LagZeroIsComparedWithLagMinusOne) {
+    EXPECT_TRUE(peaks_of(correlation(2.0, {1, 0, 0, 0})).empty());
+    EXPECT_EQ(entries(peaks_of(correlation(0.0, {1, 0, 0, 0}))), (Entries{{0, 1}}));
+}
+
+// A plateau entered from below is one peak at its first point; one entered
+// from above is none.
+TEST(FindPeaks, PlateausCountOnceOrNotAtAll) {
+    EXPECT_EQ(entries(peaks_of(correlation(0.0, {0, 2, 2, 2, 0, 0, 0, 0}))), (Entries{{1, 2}}));
+    EXPECT_TRUE(peaks_of(correlation(3.0, {2, 2, 2, 1})).empty());
+}
+
+TEST(FindPeaks, FallingValuesHaveNoPeak) {
+    EXPECT_TRUE(peaks_of(correlation(9.0, {8, 7, 6, 5, 4, 3, 2, 1})).empty());
+}
+
+// The last index has no right neighbour: a rise into it is not a peak.
+TEST(FindPeaks, LastIndexIsNeverAPeak) {
+    EXPECT_TRUE(peaks_of(correlation(0.0, {0, 1, 2, 3})).empty());
+    EXPECT_TRUE(peaks_of(std::vector<double>{0.0, 1.0}).empty());
+    EXPECT_TRUE(peaks_of(std::vector<double>{1.0}).empty());
+}
+
+TEST(SortPeaks, DescendingWithEqualValuesInTheOrderTheExchangeSortGives) {
+    std::vector<Peak> peaks{{5, 1}, {3, 2}, {5, 3}};
+    transform::sort_peaks(peaks);
+    EXPECT_EQ(entries(peaks), (Entries{{1, 5}, {3, 5}, {2, 3}}));
+
+    // The exchange sort is not stable: the 2 at lag 1 is swapped past the
+    // 2 at lag 2 when the 4 moves to the front.
+    std::vector<Peak> shuffled{{2, 1}, {2, 2}, {4, 3}, {1, 4}};
+    transform::sort_peaks(shuffled);
+    EXPECT_EQ(entries(shuffled), (Entries{{3, 4}, {2, 2}, {1, 2}, {4, 1}}));
+}
+
+const std::string heading =
+    "TABLE OF CORRELATION PEAKS (POSITIVE LAG ONLY) IN DESCENDING ORDER\n\n"
+    "Format: lag count, lag in seconds, normalized correlation.\n"
+    "LAG COUNT is the number of sampling intervals the spectrum was shifted.\n"
+    "LAG in seconds is just LAG COUNT times the sampling interval.\n\n";
+
+TEST(PeakTable, NoPeaksGivesTheHeadingAlone) {
+    EXPECT_EQ(transform::peak_table_text({}, 0.01, 6), heading);
+}
+
+TEST(PeakTable, ThreeEntriesToALineNormalisedToTheLargest) {
+    const std::vector<Peak> peaks{{8, 0}, {4, 25}, {2, 3}, {1, 7}};
+    EXPECT_EQ(transform::peak_table_text(peaks, 0.01, 4),
+              heading + "0,0,1    25,0.25,0.5    3,0.03,0.25    \n7,0.07,0.125    \n");
+}
+
+TEST(PeakTable, PrecisionSetsTheSignificantDigits) {
+    const std::vector<Peak> peaks{{3, 0}, {1, 25}};
+    EXPECT_EQ(transform::peak_table_text(peaks, 0.0123456, 3),
+              heading + "0,0,1    25,0.309,0.333    \n");
+}
+
+// A largest peak of 0.0 has no finite quotient: the values are shown as they are.
+TEST(PeakTable, LargestPeakOfZeroShowsRawValues) {
+    const std::vector<Peak> peaks{{0.0, 2}, {-0.5, 5}};
+    EXPECT_EQ(transform::peak_table_text(peaks, 1.0, 6), heading + "2,2,0    5,5,-0.5    \n");
+}
+
+}  // namespace

@@ -1,0 +1,183 @@
+#include "transform/transform_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "command_fixture.h"
+#include "dft_oracle.h"
+#include "support/console_script.h"
+
+namespace {
+
+using transform_test::count_of;
+using transform_test::read_data_file;
+
+class TransformCommand : public transform_test::CommandTest {
+protected:
+    std::string save(const std::string& name) const { return path(name).string() + "\n"; }
+};
+
+std::vector<double> ramp(int n) {
+    std::vector<double> v(n);
+    for (int i = 0; i < n; ++i) v[i] = std::sin(0.3 * i) + 0.01 * i;
+    return v;
+}
+
+// "Quit" at the second file: the transform of a real signal, both parts offered.
+TEST_F(TransformCommand, ForwardWithoutASecondFileTransformsARealSignal) {
+    shell::options.freq_layout = 2;
+    shell::options.coord_system = 1;
+    const std::vector<double> signal = ramp(64);
+    write_data("signal.dat", signal);
+    testsupport::ConsoleScript script(" " + pick("signal.dat") + " " + quit() + save("re.dat") +
+                                      save("im.dat"));
+    transform::transform_command(-1);
+
+    const std::string out = script.output();
+    EXPECT_NE(out.find("First, get the Real component data file.  Press any key to continue.\n"),
+              std::string::npos);
+    EXPECT_NE(out.find("Now, load the Imaginary component data.  You will use the same kind\n"
+                       "of menu as before.  Select the 'Quit' option (last menu item) if you are not\n"
+                       "going to enter a second data component array.\n"
+                       "Press any key to continue\n"),
+              std::string::npos);
+    EXPECT_EQ(count_of(out, "Do you want to abort"), 0u);
+
+    const auto want = transform_test::direct_dft(signal, std::vector<double>(64, 0.0), -1);
+    const auto re = read_data_file(path("re.dat"));
+    const auto im = read_data_file(path("im.dat"));
+    ASSERT_EQ(re.count, 32);
+    ASSERT_EQ(im.count, 32);
+    for (int k = 0; k < 32; ++k) {
+        EXPECT_NEAR(re.values[k], static_cast<double>(want[k].real()), 1e-5 * std::abs(want[k]) + 1e-12);
+        EXPECT_NEAR(im.values[k], static_cast<double>(want[k].imag()), 1e-5 * std::abs(want[k]) + 1e-12);
+    }
+}
+
+// Lengths are compared after the zero fill: 100 and 120 points both make 128.
+TEST_F(TransformCommand, FilesThatPadToTheSameLengthAreAccepted) {
+    write_data("a.dat", ramp(100));
+    write_data("b.dat", ramp(120));
+    testsupport::ConsoleScript script(" " + pick("a.dat") + " " + " " + pick("b.dat") + " " +
+                                      save("re.dat") + save("im.dat"));
+    transform::transform_command(-1);
+    EXPECT_EQ(read_data_file(path("re.dat")).count, 128);
+    EXPECT_EQ(read_data_file(path("im.dat")).count, 128);
+}
+
+TEST_F(TransformCommand, DifferentPaddedLengthsAreRefusedAndNothingIsWritten) {
+    write_data("a.dat", ramp(100));
+    write_data("b.dat", ramp(200));
+    // Keys after the refusal would go to save prompts if there were any.
+    testsupport::ConsoleScript script(" " + pick("a.dat") + " " + " " + pick("b.dat") + " " + " " +
+                                      save("re.dat"));
+    transform::transform_command(-1);
+    const std::string out = script.output();
+    EXPECT_NE(out.find("The two data files are not the same size. Press any key to exit routine \n"),
+              std::string::npos);
+    EXPECT_EQ(out.find("Enter the filespec"), std::string::npos);
+    EXPECT_FALSE(exists("re.dat"));
+}
+
+// 'N' shows the dialogue again; 'Y' leaves before anything is loaded.
+TEST_F(TransformCommand, AbortQuestionAtTheFirstFile) {
+    testsupport::ConsoleScript script(" " + quit() + "n" + quit() + "\r" + quit() + "y");
+    transform::transform_command(-1);
+    const std::string out = script.output();
+    EXPECT_EQ(count_of(out, "Do you want to abort this function and return to the main menu (y/N)?\n"), 3u);
+    EXPECT_EQ(out.find("Processing"), std::string::npos);
+}
+
+TEST_F(TransformCommand, InversePolarNamesAmplitudeAndPhaseAndSavesRealAndImaginary) {
+    shell::options.coord_system = 2;
+    write_data("amp.dat", std::vector<double>(8, 1.0));
+    write_data("phase.dat", std::vector<double>(8, 0.0));
+    testsupport::ConsoleScript script(" " + pick("amp.dat") + " " + pick("phase.dat") +
+                                      save("re.dat") + save("im.dat"));
+    transform::transform_command(1);
+    const std::string out = script.output();
+    EXPECT_NE(out.find("First, get the Amplitude component data file."), std::string::npos);
+    EXPECT_NE(out.find("Now, load the Phase component data."), std::string::npos);
+    EXPECT_NE(out.find("Enter the filespec for the Real data file"), std::string::npos);
+    EXPECT_NE(out.find("Enter the filespec for the Imaginary data file"), std::string::npos);
+    // A flat spectrum of amplitude 1 and phase 0 is the unit impulse.
+    const auto re = read_data_file(path("re.dat"));
+    const auto im = read_data_file(path("im.dat"));
+    ASSERT_EQ(re.count, 8);
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_NEAR(re.values[i], i == 0 ? 1.0 : 0.0, 1e-12) << "i = " << i;
+        EXPECT_NEAR(im.values[i], 0.0, 1e-12) << "i = " << i;
+    }
+}
+
+class Correlation : public TransformCommand {
+protected:
+    void SetUp() override {
+        TransformCommand::SetUp();
+        setenv("KORVANE_PRINTER", path("printer.txt").c_str(), 1);
+    }
+    void TearDown() override {
+        unsetenv("KORVANE_PRINTER");
+        TransformCommand::TearDown();
+    }
+};
+
+const char* peak_heading =
+    "TABLE OF CORRELATION PEAKS (POSITIVE LAG ONLY) IN DESCENDING ORDER\n\n"
+    "Format: lag count, lag in seconds, normalized correlation.\n"
+    "LAG COUNT is the number of sampling intervals the spectrum was shifted.\n"
+    "LAG in seconds is just LAG COUNT times the sampling interval.\n\n";
+
+// A spectrum of ones correlates to one spike at lag 0; only one file is
+// asked for, only the first component is saved, and the peak table follows.
+TEST_F(Correlation, OneFileOneSaveThenThePeakTable) {
+    shell::options.coord_system = 1;
+    write_data("power.dat", std::vector<double>(16, 1.0));
+    testsupport::ConsoleScript script("  " + pick("power.dat") + save("corr.dat") + "y" +
+                                      "0\n-5\nlag\n0.01\n");
+    transform::correlation_command();
+    EXPECT_EQ(shell::options.coord_system, 1);
+
+    const std::string out = script.output();
+    EXPECT_NE(out.find("In order to perform a correlation, you must use data files that\n"
+                       "were generated by the AUTO POWER or CROSS POWER option ONLY. In addition,\n"
+                       "the spectra must have used the pos/neg frequencies format for the\n"
+                       "correlation data to represent the same time units as the original spectrum.\n\n"
+                       "Press any key to begin...\n"),
+              std::string::npos);
+    EXPECT_NE(out.find("First, get the Power component data file."), std::string::npos);
+    EXPECT_EQ(out.find("Now, load the"), std::string::npos);
+    EXPECT_EQ(count_of(out, "Enter the filespec for the"), 1u);
+    EXPECT_NE(out.find("Would you like to get a hard-copy printout of positive lag peaks\n"
+                       "by descending magnitude (y/N)?\n"),
+              std::string::npos);
+    EXPECT_EQ(count_of(out, "Enter the sampling interval in seconds between datapoints\n"), 1u);
+    EXPECT_EQ(count_of(out, "Not a valid entry\n"), 3u);
+
+    const auto corr = read_data_file(path("corr.dat"));
+    ASSERT_EQ(corr.count, 16);
+    EXPECT_NEAR(corr.values[8], 1.0, 1e-12);
+    EXPECT_EQ(transform_test::read_text(path("printer.txt")), std::string(peak_heading) + "0,0,1    \n");
+}
+
+TEST_F(Correlation, NoTableOnEnterAndTheOptionComesBackAfterAnAbort) {
+    shell::options.coord_system = 2;
+    write_data("power.dat", std::vector<double>(16, 1.0));
+    {
+        testsupport::ConsoleScript script("  " + pick("power.dat") + "\n" + "\r");
+        transform::correlation_command();
+    }
+    EXPECT_EQ(shell::options.coord_system, 2);
+    EXPECT_FALSE(exists("printer.txt"));
+    {
+        testsupport::ConsoleScript script("  " + quit() + "y");
+        transform::correlation_command();
+    }
+    EXPECT_EQ(shell::options.coord_system, 2);
+}
+
+}  // namespace

@@ -1,0 +1,37 @@
+#include "transform/command_steps.h"
+
+#include <new>
+
+#include "console/prompts.h"
+#include "datafile/file_dialog.h"
+#include "platform/terminal.h"
+
+namespace transform {
+
+std::optional<std::string> choose_data_file() {
+    for (;;) {
+        datafile::FileChoice choice = datafile::select_file();
+        if (choice.status == 0) return choice.path;
+        platform::print("Do you want to abort this function and return to the main menu (y/N)?\n");
+        if (console::ask_choice('N', 'Y') == 'Y') return std::nullopt;
+    }
+}
+
+datafile::ComponentArray zero_component(std::int16_t count) {
+    try {
+        return datafile::ComponentArray(static_cast<std::size_t>(count), 0.0);
+    } catch (const std::bad_alloc&) {
+        platform::print("Error allocating memory.  Program aborting.\n");
+        platform::exit_program(255);
+    }
+}
+
+double read_positive_number() {
+    for (;;) {
+        const double value = console::parse_number(shell::read_line());
+        if (value > 0.0) return value;
+        console::invalid_entry();
+    }
+}
+
+}  // namespace transform

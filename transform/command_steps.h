@@ -1,0 +1,46 @@
+// Steps the analysis commands share: the file selection loop with its abort
+// question, the zero second component, positive-number entry, and the
+// options a command overrides for its own duration.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "datafile/data_file.h"
+#include "shell/options.h"
+
+namespace transform {
+
+// Runs the file selection dialogue until a file is chosen; when none is,
+// asks the abort question. Empty when the user answers 'Y'.
+std::optional<std::string> choose_data_file();
+
+// count zeros; a failed allocation ends the program with the memory message.
+datafile::ComponentArray zero_component(std::int16_t count);
+
+// Reads lines until one begins with a number greater than 0.0; every other
+// line gets the invalid-entry response. The prompt is not repeated.
+double read_positive_number();
+
+// Keeps the user's freq_layout and coord_system and puts them back when it
+// goes out of scope, on every way out of a command.
+class SavedLayout {
+public:
+    SavedLayout()
+        : freq_layout_(shell::options.freq_layout), coord_system_(shell::options.coord_system) {}
+    ~SavedLayout() {
+        shell::options.freq_layout = freq_layout_;
+        shell::options.coord_system = coord_system_;
+    }
+    SavedLayout(const SavedLayout&) = delete;
+    SavedLayout& operator=(const SavedLayout&) = delete;
+
+    std::int16_t freq_layout() const { return freq_layout_; }
+
+private:
+    std::int16_t freq_layout_;
+    std::int16_t coord_system_;
+};
+
+}  // namespace transform

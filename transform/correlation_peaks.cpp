@@ -1,0 +1,101 @@
+#include "transform/correlation_peaks.h"
+
+#include <cstdio>
+#include <new>
+#include <utility>
+
+#include "console/prompts.h"
+#include "platform/printer.h"
+#include "platform/terminal.h"
+#include "shell/options.h"
+#include "transform/command_steps.h"
+
+namespace transform {
+namespace {
+
+std::string format_entry(const Peak& peak, double interval, double reference,
+                         std::int16_t precision) {
+    // A largest peak of 0.0 has no finite quotient: show the value itself.
+    const double shown = reference == 0.0 ? peak.value : peak.value / reference;
+    const double seconds = peak.lag * interval;
+    const char* format = "%d,%.*g,%.*g    ";
+    const int length = std::snprintf(nullptr, 0, format, peak.lag, precision, seconds, precision, shown);
+    std::string entry(static_cast<std::size_t>(length), '\0');
+    std::snprintf(entry.data(), entry.size() + 1, format, peak.lag, precision, seconds, precision,
+                  shown);
+    return entry;
+}
+
+// A table that did not reach the printer is said so, not passed over.
+void finish_printing() {
+    if (platform::printer_flush()) return;
+    platform::print("The peak table could not be printed (%s).\n", platform::printer_error().c_str());
+    platform::print("Press any key to continue...\n");
+    shell::wait_key();
+}
+
+}  // namespace
+
+void correlation_peaks(std::span<const double> correlation, std::int16_t count) {
+    platform::clear_screen();
+    platform::print("Would you like to get a hard-copy printout of positive lag peaks\n");
+    platform::print("by descending magnitude (y/N)?\n");
+    if (console::ask_choice('N', 'Y') != 'Y') return;
+
+    platform::clear_screen();
+    platform::print("Enter the sampling interval in seconds between datapoints\n");
+    const double interval = read_positive_number();
+
+    std::vector<Peak> peaks;
+    try {
+        peaks = find_peaks(correlation, count);
+    } catch (const std::bad_alloc&) {
+        platform::print("Error allocating internal memory.  Program aborting.\n");
+        platform::exit_program(255);
+    }
+    sort_peaks(peaks);
+    platform::printer_print("%s", peak_table_text(peaks, interval, shell::options.precision).c_str());
+    finish_printing();
+}
+
+std::vector<Peak> find_peaks(std::span<const double> a, std::int16_t count) {
+    std::vector<Peak> peaks;
+    const std::int16_t centre = static_cast<std::int16_t>(count / 2);
+    peaks.reserve(static_cast<std::size_t>(centre));
+    // Lag 0 is compared with lag -1; the scan stops short of the last index.
+    for (std::int16_t p = centre; p < count - 1; ++p) {
+        if (a[p - 1] < a[p] && a[p + 1] <= a[p]) {
+            peaks.push_back({a[p], static_cast<std::int16_t>(p - centre)});
+        }
+    }
+    return peaks;
+}
+
+void sort_peaks(std::vector<Peak>& peaks) {
+    const std::size_t q = peaks.size();
+    for (std::size_t i = 0; i + 1 < q; ++i) {
+        for (std::size_t j = i + 1; j < q; ++j) {
+            if (peaks[j].value > peaks[i].value) std::swap(peaks[i], peaks[j]);
+        }
+    }
+}
+
+std::string peak_table_text(const std::vector<Peak>& peaks, double interval,
+                            std::int16_t precision) {
+    std::string text =
+        "TABLE OF CORRELATION PEAKS (POSITIVE LAG ONLY) IN DESCENDING ORDER\n\n"
+        "Format: lag count, lag in seconds, normalized correlation.\n"
+        "LAG COUNT is the number of sampling intervals the spectrum was shifted.\n"
+        "LAG in seconds is just LAG COUNT times the sampling interval.\n\n";
+    if (peaks.empty()) return text;
+    const double reference = peaks[0].value;
+    for (std::size_t row = 0; row < peaks.size(); row += 3) {
+        for (std::size_t k = row; k < row + 3 && k < peaks.size(); ++k) {
+            text += format_entry(peaks[k], interval, reference, precision);
+        }
+        text += "\n";
+    }
+    return text;
+}
+
+}  // namespace transform
