@@ -3,15 +3,15 @@
 // can run.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
-#include <bit>
 #include <cstring>
-#include <span>
 #include <functional>
 #include <initializer_list>
 #include <limits>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -105,12 +105,13 @@ Signal one_nan(int n) {
     return s;
 }
 
-// NaN bits aside, the same bits. Which operand's NaN an addition passes on
-// is left open by IEEE 754, and the compiler may swap the operands of
-// either kernel's sums, so only "a NaN here" is compared for NaNs.
+// The first element whose bits differ, or "" when all agree. NaNs are
+// compared bit for bit too: both kernels pass on the same operand's NaN
+// as long as the compiler keeps each sum's operands in the written order
+// (it does today; IEEE 754 leaves the choice open, so a failure on NaN
+// payloads alone after a compiler change would be that, not a fault).
 std::string first_difference(const std::vector<double>& got, const std::vector<double>& want) {
     for (std::size_t i = 0; i < want.size(); ++i) {
-        if (std::isnan(got[i]) && std::isnan(want[i])) continue;
         if (std::memcmp(&got[i], &want[i], sizeof(double)) != 0) {
             return "index " + std::to_string(i) + ": " + std::to_string(got[i]) + " (bits " +
                    std::to_string(std::bit_cast<std::uint64_t>(got[i])) + ") instead of " +
@@ -121,13 +122,6 @@ std::string first_difference(const std::vector<double>& got, const std::vector<d
     return "";
 }
 
-bool nan_free(const Signal& s) {
-    for (std::size_t i = 0; i < s.re.size(); ++i) {
-        if (std::isnan(s.re[i]) || std::isnan(s.im[i])) return false;
-    }
-    return true;
-}
-
 void expect_same_bits(const Signal& input, int direction) {
     const auto count = static_cast<std::int16_t>(input.re.size());
     Signal fast = input;
@@ -135,11 +129,6 @@ void expect_same_bits(const Signal& input, int direction) {
     transform::fft(fast.re, fast.im, count, static_cast<std::int16_t>(direction));
     transform_test::reference_fft(reference.re, reference.im, count,
                                   static_cast<std::int16_t>(direction));
-    if (nan_free(input) && nan_free(reference)) {
-        // Without NaNs the comparison is the plain one, byte for byte.
-        EXPECT_EQ(std::memcmp(fast.re.data(), reference.re.data(), count * sizeof(double)), 0);
-        EXPECT_EQ(std::memcmp(fast.im.data(), reference.im.data(), count * sizeof(double)), 0);
-    }
     EXPECT_EQ(first_difference(fast.re, reference.re), "") << "real parts";
     EXPECT_EQ(first_difference(fast.im, reference.im), "") << "imaginary parts";
 }
@@ -176,7 +165,6 @@ TEST_P(FftBits, ImpulseConstantAndSingleFrequency) {
     for_every_count(single_frequency);
 }
 
-// No NaN arises here, so these are compared byte for byte throughout.
 TEST_P(FftBits, SignedZerosAndSubnormals) {
     for_every_count(negative_zeros);
     for_every_count(subnormals);
