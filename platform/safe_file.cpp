@@ -1,6 +1,7 @@
 #include "platform/safe_file.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -138,8 +139,18 @@ int create_temporary(const std::string& target, std::string& temporary) {
         unsigned long tag = seed ^ (static_cast<unsigned long>(::getpid()) << 20) ^
                             (counter++ * 2654435761u);
         temporary = prefix + std::to_string(tag % 1000000007ul) + ".tmp";
-        // Mode 0666 less the umask, as for any new file.
+        // Mode 0666 less the umask, as for any new file. The exit signals
+        // wait until the name is noted, so none can leave the file behind.
+        sigset_t exit_signals;
+        sigset_t previous;
+        sigemptyset(&exit_signals);
+        for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&exit_signals, signal_number);
+        pthread_sigmask(SIG_BLOCK, &exit_signals, &previous);
         int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        int open_error = errno;
+        if (fd >= 0) note_unfinished(temporary);
+        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+        errno = open_error;
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     return -1;
@@ -154,7 +165,6 @@ SafeWriteResult write_by_rename(const std::string& target, std::string_view cont
         temporary.path.clear();  // nothing was created
         return failure(true);
     }
-    note_unfinished(temporary.path);
     if (existing != nullptr) {
         // The replacement keeps the old file's permissions and, where
         // allowed, its owner.
