@@ -23,42 +23,42 @@ void write_stderr(const char* text) {
 
 }  // namespace
 
-ChildSpec make_child_spec(std::vector<std::string> argv, const EnvAdditions& env,
+ChildLaunch make_child_launch(std::vector<std::string> argv, const EnvAdditions& env,
                           std::string working_directory) {
-    ChildSpec spec;
-    spec.argv = std::move(argv);
-    spec.working_directory = std::move(working_directory);
+    ChildLaunch launch;
+    launch.argv = std::move(argv);
+    launch.working_directory = std::move(working_directory);
     for (char** entry = environ; *entry != nullptr; ++entry) {
         std::string text = *entry;
         // Settings of the developer's own shell must not leak into a test.
         if (starts_with(text, "KORVANE_") || starts_with(text, "TERM=")) continue;
-        spec.env.push_back(std::move(text));
+        launch.env.push_back(std::move(text));
     }
-    spec.env.push_back("TERM=xterm-256color");
+    launch.env.push_back("TERM=xterm-256color");
     for (const auto& [name, value] : env) {
         std::string prefix = name + "=";
-        std::erase_if(spec.env, [&](const std::string& e) { return starts_with(e, prefix.c_str()); });
-        spec.env.push_back(prefix + value);
+        std::erase_if(launch.env, [&](const std::string& e) { return starts_with(e, prefix.c_str()); });
+        launch.env.push_back(prefix + value);
     }
-    for (auto& arg : spec.argv) spec.argv_pointers.push_back(arg.data());
-    spec.argv_pointers.push_back(nullptr);
-    for (auto& entry : spec.env) spec.env_pointers.push_back(entry.data());
-    spec.env_pointers.push_back(nullptr);
-    return spec;
+    for (auto& arg : launch.argv) launch.argv_pointers.push_back(arg.data());
+    launch.argv_pointers.push_back(nullptr);
+    for (auto& entry : launch.env) launch.env_pointers.push_back(entry.data());
+    launch.env_pointers.push_back(nullptr);
+    return launch;
 }
 
-void exec_child(ChildSpec& spec) {
+void exec_child(ChildLaunch& launch) {
     for (int sig = 1; sig < NSIG; ++sig) std::signal(sig, SIG_DFL);
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
-    if (!spec.working_directory.empty() && chdir(spec.working_directory.c_str()) != 0) {
+    if (!launch.working_directory.empty() && chdir(launch.working_directory.c_str()) != 0) {
         write_stderr("e2e harness: cannot change to the working directory\n");
         _exit(127);
     }
-    execvpe(spec.argv_pointers[0], spec.argv_pointers.data(), spec.env_pointers.data());
+    execvpe(launch.argv_pointers[0], launch.argv_pointers.data(), launch.env_pointers.data());
     write_stderr("e2e harness: cannot run ");
-    write_stderr(spec.argv_pointers[0]);
+    write_stderr(launch.argv_pointers[0]);
     write_stderr("\n");
     _exit(127);
 }

@@ -11,7 +11,7 @@ namespace e2e {
 
 using EnvAdditions = std::vector<std::pair<std::string, std::string>>;
 
-struct ChildSpec {
+struct ChildLaunch {
     std::vector<std::string> argv;
     std::vector<std::string> env;  // "NAME=value"
     std::string working_directory;
@@ -22,13 +22,13 @@ struct ChildSpec {
 
 // The inherited environment without KORVANE_* settings and TERM, then
 // TERM=xterm-256color, then the additions (which may override TERM).
-ChildSpec make_child_spec(std::vector<std::string> argv, const EnvAdditions& env,
+ChildLaunch make_child_launch(std::vector<std::string> argv, const EnvAdditions& env,
                           std::string working_directory);
 
 // In the child after fork(): default signal dispositions and an empty mask
 // (the test process may ignore SIGPIPE), change directory, exec. On failure
 // writes a line to standard error and exits with 127.
-[[noreturn]] void exec_child(ChildSpec& spec);
+[[noreturn]] void exec_child(ChildLaunch& launch);
 
 // 128 + signal for a signal, the exit status otherwise.
 int decode_wait_status(int status);

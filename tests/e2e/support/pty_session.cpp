@@ -199,7 +199,7 @@ void describe_flags(std::ostringstream& out, const char* field, tcflag_t expecte
 PtySession::PtySession(SessionOptions session_options) : options(std::move(session_options)) {
     std::vector<std::string> argv = options.argv;
     if (argv.empty()) argv.push_back(KORVANE_BINARY);
-    ChildSpec spec = make_child_spec(std::move(argv), options.env, options.working_directory);
+    ChildLaunch launch = make_child_launch(std::move(argv), options.env, options.working_directory);
 
     vt = vterm_new(options.rows, options.columns);
     vterm_set_utf8(vt, 1);
@@ -224,7 +224,7 @@ PtySession::PtySession(SessionOptions session_options) : options(std::move(sessi
         while (read(gate[0], &go, 1) < 0 && errno == EINTR) {
         }
         close(gate[0]);
-        exec_child(spec);
+        exec_child(launch);
     }
     close(gate[0]);
     tcgetattr(master_fd, &modes_before);

@@ -76,7 +76,7 @@ ScriptResult run_script(const ScriptOptions& options) {
     ignore_sigpipe();
     std::vector<std::string> argv = options.argv;
     if (argv.empty()) argv.push_back(KORVANE_BINARY);
-    ChildSpec spec = make_child_spec(std::move(argv), options.env, options.working_directory);
+    ChildLaunch launch = make_child_launch(std::move(argv), options.env, options.working_directory);
 
     Pipe in, out, err;
     pid_t pid = fork();
@@ -85,7 +85,7 @@ ScriptResult run_script(const ScriptOptions& options) {
         dup2(in.read_end, STDIN_FILENO);
         dup2(out.write_end, STDOUT_FILENO);
         dup2(err.write_end, STDERR_FILENO);
-        exec_child(spec);
+        exec_child(launch);
     }
     in.close_read();
     out.close_write();
