@@ -16,29 +16,17 @@
 #include <vector>
 
 #include "reference_fft.h"
+#include "test_signals.h"
 #include "transform/fft.h"
 
 namespace {
 
+using transform_test::Signal;
+using transform_test::random_signal;
+
 using transform::FftPath;
 
-struct Signal {
-    std::vector<double> re;
-    std::vector<double> im;
-};
-
 using Maker = std::function<Signal(int n)>;
-
-Signal random_signal(int n, unsigned seed) {
-    std::mt19937 generator(seed);
-    std::uniform_real_distribution<double> value(-1.0, 1.0);
-    Signal s{std::vector<double>(n), std::vector<double>(n)};
-    for (int i = 0; i < n; ++i) {
-        s.re[i] = value(generator);
-        s.im[i] = value(generator);
-    }
-    return s;
-}
 
 Signal impulse(int n) {
     Signal s{std::vector<double>(n, 0.0), std::vector<double>(n, 0.0)};

@@ -10,30 +10,19 @@
 #include <vector>
 
 #include "dft_oracle.h"
+#include "test_signals.h"
 #include "support/console_script.h"
 
 namespace {
+
+using transform_test::Signal;
+using transform_test::random_signal;
 
 using transform_test::direct_dft;
 using transform_test::LongComplex;
 
 constexpr double eps = std::numeric_limits<double>::epsilon();
 
-struct Signal {
-    std::vector<double> re;
-    std::vector<double> im;
-};
-
-Signal random_signal(int n, unsigned seed) {
-    std::mt19937 generator(seed);
-    std::uniform_real_distribution<double> value(-1.0, 1.0);
-    Signal s{std::vector<double>(n), std::vector<double>(n)};
-    for (int i = 0; i < n; ++i) {
-        s.re[i] = value(generator);
-        s.im[i] = value(generator);
-    }
-    return s;
-}
 
 void run_fft(Signal& s, int direction) {
     transform::fft(s.re, s.im, static_cast<std::int16_t>(s.re.size()),
