@@ -42,6 +42,7 @@ struct Screen {
     bool changed = false;            // drawn on since last shown
     int shown_columns = 0;           // terminal cells the shown chart covers
     int shown_rows = 0;
+    std::string text_move;           // the cursor move to the text position
 };
 
 Screen screen;
@@ -131,6 +132,19 @@ void show_canvas() {
     screen.changed = false;
 }
 
+// After a suspend the terminal shows the chart again, with the cursor at
+// the text position for the prompt that the terminal layer sends next.
+void repaint_chart() {
+    if (!screen.mode) return;
+    const TerminalSize cells = terminal_size();
+    if (sixel_wanted()) {
+        show_sixel(last_canvas, cells);
+    } else {
+        show_braille(last_canvas, cells);
+    }
+    write_raw(screen.text_move);
+}
+
 // The terminal cell over the chart that matches a cell of the mode's text
 // grid (both counted from 1).
 int cell_over_chart(int text_cell, int text_cells, int shown_cells, int terminal_cells) {
@@ -143,6 +157,7 @@ int cell_over_chart(int text_cell, int text_cells, int shown_cells, int terminal
 void set_video_mode(std::int16_t mode) {
     if (mode == -1) {
         screen = Screen{};
+        set_repaint_hook(nullptr);
         video_forget_cursor();
         return;
     }
@@ -200,6 +215,8 @@ void set_text_position(std::int16_t row, std::int16_t column) {
                   cell_over_chart(text_row, screen.mode->text_rows, screen.shown_rows, cells.rows),
                   cell_over_chart(text_column, screen.mode->text_columns, screen.shown_columns, cells.columns));
     write_raw(move);
+    screen.text_move = move;
+    set_repaint_hook(repaint_chart);
     video_forget_cursor();
 }
 

@@ -39,6 +39,8 @@ struct RestoreState {
     std::size_t resume_length = 0;
     termios saved = {};          // the modes found at start-up
     termios program = {};        // the modes the program runs in
+    termios line = {};           // the modes of a line read
+    volatile sig_atomic_t reading_line = 0;  // a resume puts the line modes back
     bool termios_saved = false;
     volatile sig_atomic_t restored = 1;
     volatile sig_atomic_t repaint_pending = 0;
@@ -51,7 +53,7 @@ struct TerminalState {
     bool output_tty = false;
     std::string output;              // not yet sent
     std::size_t bytes_sent = 0;
-    std::string since_clear;         // text printed since the last clear, for a fatal exit
+    std::string since_clear;         // text printed since the last clear, for a fatal exit or a repaint
     std::string deferred_errors;     // standard-error lines kept until the restore
     std::vector<unsigned char> raw;  // bytes read and not yet consumed
     std::size_t raw_position = 0;
@@ -59,6 +61,7 @@ struct TerminalState {
     KeyDecoder decoder;
     std::deque<std::int16_t> keys;
     MouseReportSink mouse_sink = nullptr;
+    RepaintHook repaint_hook = nullptr;
 };
 
 RestoreState restore_state;
@@ -96,10 +99,15 @@ void restore_modes() {
 }
 
 void enter_modes() {
-    if (restore_state.termios_saved) tcsetattr(state.input_fd, TCSANOW, &restore_state.program);
+    if (restore_state.termios_saved) {
+        tcsetattr(state.input_fd, TCSANOW,
+                  restore_state.reading_line ? &restore_state.line : &restore_state.program);
+    }
     write_all(state.output_fd, restore_state.resume, restore_state.resume_length);
     restore_state.restored = 0;
 }
+
+void on_suspend(int);
 
 void on_exit_signal(int signal_number) {
     remove_unfinished_file();
@@ -107,22 +115,35 @@ void on_exit_signal(int signal_number) {
     _exit(128 + signal_number);
 }
 
-void on_suspend(int) {
-    int saved_errno = errno;
-    restore_modes();
-    signal(SIGTSTP, SIG_DFL);
-    raise(SIGTSTP);
-    errno = saved_errno;
-}
-
-void on_resume(int) {
-    int saved_errno = errno;
+// Puts the program's modes back and asks for a repaint.
+void resume_program() {
     struct sigaction action = {};
     action.sa_handler = on_suspend;
     sigemptyset(&action.sa_mask);
     sigaction(SIGTSTP, &action, nullptr);
     if (restore_state.length > 0 || restore_state.termios_saved) enter_modes();
     restore_state.repaint_pending = 1;
+}
+
+void on_suspend(int) {
+    int saved_errno = errno;
+    restore_modes();
+    signal(SIGTSTP, SIG_DFL);
+    // Stop now: SIGTSTP is held while its handler runs.
+    sigset_t suspend_signal;
+    sigemptyset(&suspend_signal);
+    sigaddset(&suspend_signal, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &suspend_signal, nullptr);
+    raise(SIGTSTP);
+    // An orphaned process group is not stopped and gets no SIGCONT: take
+    // the program's modes back here.
+    if (restore_state.restored) resume_program();
+    errno = saved_errno;
+}
+
+void on_resume(int) {
+    int saved_errno = errno;
+    resume_program();
     errno = saved_errno;
 }
 
@@ -136,6 +157,16 @@ void restore_at_exit() { restore_modes(); }
 // Only a terminal on the input side gets the alternate screen.
 bool on_alternate_screen() { return !restore_state.restored && state.input_tty; }
 
+// After a resume: the picture under the text (a chart), the text printed
+// since the last clear, then the video grid.
+void repaint_screen() {
+    write_raw("\x1b[2J\x1b[H");
+    if (state.repaint_hook != nullptr) state.repaint_hook();
+    write_raw(state.since_clear);
+    video_repaint();
+    flush_output();
+}
+
 // Reads what the descriptor has within timeout_ms; false when nothing came.
 bool fill_raw(int timeout_ms) {
     if (state.input_ended) return false;
@@ -145,8 +176,7 @@ bool fill_raw(int timeout_ms) {
         if (ready < 0 && errno == EINTR) {
             if (restore_state.repaint_pending) {
                 restore_state.repaint_pending = 0;
-                video_repaint();
-                flush_output();
+                repaint_screen();
             }
             continue;
         }
@@ -209,6 +239,11 @@ termios line_mode(const termios& program) {
     modes.c_lflag |= ICANON | ECHO | ECHOE | ECHOK;
     modes.c_iflag |= ICRNL;
     return modes;
+}
+
+void leave_line_mode() {
+    restore_state.reading_line = 0;
+    tcsetattr(state.input_fd, TCSANOW, &restore_state.program);
 }
 
 // Takes decoded keys typed ahead of a line prompt as the line's start.
@@ -450,14 +485,15 @@ std::string read_line(std::size_t capacity) {
     }
     bool switched = state.input_tty && restore_state.termios_saved;
     if (switched) {
-        termios modes = line_mode(restore_state.program);
-        tcsetattr(state.input_fd, TCSANOW, &modes);
+        restore_state.line = line_mode(restore_state.program);
+        restore_state.reading_line = 1;
+        tcsetattr(state.input_fd, TCSANOW, &restore_state.line);
     }
     flush_output();
     for (;;) {
         int byte = next_raw_byte(-1);
         if (byte < 0) {
-            if (switched) tcsetattr(state.input_fd, TCSANOW, &restore_state.program);
+            if (switched) leave_line_mode();
             end_of_input();
         }
         if (byte == '\n') break;
@@ -469,7 +505,7 @@ std::string read_line(std::size_t capacity) {
         }
         if (line.size() < capacity) line.push_back(static_cast<char>(byte));
     }
-    if (switched) tcsetattr(state.input_fd, TCSANOW, &restore_state.program);
+    if (switched) leave_line_mode();
     utf8_trim_partial(line);
     video_forget_cursor();
     return line;
@@ -487,5 +523,7 @@ TerminalSize terminal_size() {
 }
 
 void set_mouse_report_sink(MouseReportSink sink) { state.mouse_sink = sink; }
+
+void set_repaint_hook(RepaintHook hook) { state.repaint_hook = hook; }
 
 }  // namespace platform

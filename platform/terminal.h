@@ -92,4 +92,10 @@ struct MouseReport;
 using MouseReportSink = void (*)(const MouseReport&);
 void set_mouse_report_sink(MouseReportSink sink);
 
+// Called when the screen is drawn again after a suspend, before the text
+// printed since the last clear and the video grid: the graphics screen
+// shows its chart again here.
+using RepaintHook = void (*)();
+void set_repaint_hook(RepaintHook hook);
+
 }  // namespace platform

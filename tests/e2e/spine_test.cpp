@@ -393,6 +393,24 @@ TEST(Spine, TypedControlCEndsTheProgramAndGivesTheTerminalBack) {
     EXPECT_TRUE(terminal_given_back(s));
 }
 
+// Ctrl+Z gives the terminal back and the program carries on afterwards: here
+// the process group is orphaned, so the stop never happens and the program
+// must take its modes back by itself and draw the screen again.
+TEST(Spine, SuspendWithoutAShellCarriesOnWithTheProgramsModes) {
+    KorvaneRun run;
+    PtySession& s = run.session;
+    ASSERT_TRUE(wait_for_main_menu(s));
+    ASSERT_TRUE(wait_for_highlight(s, main_menu_layout, 0));
+    press(s, "\x1a");  // Ctrl+Z through the terminal
+    ASSERT_TRUE(wait_for_main_menu(s));
+    press(s, keys::down);
+    ASSERT_TRUE(wait_for_highlight(s, main_menu_layout, 1));
+    EXPECT_EQ(current_modes(s).c_lflag & ICANON, 0u);
+    press(s, "a");
+    EXPECT_EQ(wait_exit(s), 0);
+    EXPECT_TRUE(terminal_given_back(s));
+}
+
 // The fatal start-up error is written on the program's screen; once the
 // terminal is given back, the message and the reason must still be there.
 TEST(Spine, MissingInitializationFileLeavesItsMessageOnTheTerminal) {
