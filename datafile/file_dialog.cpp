@@ -1,5 +1,7 @@
 #include "datafile/file_dialog.h"
 
+#include <new>
+
 #include "console/keyboard.h"
 #include "console/menu.h"
 #include "console/mouse.h"
@@ -13,6 +15,14 @@ FileDialogState file_dialog;
 namespace {
 
 constexpr std::size_t grid_width = 15;  // a name's cells in its 16-column place
+
+int failing_allocation = 0;  // the test seam: 1 the file names, 2 the menu entries
+
+// Allocation failures here are fatal, each with its own message.
+[[noreturn]] void allocation_fatal(const char* message) {
+    platform::print("%s", message);
+    platform::exit_program(255);
+}
 
 // The dialogue picks the line read itself, by input mode, without settling.
 std::string read_dialogue_line() {
@@ -95,6 +105,8 @@ std::string grid_name(const std::string& name) {
     return shown;
 }
 
+void file_dialog_fail_allocation(int which) { failing_allocation = which; }
+
 std::int16_t scan_directory(const std::string& search_text, std::vector<std::string>& names,
                             std::int16_t limit) {
     std::size_t slash = search_text.rfind('/');
@@ -103,7 +115,12 @@ std::int16_t scan_directory(const std::string& search_text, std::vector<std::str
     std::string pattern = slash == std::string::npos ? search_text : search_text.substr(slash + 1);
     // One name more than the limit tells that there are too many.
     std::size_t wanted = limit < 0 ? 0 : static_cast<std::size_t>(limit) + 1;
-    names = platform::list_files(directory, pattern, wanted);
+    try {
+        if (failing_allocation == 1) throw std::bad_alloc();
+        names = platform::list_files(directory, pattern, wanted);
+    } catch (const std::bad_alloc&) {
+        allocation_fatal("Error allocating file names buffer space.  Program aborting.\n");
+    }
     if (names.size() > static_cast<std::size_t>(limit < 0 ? 0 : limit)) {
         names.resize(static_cast<std::size_t>(limit));
         return static_cast<std::int16_t>(limit + 1);
@@ -125,9 +142,14 @@ FileChoice select_file() {
         return choice;
     }
     std::vector<std::string> items;
-    items.reserve(names.size() + 1);
-    for (const std::string& name : names) items.push_back(grid_name(name));
-    items.emplace_back("Quit");
+    try {
+        if (failing_allocation == 2) throw std::bad_alloc();
+        items.reserve(names.size() + 1);
+        for (const std::string& name : names) items.push_back(grid_name(name));
+        items.emplace_back("Quit");
+    } catch (const std::bad_alloc&) {
+        allocation_fatal("Error allocating menu buffer memory.  Program aborting.\n");
+    }
 
     platform::clear_screen();
     platform::print("Number of matching files: %d\n", count);

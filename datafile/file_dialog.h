@@ -38,4 +38,8 @@ std::int16_t scan_directory(const std::string& search_text, std::vector<std::str
 // shown as '?'.
 std::string grid_name(const std::string& name);
 
+// Test seam: 1 makes the next listings fail to allocate their file names,
+// 2 their menu entries ("Quit" among them); 0 allocates normally.
+void file_dialog_fail_allocation(int which);
+
 }  // namespace datafile

@@ -1,5 +1,7 @@
 #include "shell/options.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -31,8 +33,16 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 
 File open_with_attempts(const std::string& name, int& error) {
     for (int attempt = 0; attempt < open_attempts; ++attempt) {
-        if (std::FILE* file = std::fopen(name.c_str(), "r")) return File(file);
+        File file(std::fopen(name.c_str(), "r"));
         error = errno;
+        // A directory opens on Linux, but it is no initialization file:
+        // the next name must be tried, as where it cannot be opened.
+        struct stat info {};
+        if (file && fstat(fileno(file.get()), &info) == 0 && S_ISDIR(info.st_mode)) {
+            file.reset();
+            error = EISDIR;
+        }
+        if (file) return file;
     }
     return nullptr;
 }

@@ -181,6 +181,33 @@ TEST_F(FileDialog, MoreThanHundredFilesAreRefused) {
     EXPECT_EQ(datafile::file_dialog.search_path, dir);  // the new path stays
 }
 
+TEST_F(FileDialog, FailedAllocationsEndTheProgramWithTheirMessages) {
+    make_files(dir, 3);
+    struct Case {
+        int which;
+        const char* message;
+    };
+    const Case cases[] = {
+        {1, "Error allocating file names buffer space.  Program aborting.\n"},
+        {2, "Error allocating menu buffer memory.  Program aborting.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.which);
+        datafile::file_dialog_fail_allocation(c.which);
+        testsupport::ConsoleScript script(dir + "\n\n\r");
+        int status = 0;
+        try {
+            datafile::select_file();
+        } catch (const testsupport::ProgramExit& exit) {
+            status = exit.status;
+        }
+        datafile::file_dialog_fail_allocation(0);
+        EXPECT_EQ(status, 255);
+        EXPECT_TRUE(contains(script.output(), c.message));
+        EXPECT_FALSE(contains(script.output(), "Number of matching files"));
+    }
+}
+
 TEST_F(FileDialog, EmptyOrMissingDirectoryListsOnlyQuit) {
     fs::create_directory(dir + "/empty");
     for (const std::string& typed : {dir + "/empty", dir + "/missing"}) {

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 #include "shell/options.h"
+#include "support/console_script.h"
 
 namespace {
 
@@ -76,6 +81,68 @@ TEST(ProbeVideo, AdapterTable) {
         EXPECT_EQ(shell::graphics.plot_top_row, c.top) << c.adapter;
     }
     unsetenv("KORVANE_ADAPTER");
+}
+
+}  // namespace
+
+namespace {
+
+// Which initialization file start-up reads: the one beside the program,
+// else korvane.cnf in the current directory, else none (fatal).
+TEST(LoadOptions, DerivedNameThenFallback) {
+    namespace fs = std::filesystem;
+    enum class Kind { absent, file, directory };
+    struct Case {
+        const char* name;
+        Kind derived, fallback;
+        int coord_system;  // 1 from the derived file, 2 from korvane.cnf
+        int status;        // 255 when neither could be opened
+    };
+    const Case cases[] = {
+        {"derived file", Kind::file, Kind::file, 1, 0},
+        {"derived missing", Kind::absent, Kind::file, 2, 0},
+        {"derived a directory", Kind::directory, Kind::file, 2, 0},
+        {"neither", Kind::absent, Kind::absent, 0, 255},
+        {"fallback a directory", Kind::absent, Kind::directory, 0, 255},
+    };
+    const fs::path old_cwd = fs::current_path();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        char pattern[] = "/tmp/korvane-options-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        const fs::path dir = pattern;
+        fs::current_path(dir);
+        auto make = [](const fs::path& path, Kind kind, const char* text) {
+            if (kind == Kind::file) std::ofstream(path) << text;
+            if (kind == Kind::directory) fs::create_directory(path);
+        };
+        make(dir / "prog.CNF", c.derived, "0.0 1 1 10.0 6 0\n");
+        make(dir / "korvane.cnf", c.fallback, "0.0 1 2 10.0 6 0\n");
+        shell::options = {};
+        int status = 0;
+        std::string output;
+        {
+            testsupport::ConsoleScript script("");
+            try {
+                shell::load_options((dir / "prog.EXE").string());
+            } catch (const testsupport::ProgramExit& exit) {
+                status = exit.status;
+            }
+            output = script.output();
+        }
+        EXPECT_EQ(status, c.status);
+        if (c.status == 0) {
+            EXPECT_EQ(shell::options.coord_system, c.coord_system);
+        } else {
+            EXPECT_NE(output.find("Unable to open initialization file " + (dir / "prog.CNF").string() +
+                                  ".\n"),
+                      std::string::npos)
+                << output;
+        }
+        fs::current_path(old_cwd);
+        fs::remove_all(dir);
+    }
+    shell::options = {};
 }
 
 }  // namespace
