@@ -80,6 +80,16 @@ void filter_command(std::int16_t kind) {
         shell::wait_key();
         return;
     }
+    // The distance from the cutoff is measured in powers of the base: a base
+    // of 1 or one not above 0 would fill the result with NaN or infinities.
+    const double base = shell::options.rolloff_base;
+    if (!(base > 0.0) || base == 1.0 || std::isinf(base)) {
+        platform::print("The rolloff base in the initialization file (%g) must be a positive number other than 1.\n",
+                        base);
+        platform::print("Press any key...\n");
+        shell::wait_key();
+        return;
+    }
     datafile::ComponentArray& data = loaded->values;
     std::int16_t n = loaded->n;
     datafile::ComponentArray second = zero_component(n);

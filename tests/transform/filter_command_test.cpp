@@ -120,6 +120,22 @@ TEST_F(FilterCommand, OnePointFileIsRefusedWithOneMessage) {
     expect_user_options();
 }
 
+// A rolloff base that cannot measure a distance is refused before any prompt.
+TEST_F(FilterCommand, UnusableRolloffBaseIsRefused) {
+    for (double base : {1.0, 0.0, -2.0, std::nan(""), HUGE_VAL}) {
+        SCOPED_TRACE(base);
+        use_options(2, 1);
+        shell::options.rolloff_base = base;
+        write_data("d.dat", std::vector<double>(16, 1.0));
+        testsupport::ConsoleScript script(" " + pick("d.dat") + " ");
+        transform::filter_command(1);
+        const std::string out = script.output();
+        EXPECT_NE(out.find("must be a positive number other than 1.\nPress any key...\n"), std::string::npos);
+        EXPECT_EQ(out.find("sampling frequency"), std::string::npos);
+        expect_user_options();
+    }
+}
+
 // Every prompt takes only a number above 0.0 and waits without repeating itself.
 TEST_F(FilterCommand, NumberPromptsTakeOnlyPositiveNumbers) {
     write_data("d.dat", std::vector<double>(16, 1.0));
