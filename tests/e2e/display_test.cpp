@@ -6,6 +6,7 @@
 
 #include "support/script_runner.h"
 #include "support/temp_dir.h"
+#include "support/text_count.h"
 
 namespace e2e {
 namespace {
@@ -13,11 +14,7 @@ namespace {
 const std::string start = "\x1b.(;IN;PU;PU;SP1;LT;PU;PU;";
 const std::string axis = "PU;PU;PA1000,320;PD;PA9192,320;PU;PU;";
 
-std::size_t count_of(const std::string& text, const std::string& part) {
-    std::size_t count = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-    return count;
-}
+using testsupport::count_of;
 
 ScriptResult run_in(const TempDir& dir, const std::string& keys) {
     ScriptOptions options;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support/korvane.h"
+#include "support/text_count.h"
 
 namespace e2e {
 namespace {
@@ -36,11 +37,7 @@ std::set<std::string> names_in(const fs::path& directory) {
     return names;
 }
 
-std::size_t count_of(const std::string& text, const std::string& part) {
-    std::size_t count = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-    return count;
-}
+using testsupport::count_of;
 
 // ---------------------------------------------------------------------------
 // A full file system.

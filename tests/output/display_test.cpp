@@ -5,6 +5,7 @@
 #include "command_fixture.h"
 #include "platform/graphics.h"
 #include "support/console_script.h"
+#include "support/text_count.h"
 
 namespace {
 
@@ -17,11 +18,7 @@ const std::string axis = "PU;PU;PA1000,320;PD;PA9192,320;PU;PU;";
 const std::string four_point_line =
     start + axis + "PU;PU;PA1000,350;PD;PA3048,7400;PA5096,3875;PA7144,2112;PU;PU;";
 
-std::size_t count_of(const std::string& text, const std::string& part) {
-    std::size_t count = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-    return count;
-}
+using testsupport::count_of;
 
 using DisplayCommand = CommandTest;
 

@@ -3,6 +3,7 @@
 #include "shell/options.h"
 #include "shell/options_dialogue.h"
 #include "support/console_script.h"
+#include "support/text_count.h"
 
 namespace {
 
@@ -16,11 +17,7 @@ struct DialogueCase {
     int invalid_entries;
 };
 
-std::size_t count_of(const std::string& text, const std::string& part) {
-    std::size_t count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-    return count;
-}
+using testsupport::count_of;
 
 TEST(OptionsDialogue, AnswersAndWhatEmptyLinesKeep) {
     const shell::Options polar{0.5, 1, 2, 10.0, 6, 0};

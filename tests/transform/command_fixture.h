@@ -15,6 +15,7 @@
 
 #include "datafile/file_dialog.h"
 #include "shell/options.h"
+#include "support/text_count.h"
 
 namespace transform_test {
 
@@ -41,11 +42,7 @@ inline std::string read_text(const std::filesystem::path& path) {
     return text.str();
 }
 
-inline std::size_t count_of(const std::string& text, const std::string& part) {
-    std::size_t count = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-    return count;
-}
+using testsupport::count_of;
 
 class CommandTest : public testing::Test {
 protected:
