@@ -19,10 +19,7 @@ namespace fs = std::filesystem;
 
 const char zero_fill_notice[] = "NOTICE: Number of points in data file is not a power of 2.\n";
 
-std::string contents_of(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+std::string contents_of(const std::string& path) { return testsupport::read_output_file(path); }
 
 bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;

@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "console/keyboard.h"
@@ -16,15 +15,11 @@
 #include "datafile/file_dialog.h"
 #include "platform/printer.h"
 #include "shell/options.h"
+#include "support/console_script.h"
 
 namespace outputtest {
 
-inline std::string read_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+inline std::string read_file(const std::filesystem::path& path) { return testsupport::read_output_file(path); }
 
 class CommandTest : public ::testing::Test {
 protected:

@@ -1,4 +1,5 @@
 #include "platform/safe_file.h"
+#include "support/console_script.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -15,10 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string contents_of(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+std::string contents_of(const std::string& path) { return testsupport::read_output_file(path); }
 
 class SafeFile : public ::testing::Test {
 protected:

@@ -56,7 +56,7 @@ ConsoleScript::~ConsoleScript() {
     ::unlink(output_path.c_str());
 }
 
-std::string read_output_file(const std::string& path) {
+std::string read_output_file(const std::filesystem::path& path) {
     std::string text;
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) return text;

@@ -4,6 +4,7 @@
 // instead of ending the test.
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 namespace testsupport {
@@ -12,8 +13,8 @@ struct ProgramExit {
     int status;
 };
 
-// The whole of a file the test wrote (empty when it cannot be read).
-std::string read_output_file(const std::string& path);
+// The whole of a file (empty when it cannot be read).
+std::string read_output_file(const std::filesystem::path& path);
 
 struct ConsoleScript {
     explicit ConsoleScript(const std::string& keys);
