@@ -52,7 +52,6 @@ struct TerminalState {
     bool input_tty = false;
     bool output_tty = false;
     std::string output;              // not yet sent
-    std::size_t bytes_sent = 0;
     std::string since_clear;         // text printed since the last clear, for a fatal exit or a repaint
     std::string deferred_errors;     // standard-error lines kept until the restore
     std::vector<unsigned char> raw;  // bytes read and not yet consumed
@@ -414,11 +413,8 @@ void print(const char* format, ...) {
 void flush_output() {
     if (state.output.empty()) return;
     write_all(state.output_fd, state.output.data(), state.output.size());
-    state.bytes_sent += state.output.size();
     state.output.clear();
 }
-
-std::size_t output_byte_count() { return state.bytes_sent + state.output.size(); }
 
 void clear_screen() {
     state.output.append("\x1b[2J\x1b[H");
@@ -437,17 +433,6 @@ bool key_waiting() {
 std::int16_t read_key() {
     flush_output();
     if (!decode_until_key(-1)) end_of_input();
-    std::int16_t code = state.keys.front();
-    state.keys.pop_front();
-    return code;
-}
-
-std::int16_t read_key_within(int timeout_ms) {
-    flush_output();
-    if (!decode_until_key(timeout_ms)) {
-        if (state.input_ended && state.keys.empty()) end_of_input();
-        return -1;
-    }
     std::int16_t code = state.keys.front();
     state.keys.pop_front();
     return code;

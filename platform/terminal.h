@@ -54,8 +54,6 @@ void write_text(std::string_view text);
 // (used by the video grid and the graphics screen).
 void write_raw(std::string_view bytes);
 void flush_output();
-// Total bytes handed to the output descriptor so far (for tests).
-std::size_t output_byte_count();
 
 // Prints "ESC[2J ESC[H" and blanks the video grid: the screen clear used
 // wherever the program clears the screen.
@@ -71,8 +69,6 @@ std::int16_t read_key();
 // characters and dropping the rest of the line. On a terminal the kernel's
 // line editing and echo apply for the read.
 std::string read_line(std::size_t capacity);
-// Reads a key if one arrives within timeout_ms; -1 when none did.
-std::int16_t read_key_within(int timeout_ms);
 // Reads any bytes that are waiting without blocking, so that mouse reports
 // reach the mouse driver (called by the mouse driver's status reads).
 void pump_input();
