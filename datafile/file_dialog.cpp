@@ -7,6 +7,7 @@
 #include "console/mouse.h"
 #include "platform/directory.h"
 #include "platform/terminal.h"
+#include "platform/utf8.h"
 
 namespace datafile {
 
@@ -71,37 +72,26 @@ void too_many_files() {
     wait_dialogue_key();
 }
 
-bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
-
-char32_t decode(const std::string& text, std::size_t at, std::size_t length) {
-    auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[at + i]); };
-    if (length == 1) return byte(0);
-    char32_t c = byte(0) & (0x7F >> length);
-    for (std::size_t i = 1; i < length; ++i) c = (c << 6) | (byte(i) & 0x3F);
-    return c;
-}
-
 }  // namespace
 
 std::string grid_name(const std::string& name) {
-    // Each entry is one character: a valid UTF-8 sequence or a '?'.
-    std::vector<std::string> characters;
-    for (std::size_t at = 0; at < name.size();) {
-        std::size_t length = platform::utf8_char_length(name, at);
-        if (length == 0 || is_control(decode(name, at, length))) {
-            characters.emplace_back("?");
-            at += length == 0 ? 1 : length;
-        } else {
-            characters.emplace_back(name.substr(at, length));
-            at += length;
-        }
-        if (characters.size() > grid_width) break;  // enough to know it is cut
-    }
+    const std::vector<platform::ShownChar> chars = platform::shown_chars(name);
+    std::size_t width = 0;
+    for (const platform::ShownChar& c : chars) width += static_cast<std::size_t>(c.cells);
+    const std::size_t room = width > grid_width ? grid_width - 1 : grid_width;
     std::string shown;
-    bool cut = characters.size() > grid_width;
-    std::size_t keep = cut ? grid_width - 1 : characters.size();
-    for (std::size_t i = 0; i < keep; ++i) shown += characters[i];
-    if (cut) shown += '~';
+    std::size_t used = 0;
+    // Marks (0 cells) after the last character kept stay with it.
+    for (const platform::ShownChar& c : chars) {
+        if (used + static_cast<std::size_t>(c.cells) > room) break;
+        used += static_cast<std::size_t>(c.cells);
+        shown += platform::utf8_encode(c.character);
+    }
+    if (width > grid_width) {
+        // A wide character that would straddle the cut leaves one cell.
+        shown.append(room - used, ' ');
+        shown += '~';
+    }
     return shown;
 }
 

@@ -16,11 +16,6 @@ namespace platform {
 // name.
 bool wildcard_match(std::string_view pattern, std::string_view name);
 
-// The length in bytes of the UTF-8 character at text[at], or 0 when the
-// bytes there are not valid UTF-8 (a stray byte, an overlong or cut-off
-// sequence, a surrogate).
-std::size_t utf8_char_length(std::string_view text, std::size_t at);
-
 // "~" or a leading "~/" stands for $HOME; any other text is returned as it is.
 std::string expand_home(const std::string& directory);
 
