@@ -1,10 +1,12 @@
 #include "datafile/file_dialog.h"
 
 #include <new>
+#include <optional>
 
 #include "console/keyboard.h"
 #include "console/menu.h"
 #include "console/mouse.h"
+#include "console/typed_line.h"
 #include "platform/directory.h"
 #include "platform/terminal.h"
 #include "platform/utf8.h"
@@ -26,8 +28,9 @@ int failing_allocation = 0;  // the test seam: 1 the file names, 2 the menu entr
 }
 
 // The dialogue picks the line read itself, by input mode, without settling.
-std::string read_dialogue_line() {
-    return console::input_mode != 0 ? console::read_line_mouse() : console::read_line_keyboard();
+std::string read_dialogue_line(std::size_t capacity) {
+    return console::input_mode != 0 ? console::read_line_mouse(capacity)
+                                    : console::read_line_keyboard(capacity);
 }
 
 std::int16_t wait_dialogue_key() {
@@ -50,18 +53,26 @@ std::string build_search_text() {
 void ask_for_path() {
     bool was_default = file_dialog.search_path.empty();
     platform::print("Current search path is %s\n",
-                    was_default ? "Default directory" : file_dialog.search_path.c_str());
-    platform::print("Enter new path, or <CR> to keep current path\n");
-    std::string line = read_dialogue_line();
+                    was_default ? "Default directory"
+                                : platform::printable_name(file_dialog.search_path).c_str());
+    // A path too long for its store is asked again, never cut.
+    std::optional<std::string> line;
+    while (!line) {
+        platform::print("Enter new path, or <CR> to keep current path\n");
+        line = console::read_path_line(read_dialogue_line, platform::max_directory_bytes, "path");
+    }
     // An empty line keeps the path, the default one included.
-    if (!line.empty()) file_dialog.search_path = line;
+    if (!line->empty()) file_dialog.search_path = *line;
 }
 
 void ask_for_pattern() {
-    platform::print("Enter file format for search, or <CR> to keep default %s\n",
-                    file_dialog.search_pattern.c_str());
-    std::string line = read_dialogue_line();
-    if (!line.empty()) file_dialog.search_pattern = line;
+    std::optional<std::string> line;
+    while (!line) {
+        platform::print("Enter file format for search, or <CR> to keep default %s\n",
+                        platform::printable_name(file_dialog.search_pattern).c_str());
+        line = console::read_bounded_line(read_dialogue_line, platform::max_name_bytes, "pattern");
+    }
+    if (!line->empty()) file_dialog.search_pattern = *line;
 }
 
 void too_many_files() {
