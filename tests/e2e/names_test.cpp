@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "support/korvane.h"
 #include "support/text_count.h"
@@ -184,6 +185,92 @@ TEST(ShownName, TheInitializationFileNameIsShownSafely) {
               std::string::npos)
         << r.out;
     EXPECT_TRUE(only_own_controls(r.out));
+}
+
+}  // namespace
+}  // namespace e2e
+
+namespace e2e {
+namespace {
+
+// The file list at a terminal: each entry in its 16-column place, the
+// highlight over exactly its cells, whatever the names' characters.
+TEST(FileGrid, WideAndCombiningNamesKeepTheirPlaces) {
+    struct Entry {
+        std::string name;
+        std::string shown;  // as the cells read, trailing blanks dropped
+        int cells;          // the cells the highlight covers
+    };
+    const std::string grin = "\xF0\x9F\x98\x80";
+    std::string grins;
+    for (int i = 0; i < 8; ++i) grins += grin;
+    const std::vector<Entry> entries = {
+        {"\xE6\xB8\xAC\xE5\xAE\x9A\xE3\x83\x87\xE3\x83\xBC\xE3\x82\xBF\xE6\xB8\xAC\xE5\xAE\x9A\xE3\x83\x87"
+         "\xE3\x83\xBC\xE3\x82\xBF.dat",
+         "\xE6\xB8\xAC\xE5\xAE\x9A\xE3\x83\x87\xE3\x83\xBC\xE3\x82\xBF\xE6\xB8\xAC\xE5\xAE\x9A~", 15},
+        {grins + ".dat", grins.substr(0, 7 * grin.size()) + "~", 15},
+        {"a\xE6\xBC\xA2\xE5\xAD\x97\xE6\xBC\xA2\xE5\xAD\x97\xE6\xBC\xA2\xE5\xAD\x97\xE6\xBC\xA2\xE5\xAD\x97.dat",
+         "a\xE6\xBC\xA2\xE5\xAD\x97\xE6\xBC\xA2\xE5\xAD\x97\xE6\xBC\xA2\xE5\xAD\x97 ~", 15},
+        {"cafe\xCC\x81.dat", "cafe\xCC\x81.dat", 8},
+        {"plain.dat", "plain.dat", 9},
+    };
+    KorvaneRun run(standard_cnf);
+    for (const Entry& e : entries) write_file(run.dir, e.name, "1 0 0\n0\n");
+    PtySession& s = run.session;
+    ASSERT_TRUE(wait_for_text(s, "MAIN MENU"));
+    press(s, "C");
+    ASSERT_TRUE(wait_for_text(s, "Press any key to continue."));
+    press(s, " ");
+    ASSERT_TRUE(wait_for_text(s, "Enter new path"));
+    press(s, "\r");
+    ASSERT_TRUE(wait_for_text(s, "Enter file format"));
+    press(s, "*.dat\r");
+    ASSERT_TRUE(wait_for_text(s, "Number of matching files: 5"));
+    ASSERT_TRUE(wait_for_text_at(s, 3, 0, "Quit"));
+
+    auto place_text = [&](int index) {
+        std::string text;
+        for (int c = 16 * index; c < 16 * index + 16; ++c) text += cell_text(s, 2, c);
+        while (!text.empty() && text.back() == ' ') text.pop_back();
+        return text;
+    };
+    auto entry_at = [&](int index) -> const Entry* {
+        for (const Entry& e : entries)
+            if (e.shown == place_text(index)) return &e;
+        return nullptr;
+    };
+    std::vector<const Entry*> placed;
+    for (int place = 0; place < 5; ++place) {
+        placed.push_back(entry_at(place));
+        ASSERT_NE(placed.back(), nullptr) << place_text(place) << "\n" << screen_dump(s);
+        EXPECT_EQ(cell_text(s, 2, 16 * place + 15), " ");  // the gap before the next place
+    }
+    // The highlight covers exactly one entry's cells; the end cell after
+    // each entry stays plain. (The emulator keeps no attribute of its own
+    // for the right half of a wide character: its left half has it.)
+    for (int index = 0; index < 5; ++index) {
+        SCOPED_TRACE(index);
+        ASSERT_TRUE(settle(s));
+        for (int place = 0; place < 5; ++place) {
+            for (int c = 16 * place; c <= 16 * place + placed[place]->cells; ++c) {
+                if (cell_text(s, 2, c).empty()) continue;
+                const bool lit = place == index && c < 16 * place + placed[place]->cells;
+                EXPECT_EQ(cell_attributes(s, 2, c).reverse, lit) << "column " << c << "\n" << screen_dump(s);
+            }
+        }
+        send(s, keys::right);
+    }
+    EXPECT_FALSE(cell_attributes(s, 3, 0).reverse);
+    // To "Quit" and out; a menu takes one key at a time.
+    for (int i = 0; i < 4; ++i) press(s, keys::left);
+    press(s, keys::down);
+    press(s, "\r");
+    ASSERT_TRUE(wait_for_text(s, "(y/N)?"));
+    press(s, "y");
+    ASSERT_TRUE(wait_for_text(s, "MAIN MENU"));
+    press(s, "A");
+    EXPECT_EQ(wait_exit(s), 0);
+    EXPECT_TRUE(terminal_given_back(s));
 }
 
 }  // namespace
