@@ -19,19 +19,6 @@ namespace fs = std::filesystem;
 
 using testsupport::count_of;
 
-// The file dialogue: the current directory kept, a pattern naming one file,
-// Left to reach it whatever was highlighted before, Enter.
-std::string pick(const std::string& name) { return "\n" + name + "\n\x1b[D\r"; }
-// A pattern matching nothing leaves only "Quit".
-std::string quit_dialogue() { return "\nno-such-file\n\r"; }
-
-std::set<std::string> names_in(const fs::path& directory) {
-    std::set<std::string> names;
-    for (const fs::directory_entry& entry : fs::directory_iterator(directory))
-        names.insert(entry.path().filename().string());
-    return names;
-}
-
 // The three kinds of save, each up to its name prompt and after it back to
 // the main menu, where 'A' quits.
 struct Saver {
@@ -217,15 +204,7 @@ TEST(FileGrid, WideAndCombiningNamesKeepTheirPlaces) {
     KorvaneRun run(standard_cnf);
     for (const Entry& e : entries) write_file(run.dir, e.name, "1 0 0\n0\n");
     PtySession& s = run.session;
-    ASSERT_TRUE(wait_for_text(s, "MAIN MENU"));
-    press(s, "C");
-    ASSERT_TRUE(wait_for_text(s, "Press any key to continue."));
-    press(s, " ");
-    ASSERT_TRUE(wait_for_text(s, "Enter new path"));
-    press(s, "\r");
-    ASSERT_TRUE(wait_for_text(s, "Enter file format"));
-    press(s, "*.dat\r");
-    ASSERT_TRUE(wait_for_text(s, "Number of matching files: 5"));
+    ASSERT_TRUE(open_forward_file_list(s, "*.dat", 5));
     ASSERT_TRUE(wait_for_text_at(s, 3, 0, "Quit"));
 
     auto place_text = [&](int index) {
