@@ -78,7 +78,7 @@ std::string read_line_mouse(std::size_t capacity) {
             platform::mouse_idle();
         }
     }
-    platform::utf8_trim_partial(line);
+    if (line.size() >= capacity) platform::utf8_trim_partial(line);  // cut inside a character
     platform::write_text("\n");
     return line;
 }

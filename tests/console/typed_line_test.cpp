@@ -27,6 +27,8 @@ TEST(BoundedLine, TakenWholeOrRefusedAtTenBytes) {
         {"01234567" + e_acute, true},      // 10 bytes
         {"0123456" + ideograph, true},     // 10 bytes
         {"012345" + emoji, true},          // 10 bytes
+        {"name\xFF", true},                // stray bytes at the end are typed too
+        {"name\xC3", true},
         {"0123456789a", false},
         {"012345678" + e_acute, false},    // the limit inside the last character
         {"01234567" + ideograph, false},

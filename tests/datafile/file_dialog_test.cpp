@@ -135,6 +135,21 @@ TEST_F(FileDialog, TildeMeansHome) {
     EXPECT_EQ(datafile::file_dialog.search_path, "~/");
 }
 
+// The typed path and pattern are shown back without their stray bytes; the
+// path searched keeps them.
+TEST_F(FileDialog, TypedPathAndPatternAreShownSafely) {
+    const std::string odd = dir + "/odd\xff";
+    fs::create_directory(odd);
+    touch(odd + "/A.DAT");
+    run(odd + "\n*\xfe\n\r");
+    std::string output;
+    datafile::FileChoice choice = run("\n*\n\r", &output);
+    EXPECT_TRUE(contains(output, "Current search path is " + dir + "/odd?\n")) << output;
+    EXPECT_TRUE(contains(output, "or <CR> to keep default *?\n"));
+    EXPECT_EQ(output.find('\xff'), std::string::npos);
+    EXPECT_EQ(choice.path, odd + "/A.DAT");
+}
+
 TEST_F(FileDialog, PatternIsRemembered) {
     touch(dir + "/one.dat");
     touch(dir + "/two.txt");
