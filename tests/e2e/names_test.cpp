@@ -1,6 +1,8 @@
-// Names as a user types and sees them, driven by a keystroke script: long
-// names and paths are taken whole or refused, never cut; "~/" means home in
-// every typed path; and a name's control bytes never reach the output.
+// Names as a user types and sees them: long names and paths are taken whole
+// or refused, never cut; "~/" means home in every typed path; a name's
+// control bytes never reach the output (all with a keystroke script); and
+// the file list keeps wide and combining names in their places (at a
+// terminal).
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -173,12 +175,6 @@ TEST(ShownName, TheInitializationFileNameIsShownSafely) {
         << r.out;
     EXPECT_TRUE(only_own_controls(r.out));
 }
-
-}  // namespace
-}  // namespace e2e
-
-namespace e2e {
-namespace {
 
 // The file list at a terminal: each entry in its 16-column place, the
 // highlight over exactly its cells, whatever the names' characters.
