@@ -8,6 +8,6 @@ void flush_keyboard() { platform::discard_typed_ahead(); }
 
 std::int16_t wait_key_keyboard() { return platform::read_key(); }
 
-std::string read_line_keyboard() { return platform::read_line(line_capacity); }
+std::string read_line_keyboard(std::size_t capacity) { return platform::read_line(capacity); }
 
 }  // namespace console

@@ -14,7 +14,7 @@ constexpr std::size_t line_capacity = 79;
 void flush_keyboard();
 // Waits for one key without echo; an extended key gives 0, then its scan code.
 std::int16_t wait_key_keyboard();
-// Reads one line without its line end, at most line_capacity characters.
-std::string read_line_keyboard();
+// Reads one line without its line end, at most `capacity` bytes.
+std::string read_line_keyboard(std::size_t capacity = line_capacity);
 
 }  // namespace console

@@ -39,7 +39,7 @@ void draw_item(const Layout& layout, std::int16_t index, std::int16_t prefix_mod
         platform::video_write_cell(row, column++, item_letter(index), attribute);
         platform::video_write_cell(row, column++, U' ', attribute);
     }
-    for (char32_t c : platform::video_text(text)) platform::video_write_cell(row, column++, c, attribute);
+    column = platform::video_write_text(row, column, text, attribute);
     // The end cell: character 0, its attribute left as it was.
     platform::VideoCell end = platform::video_read_cell(row, column);
     platform::video_write_cell(row, column, 0, end.attribute);

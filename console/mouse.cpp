@@ -35,13 +35,13 @@ void erase_last_character(std::string& line) {
 }
 
 // One key of a mouse line input, echoed as it is stored.
-void take_line_key(std::string& line, std::int16_t c) {
+void take_line_key(std::string& line, std::int16_t c, std::size_t capacity) {
     if (c == 8) {
         // At position 0 nothing is erased, not even the prompt before it.
         if (line.empty()) return;
         erase_last_character(line);
         platform::write_text("\b \b");
-    } else if (c >= 32 && line.size() < line_capacity) {
+    } else if (c >= 32 && line.size() < capacity) {
         line.push_back(static_cast<char>(c));
         platform::write_text(std::string(1, static_cast<char>(c)));
     }
@@ -60,7 +60,7 @@ std::int16_t wait_key_mouse() {
     }
 }
 
-std::string read_line_mouse() {
+std::string read_line_mouse(std::size_t capacity) {
     std::string line;
     std::int16_t c = 0;
     settle_mouse();
@@ -72,13 +72,13 @@ std::string read_line_mouse() {
             if (c == 0) {
                 wait_key_keyboard();  // an extended key's scan code: no text
             } else if (c != 13) {
-                take_line_key(line, c);
+                take_line_key(line, c, capacity);
             }
         } else if (c != 13) {
             platform::mouse_idle();
         }
     }
-    platform::utf8_trim_partial(line);
+    if (line.size() >= capacity) platform::utf8_trim_partial(line);  // cut inside a character
     platform::write_text("\n");
     return line;
 }

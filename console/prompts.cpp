@@ -24,9 +24,9 @@ std::int16_t console_wait_key() {
     return input_mode != 0 ? wait_key_mouse() : wait_key_keyboard();
 }
 
-std::string console_read_line() {
+std::string console_read_line(std::size_t capacity) {
     settle_input();
-    return input_mode != 0 ? read_line_mouse() : read_line_keyboard();
+    return input_mode != 0 ? read_line_mouse(capacity) : read_line_keyboard(capacity);
 }
 
 std::int16_t ask_choice(std::int16_t default_answer, std::int16_t other_answer) {

@@ -1,15 +1,19 @@
 // Yes/no questions, the invalid-entry feedback, tones and clock delays.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+
+#include "console/keyboard.h"
 
 namespace console {
 
 // Waits through the mouse form when the mouse is in use, else the keyboard.
 std::int16_t console_wait_key();
-// settle_input, then the mouse or keyboard line read by input mode.
-std::string console_read_line();
+// settle_input, then the mouse or keyboard line read by input mode, at
+// most `capacity` bytes.
+std::string console_read_line(std::size_t capacity = line_capacity);
 
 // Returns the upper-case answer: the default on Enter; any other key gets
 // invalid_entry and the question waits again.

@@ -13,8 +13,11 @@
 
 #include "console/keyboard.h"
 #include "console/prompts.h"
+#include "console/typed_line.h"
+#include "platform/directory.h"
 #include "platform/safe_file.h"
 #include "platform/terminal.h"
+#include "platform/utf8.h"
 #include "shell/options.h"
 
 namespace datafile {
@@ -85,7 +88,7 @@ std::string read_whole_file(std::FILE* file, int& error) {
 }
 
 [[noreturn]] void open_failure_fatal(const std::string& path, int error) {
-    platform::print("Error opening data file %s\n.", path.c_str());
+    platform::print("Error opening data file %s\n.", platform::printable_name(path).c_str());
     platform::report_system_error("Program aborting", error);
     platform::exit_program(255);
 }
@@ -106,14 +109,16 @@ FileHandle open_for_reading(const std::string& path) {
 }
 
 void refuse_count(const std::string& path) {
-    platform::print("Data file %s does not begin with a valid number of points.\n", path.c_str());
+    platform::print("Data file %s does not begin with a valid number of points.\n",
+                    platform::printable_name(path).c_str());
     platform::print("Press any key to continue\n");
     shell::wait_key();
     platform::clear_screen();
 }
 
 void refuse_unreadable(const std::string& path, int error) {
-    platform::print("Error reading data file %s: %s\n", path.c_str(), std::strerror(error));
+    platform::print("Error reading data file %s: %s\n", platform::printable_name(path).c_str(),
+                    std::strerror(error));
     platform::print("Press any key to continue\n");
     shell::wait_key();
     platform::clear_screen();
@@ -135,9 +140,11 @@ void save_one(const std::string& name, std::span<const double> values, std::int1
     for (;;) {
         platform::print("Enter the filespec for the %s data file or <CR> to discard\n",
                         name.c_str());
-        std::string line = shell::read_line();
-        if (line.empty()) return;
-        WriteOutcome outcome = write_data_file(line, values, count);
+        std::optional<std::string> line =
+            console::read_path_line(shell::read_line, platform::max_path_bytes, "name");
+        if (!line) continue;  // too long for a path: asked again
+        if (line->empty()) return;
+        WriteOutcome outcome = write_data_file(platform::expand_home(*line), values, count);
         if (outcome == WriteOutcome::written || outcome == WriteOutcome::declined) return;
     }
 }
@@ -254,7 +261,8 @@ std::string data_file_text(std::span<const double> values, std::int16_t count) {
 WriteOutcome write_data_file(const std::string& path, std::span<const double> values,
                              std::int16_t count) {
     if (file_exists(path)) {
-        platform::print("WARNING!  You already have a filespec named %s.\n", path.c_str());
+        platform::print("WARNING!  You already have a filespec named %s.\n",
+                        platform::printable_name(path).c_str());
         platform::print(
             "If you continue, that file will be overwritten.  Do you want to continue (y/N)?\n");
         std::int16_t answer = console::ask_choice('N', 'Y');
@@ -270,11 +278,12 @@ WriteOutcome write_data_file(const std::string& path, std::span<const double> va
     if (result.ok) return WriteOutcome::written;
     if (result.open_failed) {
         // Not fatal: the caller asks for another name.
-        platform::print("Error opening data file %s\n.", path.c_str());
+        platform::print("Error opening data file %s\n.", platform::printable_name(path).c_str());
         platform::print(" %s\n", std::strerror(result.error));
         return WriteOutcome::open_failed;
     }
-    platform::print("Error writing data file %s: %s\n", path.c_str(), std::strerror(result.error));
+    platform::print("Error writing data file %s: %s\n", platform::printable_name(path).c_str(),
+                    std::strerror(result.error));
     platform::print("Press any key to continue\n");
     shell::wait_key();
     return WriteOutcome::write_failed;

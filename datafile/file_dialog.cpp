@@ -1,12 +1,15 @@
 #include "datafile/file_dialog.h"
 
 #include <new>
+#include <optional>
 
 #include "console/keyboard.h"
 #include "console/menu.h"
 #include "console/mouse.h"
+#include "console/typed_line.h"
 #include "platform/directory.h"
 #include "platform/terminal.h"
+#include "platform/utf8.h"
 
 namespace datafile {
 
@@ -25,8 +28,9 @@ int failing_allocation = 0;  // the test seam: 1 the file names, 2 the menu entr
 }
 
 // The dialogue picks the line read itself, by input mode, without settling.
-std::string read_dialogue_line() {
-    return console::input_mode != 0 ? console::read_line_mouse() : console::read_line_keyboard();
+std::string read_dialogue_line(std::size_t capacity) {
+    return console::input_mode != 0 ? console::read_line_mouse(capacity)
+                                    : console::read_line_keyboard(capacity);
 }
 
 std::int16_t wait_dialogue_key() {
@@ -49,18 +53,26 @@ std::string build_search_text() {
 void ask_for_path() {
     bool was_default = file_dialog.search_path.empty();
     platform::print("Current search path is %s\n",
-                    was_default ? "Default directory" : file_dialog.search_path.c_str());
-    platform::print("Enter new path, or <CR> to keep current path\n");
-    std::string line = read_dialogue_line();
+                    was_default ? "Default directory"
+                                : platform::printable_name(file_dialog.search_path).c_str());
+    // A path too long for its store is asked again, never cut.
+    std::optional<std::string> line;
+    while (!line) {
+        platform::print("Enter new path, or <CR> to keep current path\n");
+        line = console::read_path_line(read_dialogue_line, platform::max_directory_bytes, "path");
+    }
     // An empty line keeps the path, the default one included.
-    if (!line.empty()) file_dialog.search_path = line;
+    if (!line->empty()) file_dialog.search_path = *line;
 }
 
 void ask_for_pattern() {
-    platform::print("Enter file format for search, or <CR> to keep default %s\n",
-                    file_dialog.search_pattern.c_str());
-    std::string line = read_dialogue_line();
-    if (!line.empty()) file_dialog.search_pattern = line;
+    std::optional<std::string> line;
+    while (!line) {
+        platform::print("Enter file format for search, or <CR> to keep default %s\n",
+                        platform::printable_name(file_dialog.search_pattern).c_str());
+        line = console::read_bounded_line(read_dialogue_line, platform::max_name_bytes, "pattern");
+    }
+    if (!line->empty()) file_dialog.search_pattern = *line;
 }
 
 void too_many_files() {
@@ -71,37 +83,26 @@ void too_many_files() {
     wait_dialogue_key();
 }
 
-bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
-
-char32_t decode(const std::string& text, std::size_t at, std::size_t length) {
-    auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[at + i]); };
-    if (length == 1) return byte(0);
-    char32_t c = byte(0) & (0x7F >> length);
-    for (std::size_t i = 1; i < length; ++i) c = (c << 6) | (byte(i) & 0x3F);
-    return c;
-}
-
 }  // namespace
 
 std::string grid_name(const std::string& name) {
-    // Each entry is one character: a valid UTF-8 sequence or a '?'.
-    std::vector<std::string> characters;
-    for (std::size_t at = 0; at < name.size();) {
-        std::size_t length = platform::utf8_char_length(name, at);
-        if (length == 0 || is_control(decode(name, at, length))) {
-            characters.emplace_back("?");
-            at += length == 0 ? 1 : length;
-        } else {
-            characters.emplace_back(name.substr(at, length));
-            at += length;
-        }
-        if (characters.size() > grid_width) break;  // enough to know it is cut
-    }
+    const std::vector<platform::ShownChar> chars = platform::shown_chars(name);
+    std::size_t width = 0;
+    for (const platform::ShownChar& c : chars) width += static_cast<std::size_t>(c.cells);
+    const std::size_t room = width > grid_width ? grid_width - 1 : grid_width;
     std::string shown;
-    bool cut = characters.size() > grid_width;
-    std::size_t keep = cut ? grid_width - 1 : characters.size();
-    for (std::size_t i = 0; i < keep; ++i) shown += characters[i];
-    if (cut) shown += '~';
+    std::size_t used = 0;
+    // Marks (0 cells) after the last character kept stay with it.
+    for (const platform::ShownChar& c : chars) {
+        if (used + static_cast<std::size_t>(c.cells) > room) break;
+        used += static_cast<std::size_t>(c.cells);
+        shown += platform::utf8_encode(c.character);
+    }
+    if (width > grid_width) {
+        // A wide character that would straddle the cut leaves one cell.
+        shown.append(room - used, ' ');
+        shown += '~';
+    }
     return shown;
 }
 

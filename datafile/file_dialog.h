@@ -33,9 +33,9 @@ constexpr std::int16_t max_file_entries = 100;
 std::int16_t scan_directory(const std::string& search_text, std::vector<std::string>& names,
                             std::int16_t limit);
 
-// How a file name stands in the grid: at most 15 characters (a longer one is
-// cut to 14 and '~'), bytes that are not valid UTF-8 and control characters
-// shown as '?'.
+// How a file name stands in the grid, measured in terminal cells: at most
+// 15 cells (a wider name is cut to 14 cells and '~'), bytes that are not
+// valid UTF-8 and control characters shown as '?'.
 std::string grid_name(const std::string& name);
 
 // Test seam: 1 makes the next listings fail to allocate their file names,

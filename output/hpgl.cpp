@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include "console/keyboard.h"
+#include "console/typed_line.h"
+#include "platform/directory.h"
 #include "platform/safe_file.h"
 #include "platform/terminal.h"
 
@@ -33,13 +36,16 @@ std::string begin_with_axis(std::int16_t n) {
 }
 
 // Asks for the name and writes the plot in one piece, so that a failed
-// write (a full disk) is reported instead of leaving a cut-off plot.
+// write (a full disk) is reported instead of leaving a cut-off plot. A name
+// too long for a path is not cut: the plot is not written, as for a name
+// that cannot be opened.
 void write_plot(const std::string& plot) {
     platform::print("Enter filename for HPGL file\n");
-    const std::string name = console::read_line_keyboard();
+    const std::optional<std::string> name =
+        console::read_path_line(console::read_line_keyboard, platform::max_path_bytes, "name");
     const platform::SafeWriteResult result =
-        name.empty() ? platform::SafeWriteResult{false, true, ENOENT}
-                     : platform::replace_file(name, plot);
+        !name || name->empty() ? platform::SafeWriteResult{false, true, ENOENT}
+                               : platform::replace_file(platform::expand_home(*name), plot);
     if (result.ok) return;
     if (result.open_failed) {
         platform::print("Error opening output file.  Press any key to exit routine.\n");

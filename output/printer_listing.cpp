@@ -10,6 +10,7 @@
 #include "datafile/file_dialog.h"
 #include "platform/printer.h"
 #include "platform/terminal.h"
+#include "platform/utf8.h"
 #include "shell/options.h"
 
 namespace output {
@@ -44,7 +45,7 @@ bool ask_time_domain() {
 // but "inf" and "nan".
 double read_positive_number() {
     for (;;) {
-        const double number = console::parse_number(shell::read_line());
+        const double number = console::parse_number(shell::read_line(console::line_capacity));
         if (number > 0.0 && std::isfinite(number)) return number;
     }
 }
@@ -62,7 +63,7 @@ Axis listing_axis(bool time_domain, double number, std::int16_t n) {
 
 void write_listing(const std::string& path, const datafile::LoadedData& data, bool time_domain,
                    Axis axis) {
-    platform::printer_print("DATAFILE: %s\n\n", path.c_str());
+    platform::printer_print("DATAFILE: %s\n\n", platform::printable_name(path).c_str());
     platform::printer_print("%s", time_domain ? "Data in (seconds, magnitude) format\n"
                                               : "Data in (frequency, magnitude) format\n");
     const int precision = shell::options.precision;

@@ -2,12 +2,22 @@
 // directory whose names fit a wildcard pattern, in the file system's order.
 #pragma once
 
+#include <climits>
 #include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace platform {
+
+// Text stores for typed paths and names, sized for the platform: the
+// longest path the system opens (PATH_MAX counts the NUL) and the longest
+// name in a directory.
+constexpr std::size_t max_path_bytes = PATH_MAX - 1;
+constexpr std::size_t max_name_bytes = NAME_MAX;
+// A directory to search leaves room for a '/' and any name in it, so the
+// path of every file listed can be opened.
+constexpr std::size_t max_directory_bytes = max_path_bytes - max_name_bytes - 1;
 
 // Case-insensitive wildcard match over characters (whole UTF-8 sequences;
 // a byte that is not part of one counts as a character of its own): '*' any
@@ -16,12 +26,8 @@ namespace platform {
 // name.
 bool wildcard_match(std::string_view pattern, std::string_view name);
 
-// The length in bytes of the UTF-8 character at text[at], or 0 when the
-// bytes there are not valid UTF-8 (a stray byte, an overlong or cut-off
-// sequence, a surrogate).
-std::size_t utf8_char_length(std::string_view text, std::size_t at);
-
-// "~" or a leading "~/" stands for $HOME; any other text is returned as it is.
+// "~" or a leading "~/" stands for $HOME wherever a path is typed; any
+// other text is returned as it is.
 std::string expand_home(const std::string& directory);
 
 // The names (no directory part) of the regular files in `directory`, symbolic

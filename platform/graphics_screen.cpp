@@ -13,6 +13,7 @@
 
 #include "platform/graphics.h"
 #include "platform/terminal.h"
+#include "platform/utf8.h"
 #include "platform/video.h"
 
 namespace platform {
@@ -115,7 +116,9 @@ void write_snapshot(const Canvas& canvas) {
     }
     // The chart itself is still shown; the failure is reported once the
     // terminal is given back.
-    if (error != 0) report_system_error(("korvane: cannot write chart snapshot " + path).c_str(), error);
+    if (error == 0) return;
+    const std::string prefix = "korvane: cannot write chart snapshot " + printable_name(path);
+    report_system_error(prefix.c_str(), error);
 }
 
 void show_canvas() {

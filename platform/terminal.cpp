@@ -491,7 +491,9 @@ std::string read_line(std::size_t capacity) {
         if (line.size() < capacity) line.push_back(static_cast<char>(byte));
     }
     if (switched) leave_line_mode();
-    utf8_trim_partial(line);
+    // Only a line that filled its store can have been cut inside a
+    // character; a shorter one keeps every byte typed.
+    if (line.size() >= capacity) utf8_trim_partial(line);
     video_forget_cursor();
     return line;
 }

@@ -1,7 +1,11 @@
-// Small UTF-8 helpers shared by the terminal, the video grid and line input.
+// Small UTF-8 helpers shared by the terminal, the video grid, line input and
+// every place that shows a name.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -10,5 +14,26 @@ std::string utf8_encode(char32_t character);
 // A line cut at its capacity may not end inside a character: drops an
 // incomplete last character.
 void utf8_trim_partial(std::string& text);
+
+// The length in bytes of the UTF-8 character at text[at], or 0 when the
+// bytes there are not valid UTF-8 (a stray byte, an overlong or cut-off
+// sequence, a surrogate).
+std::size_t utf8_char_length(std::string_view text, std::size_t at);
+
+// One character of a text as the screen shows it.
+struct ShownChar {
+    char32_t character = U'?';
+    int cells = 1;  // 0 for a mark drawn over the character before it, 2 for wide
+};
+
+// The characters of a text as they may be shown: a control character (C0,
+// DEL, C1) and each byte that is not valid UTF-8 become '?', and so does a
+// zero-width character with nothing before it to join.
+std::vector<ShownChar> shown_chars(std::string_view text);
+
+// A name (a path, a pattern) as it may be printed: its shown_chars, so that
+// no byte of it can act on the terminal or the printer. The name itself, as
+// used to open the file, keeps its bytes.
+std::string printable_name(std::string_view name);
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #include "platform/video.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "platform/terminal.h"
 #include "platform/utf8.h"
@@ -26,21 +27,34 @@ const char* sgr_for(std::uint8_t attribute) {
     return bold ? "\x1b[0;1m" : "\x1b[0m";
 }
 
+// The cells a character covers on the screen: two for the left half of a
+// wide one.
+int covered_cells(int row, int column) {
+    bool wide = column + 1 < video_columns &&
+                video.cells[row][column + 1].character == wide_right_half;
+    return wide ? 2 : 1;
+}
+
 void send_cell(int row, int column) {
+    const VideoCell& cell = video.cells[row][column];
+    if (cell.character == wide_right_half) return;  // its left half draws it
     std::string out;
     if (video.cursor_row != row || video.cursor_column != column) {
         char move[32];
         std::snprintf(move, sizeof move, "\x1b[%d;%dH", row + 1, column + 1);
         out += move;
     }
-    const VideoCell& cell = video.cells[row][column];
     if (video.attribute != cell.attribute) {
         out += sgr_for(cell.attribute);
         video.attribute = cell.attribute;
     }
     out += utf8_encode(cell.character == 0 ? U' ' : cell.character);
+    for (char32_t mark : cell.marks) {
+        if (mark != 0) out += utf8_encode(mark);
+    }
+    const int next = column + covered_cells(row, column);
     video.cursor_row = row;
-    video.cursor_column = column + 1 < video_columns ? column + 1 : -1;
+    video.cursor_column = next < video_columns ? next : -1;
     write_raw(out);
 }
 
@@ -48,12 +62,71 @@ bool inside(int row, int column) {
     return row >= 0 && row < video_rows && column >= 0 && column < video_columns;
 }
 
+// Writing over either half of a wide character blanks the other half, as
+// the terminal does.
+void separate_from_wide_neighbour(int row, int column) {
+    VideoCell* cells = video.cells[row];
+    if (cells[column].character == wide_right_half && column > 0) {
+        cells[column - 1].character = U' ';
+    }
+    if (column + 1 < video_columns && cells[column + 1].character == wide_right_half) {
+        cells[column + 1].character = U' ';
+    }
+}
+
+void store_cell(int row, int column, const VideoCell& cell) {
+    separate_from_wide_neighbour(row, column);
+    video.cells[row][column] = cell;
+}
+
+// The text's cells: a wide character and its right half, marks over the
+// character they follow (as many as a cell holds).
+std::vector<VideoCell> text_cells(std::string_view utf8, std::uint8_t attribute) {
+    std::vector<VideoCell> cells;
+    for (const ShownChar& c : shown_chars(utf8)) {
+        if (c.cells == 0) {
+            if (cells.empty()) continue;  // shown_chars never starts with a mark
+            VideoCell& base = cells[cells.size() - (cells.back().character == wide_right_half ? 2 : 1)];
+            for (char32_t& mark : base.marks) {
+                if (mark == 0) {
+                    mark = c.character;
+                    break;
+                }
+            }
+            continue;
+        }
+        cells.push_back(VideoCell{c.character, attribute});
+        if (c.cells == 2) cells.push_back(VideoCell{wide_right_half, attribute});
+    }
+    return cells;
+}
+
 }  // namespace
 
 void video_write_cell(int row, int column, char32_t character, std::uint8_t attribute) {
     if (!inside(row, column)) return;
-    video.cells[row][column] = VideoCell{character, attribute};
+    store_cell(row, column, VideoCell{character, attribute});
     send_cell(row, column);
+}
+
+int video_write_text(int row, int column, std::string_view utf8, std::uint8_t attribute) {
+    const std::vector<VideoCell> cells = text_cells(utf8, attribute);
+    for (std::size_t i = 0; i < cells.size(); ++i, ++column) {
+        if (!inside(row, column)) continue;
+        const bool wide = i + 1 < cells.size() && cells[i + 1].character == wide_right_half;
+        if (wide && column + 1 >= video_columns) {
+            store_cell(row, column, VideoCell{U'?', attribute});
+        } else if (wide) {
+            separate_from_wide_neighbour(row, column);
+            separate_from_wide_neighbour(row, column + 1);
+            video.cells[row][column] = cells[i];
+            video.cells[row][column + 1] = cells[i + 1];
+        } else if (cells[i].character != wide_right_half) {
+            store_cell(row, column, cells[i]);
+        }
+        send_cell(row, column);
+    }
+    return column;
 }
 
 void video_set_attribute(int row, int column, std::uint8_t attribute) {
@@ -80,7 +153,9 @@ void video_repaint() {
     for (int row = 0; row < video_rows; ++row) {
         for (int column = 0; column < video_columns; ++column) {
             const VideoCell& cell = video.cells[row][column];
-            if (cell.character != U' ' || cell.attribute != 0x07) send_cell(row, column);
+            if (cell.character != U' ' || cell.attribute != 0x07 || cell.marks[0] != 0) {
+                send_cell(row, column);
+            }
         }
     }
     write_raw("\x1b[0m");
@@ -94,34 +169,5 @@ void video_forget_cursor() {
 }
 
 void cursor_visible(bool visible) { write_raw(visible ? "\x1b[?25h" : "\x1b[?25l"); }
-
-std::u32string video_text(std::string_view utf8) {
-    std::u32string text;
-    std::size_t i = 0;
-    while (i < utf8.size()) {
-        unsigned char lead = static_cast<unsigned char>(utf8[i]);
-        std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3
-                           : (lead >> 3) == 0x1E ? 4 : 0;
-        char32_t c = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F
-                                                                                 : lead & 0x07;
-        bool valid = length != 0 && i + length <= utf8.size();
-        for (std::size_t k = 1; valid && k < length; ++k) {
-            unsigned char next = static_cast<unsigned char>(utf8[i + k]);
-            valid = (next & 0xC0) == 0x80;
-            c = (c << 6) | (next & 0x3F);
-        }
-        // Reject overlong forms, surrogates and values past Unicode.
-        static constexpr char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-        valid = valid && c >= smallest[length] && c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
-        if (!valid) {
-            text.push_back(U'?');
-            ++i;
-            continue;
-        }
-        text.push_back(c < 0x20 || c == 0x7F ? U'?' : c);
-        i += length;
-    }
-    return text;
-}
 
 }  // namespace platform

@@ -11,9 +11,14 @@ namespace platform {
 constexpr int video_rows = 25;
 constexpr int video_columns = 80;
 
+// The right half of a double-width character, which the character in the
+// cell to its left covers on the screen.
+constexpr char32_t wide_right_half = 0x110000;
+
 struct VideoCell {
     char32_t character = U' ';  // 0 is an item's end mark, shown as a blank
     std::uint8_t attribute = 0x07;
+    char32_t marks[3] = {};     // combining marks drawn over the character, 0 for none
 };
 
 void video_write_cell(int row, int column, char32_t character, std::uint8_t attribute);
@@ -28,8 +33,11 @@ void video_repaint();
 void video_forget_cursor();
 void cursor_visible(bool visible);
 
-// One character a cell: decodes UTF-8, showing bytes that are not valid
-// UTF-8 (and control characters) as '?'.
-std::u32string video_text(std::string_view utf8);
+// Writes UTF-8 text from (row, column) on, as the terminal lays it out: a
+// wide character takes two cells, a combining mark none (it is drawn over
+// the character before it), and control characters and bytes that are not
+// valid UTF-8 show as '?'. A wide character that would not fit the row
+// shows as '?'. Returns the column after the text.
+int video_write_text(int row, int column, std::string_view utf8, std::uint8_t attribute);
 
 }  // namespace platform

@@ -11,6 +11,7 @@
 #include "console/mouse.h"
 #include "platform/adapter.h"
 #include "platform/terminal.h"
+#include "platform/utf8.h"
 
 namespace shell {
 
@@ -109,7 +110,8 @@ void load_options(std::string_view program_path) {
     File file = open_with_attempts(name, error);
     if (!file) file = open_with_attempts(fallback_init_file, error);
     if (!file) {
-        platform::print("Unable to open initialization file %s.\n", name.c_str());
+        platform::print("Unable to open initialization file %s.\n",
+                        platform::printable_name(name).c_str());
         platform::report_system_error("Program aborting", error);
         platform::exit_program(255);
     }

@@ -2,6 +2,7 @@
 // the two input hooks, and the graphics settings the screen charts use.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -22,9 +23,10 @@ struct Options {
 extern Options options;
 
 // The input hooks, pointed at the keyboard or the mouse forms at start-up.
-// read_line returns one line without its line end, at most 79 characters.
+// read_line returns one line without its line end, at most `capacity`
+// bytes (console::line_capacity for an answer, more for a path).
 using WaitKeyHook = std::int16_t (*)();
-using ReadLineHook = std::string (*)();
+using ReadLineHook = std::string (*)(std::size_t capacity);
 extern WaitKeyHook wait_key;
 extern ReadLineHook read_line;
 

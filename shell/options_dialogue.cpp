@@ -19,7 +19,7 @@ char first_upper(const std::string& line) {
 // question is not printed again.
 std::string read_letter_answer(char first, char second) {
     for (;;) {
-        std::string line = read_line();
+        std::string line = read_line(console::line_capacity);
         if (line.empty() || first_upper(line) == first || first_upper(line) == second) return line;
         console::invalid_entry();
     }
@@ -42,7 +42,7 @@ void ask_minimum_amplitude() {
     platform::print("The minimum amplitude for phase to be defined is %lf\n", options.min_phase_amplitude);
     platform::print("(Lower amplitude signals have their phase set to 0)\n");
     platform::print("Enter a new minimum amplitude or <CR> to leave as is\n");
-    std::string answer = read_line();
+    std::string answer = read_line(console::line_capacity);
     if (!answer.empty()) options.min_phase_amplitude = console::parse_number(answer);
     platform::print("\n\n");
 }

@@ -28,7 +28,7 @@ datafile::ComponentArray zero_component(std::int16_t count) {
 
 double read_positive_number() {
     for (;;) {
-        const double value = console::parse_number(shell::read_line());
+        const double value = console::parse_number(shell::read_line(console::line_capacity));
         if (value > 0.0) return value;
         console::invalid_entry();
     }

@@ -10,9 +10,12 @@
 
 #include "console/keyboard.h"
 #include "console/prompts.h"
+#include "console/typed_line.h"
 #include "datafile/data_file.h"
+#include "platform/directory.h"
 #include "platform/safe_file.h"
 #include "platform/terminal.h"
+#include "platform/utf8.h"
 #include "transform/command_steps.h"
 
 namespace transform {
@@ -65,17 +68,20 @@ std::vector<double> multiply_values(std::FILE* first, std::FILE* second, int cou
     }
 }
 
-// The product file replaces any old one whole, or not at all.
-void write_products(const std::string& name, const std::vector<double>& products) {
+// The product file replaces any old one whole, or not at all. A name too
+// long for a path (nullopt) is not cut: nothing is written.
+void write_products(const std::optional<std::string>& name, const std::vector<double>& products) {
+    const std::string path = name ? platform::expand_home(*name) : std::string();
     const platform::SafeWriteResult result =
-        name.empty() ? platform::SafeWriteResult{false, true, 0}
-                     : platform::replace_file(name, product_file_text(products));
+        path.empty() ? platform::SafeWriteResult{false, true, 0}
+                     : platform::replace_file(path, product_file_text(products));
     if (result.ok) return;
     if (result.open_failed) {
         exit_routine("Error opening output file.  Exiting routine.\n");
         return;
     }
-    platform::print("Error writing output file %s: %s\n", name.c_str(), std::strerror(result.error));
+    platform::print("Error writing output file %s: %s\n", platform::printable_name(path).c_str(),
+                    std::strerror(result.error));
     exit_routine("Exiting routine.\n");
 }
 
@@ -144,7 +150,8 @@ void data_multiply(const std::string& first_path, const std::string& second_path
 
     console::flush_keyboard();
     platform::print("Enter filespec for output file\n");
-    const std::string name = console::console_read_line();
+    const std::optional<std::string> name =
+        console::read_path_line(console::console_read_line, platform::max_path_bytes, "name");
     write_products(name, multiply_values(first.get(), second.get(), *first_count));
 }
 

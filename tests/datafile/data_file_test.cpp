@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -405,6 +406,73 @@ TEST_F(DataFile, ReadErrorIsRefusedWithTheReason) {
     EXPECT_FALSE(datafile::load_data_file(dir + "/data.dat").has_value());
     EXPECT_EQ(script.output(), "Error reading data file " + dir +
                                    "/data.dat: Is a directory\nPress any key to continue\n\x1b[2J\x1b[H");
+}
+
+// A name is shown, never obeyed: its control characters and bytes that are
+// not UTF-8 reach the screen as '?', while the file itself is the one named.
+TEST_F(DataFile, HostileNameInEveryMessage) {
+    const std::string hostile = "\x1b]0;PWNED\x07\x1b[2Jevil\xff.dat";
+    const std::string shown = dir + "/?]0;PWNED??[2Jevil?.dat";
+    const std::vector<double> values = {1, 2};
+    struct Case {
+        const char* message;
+        std::function<void(const std::string& path)> run;
+    };
+    const Case cases[] = {
+        {"Error opening data file", [](const std::string& path) {
+             try {
+                 datafile::load_data_file(path);
+             } catch (const testsupport::ProgramExit&) {
+             }
+         }},
+        {"does not begin with a valid number of points", [this](const std::string& path) {
+             file(fs::path(path).filename(), "none\n");
+             datafile::load_data_file(path);
+         }},
+        {"Error reading data file", [](const std::string& path) {
+             fs::create_directory(path);
+             datafile::load_data_file(path);
+         }},
+        {"You already have a filespec named", [&](const std::string& path) {
+             file(fs::path(path).filename(), "1 0 0\n0\n");
+             datafile::write_data_file(path, values, 2);
+         }},
+        {"Permission denied", [&](const std::string& path) {  // the open of a save
+             platform::inject_write_failure(platform::WriteStep::create, EACCES);
+             datafile::write_data_file(path, values, 2);
+             platform::inject_write_failure(platform::WriteStep::none, 0);
+         }},
+        {"Error writing data file", [&](const std::string& path) {
+             platform::inject_write_failure(platform::WriteStep::write, ENOSPC);
+             datafile::write_data_file(path, values, 2);
+             platform::inject_write_failure(platform::WriteStep::none, 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        const std::string path = dir + "/" + hostile;
+        fs::remove_all(path);
+        std::string out;
+        {
+            testsupport::ConsoleScript script("nk");
+            c.run(path);
+            out = script.output();
+        }
+        EXPECT_NE(out.find(shown), std::string::npos) << testing::PrintToString(out);
+        EXPECT_NE(out.find(c.message), std::string::npos);
+        // The only escape sequence left is the program's own screen clear.
+        std::string rest = out;
+        for (std::size_t at; (at = rest.find("\x1b[2J\x1b[H")) != std::string::npos;) rest.erase(at, 7);
+        for (char byte : rest) {
+            EXPECT_TRUE(byte == '\n' || static_cast<unsigned char>(byte) >= 0x20) << int(byte);
+            EXPECT_NE(static_cast<unsigned char>(byte), 0xFFu);
+        }
+    }
+    // A write under that name creates exactly that name.
+    testsupport::ConsoleScript script("");
+    EXPECT_EQ(datafile::write_data_file(dir + "/new" + hostile, values, 2),
+              datafile::WriteOutcome::written);
+    EXPECT_EQ(contents_of(dir + "/new" + hostile), "2 1 2\n1\n2\n");
 }
 
 TEST_F(DataFile, DeclinedOverwriteCarriesOnToTheNextComponent) {

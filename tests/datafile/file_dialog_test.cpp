@@ -135,6 +135,21 @@ TEST_F(FileDialog, TildeMeansHome) {
     EXPECT_EQ(datafile::file_dialog.search_path, "~/");
 }
 
+// The typed path and pattern are shown back without their stray bytes; the
+// path searched keeps them.
+TEST_F(FileDialog, TypedPathAndPatternAreShownSafely) {
+    const std::string odd = dir + "/odd\xff";
+    fs::create_directory(odd);
+    touch(odd + "/A.DAT");
+    run(odd + "\n*\xfe\n\r");
+    std::string output;
+    datafile::FileChoice choice = run("\n*\n\r", &output);
+    EXPECT_TRUE(contains(output, "Current search path is " + dir + "/odd?\n")) << output;
+    EXPECT_TRUE(contains(output, "or <CR> to keep default *?\n"));
+    EXPECT_EQ(output.find('\xff'), std::string::npos);
+    EXPECT_EQ(choice.path, odd + "/A.DAT");
+}
+
 TEST_F(FileDialog, PatternIsRemembered) {
     touch(dir + "/one.dat");
     touch(dir + "/two.txt");
@@ -268,7 +283,17 @@ TEST_F(FileDialog, LongNamesAreCutInTheGridButReturnedWhole) {
     EXPECT_EQ(run("\n\n\r").path, dir + "/" + long_name);
 }
 
-TEST(GridName, CharactersNotBytes) {
+// Measured in terminal cells: a wide character takes two, a combining mark
+// none; a name wider than 15 cells shows as 14 cells and '~'.
+TEST(GridName, CellsNotBytes) {
+    const std::string ce = "\xE6\xB8\xAC";     // a CJK ideograph, 2 cells
+    const std::string grin = "\xF0\x9F\x98\x80";  // an emoji, 2 cells
+    const std::string acute = "\xCC\x81";      // a combining mark, 0 cells
+    auto times = [](const std::string& text, int count) {
+        std::string out;
+        for (int i = 0; i < count; ++i) out += text;
+        return out;
+    };
     struct Case {
         std::string name;
         std::string shown;
@@ -279,6 +304,15 @@ TEST(GridName, CharactersNotBytes) {
         {"sixteen_chars_16", "sixteen_chars_~"},
         {"\xC3\xA9t\xC3\xA9_mesures_2024.dat", "\xC3\xA9t\xC3\xA9_mesures_20~"},
         {"\xE6\xB8\xAC\xE5\xAE\x9A.dat", "\xE6\xB8\xAC\xE5\xAE\x9A.dat"},
+        {"x" + times(ce, 7), "x" + times(ce, 7)},          // 15 cells fit
+        {times(ce, 8), times(ce, 7) + "~"},                // 16 cells: 14 and '~'
+        {"a" + times(ce, 8), "a" + times(ce, 6) + " ~"},   // the straddling one goes
+        {times(grin, 8) + ".dat", times(grin, 7) + "~"},
+        {"ab" + grin + "cdefghijklmnop", "ab" + grin + "cdefghijkl~"},
+        {"cafe" + acute + "_measurements", "cafe" + acute + "_measureme~"},
+        {"abcdefghijklmno" + acute, "abcdefghijklmno" + acute},  // 15 cells
+        {"abcdefghijklmn" + acute + "op", "abcdefghijklmn" + acute + "~"},
+        {acute + "lead", "?lead"},
         {"bad\xFF.dat", "bad?.dat"},
         {"cut\xC3", "cut?"},
         {"tab\there", "tab?here"},
@@ -286,7 +320,9 @@ TEST(GridName, CharactersNotBytes) {
         {"\xC2\x9B" "csi", "?csi"},
         {"", ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(datafile::grid_name(c.name), c.shown) << c.name;
+    for (const Case& c : cases) {
+        EXPECT_EQ(datafile::grid_name(c.name), c.shown) << testing::PrintToString(c.name);
+    }
 }
 
 TEST(ScanDirectory, CountsOneMoreThanTheLimitWhenThereAreMore) {

@@ -23,19 +23,6 @@ namespace fs = std::filesystem;
 
 constexpr const char* old_contents = "3 1 3\n1\n2\n3\n";
 
-// The file dialogue: the current directory kept, a pattern naming one file,
-// Left to reach it whatever was highlighted before, Enter.
-std::string pick(const std::string& name) { return "\n" + name + "\n\x1b[D\r"; }
-// A pattern matching nothing leaves only "Quit".
-std::string quit_dialogue() { return "\nno-such-file\n\r"; }
-
-// Every name in the directory, hidden ones (a temporary file) included.
-std::set<std::string> names_in(const fs::path& directory) {
-    std::set<std::string> names;
-    for (const fs::directory_entry& entry : fs::directory_iterator(directory))
-        names.insert(entry.path().filename().string());
-    return names;
-}
 
 using testsupport::count_of;
 
@@ -161,15 +148,7 @@ TEST(FullDisk, PrinterListingOnAFullDeviceIsReported) {
 // A data file taken away between the listing and the load.
 
 testing::AssertionResult list_for_forward_transform(PtySession& s) {
-    if (auto shown = wait_for_text(s, "MAIN MENU"); !shown) return shown;
-    press(s, "C");
-    if (auto shown = wait_for_text(s, "Press any key to continue."); !shown) return shown;
-    press(s, " ");
-    if (auto shown = wait_for_text(s, "Enter new path"); !shown) return shown;
-    press(s, "\r");
-    if (auto shown = wait_for_text(s, "Enter file format"); !shown) return shown;
-    press(s, "sine.dat\r");
-    if (auto shown = wait_for_text(s, "Number of matching files: 1"); !shown) return shown;
+    if (auto shown = open_forward_file_list(s, "sine.dat", 1); !shown) return shown;
     return wait_for_text_at(s, 2, 0, "sine.dat");
 }
 
@@ -233,14 +212,7 @@ TEST(UnreadableDirectory, RemovedWorkingDirectoryListsNothing) {
     PtySession s(options);
     ASSERT_TRUE(wait_for_text(s, "MAIN MENU"));
     fs::remove_all(top.path / "work");
-    press(s, "C");
-    ASSERT_TRUE(wait_for_text(s, "Press any key to continue."));
-    press(s, " ");
-    ASSERT_TRUE(wait_for_text(s, "Enter new path"));
-    press(s, "\r");
-    ASSERT_TRUE(wait_for_text(s, "Enter file format"));
-    press(s, "\r");
-    ASSERT_TRUE(wait_for_text(s, "Number of matching files: 0"));
+    ASSERT_TRUE(open_forward_file_list(s, "", 0));
     ASSERT_TRUE(wait_for_text_at(s, 2, 0, "Quit"));
     press(s, "\r");
     ASSERT_TRUE(wait_for_text(s, "Do you want to abort"));

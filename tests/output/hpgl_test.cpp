@@ -256,7 +256,7 @@ protected:
     fs::path dir_;
 };
 
-std::string hook_line() { return "hook.hpgl"; }
+std::string hook_line(std::size_t) { return "hook.hpgl"; }
 std::int16_t hook_key() { return 13; }
 
 TEST_F(HpglFile, NameIsReadFromTheKeyboardWhateverTheHooks) {

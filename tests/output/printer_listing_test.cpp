@@ -110,6 +110,15 @@ TEST_F(PrinterListing, AbortQuestionAfterQuit) {
                              "1. 0, 1  2. 1, 2  3. 2, 3  \n4. 3, 4  \n");
 }
 
+// The heading names the file without sending its control bytes to the
+// printer; the file listed is the one with those bytes in its name.
+TEST_F(PrinterListing, TheHeadingShowsControlBytesAsQuestionMarks) {
+    write_data("\x1b]0;PWNED\x07\x1b[2Jevil\xff.dat", "1 5 5\n5\n");
+    testsupport::ConsoleScript script("k" + choose("*evil*") + "t1\n");
+    output::print_data_file();
+    EXPECT_EQ(printed(), heading(path_of("?]0;PWNED??[2Jevil?.dat"), "seconds") + "1. 0, 5  \n");
+}
+
 TEST_F(PrinterListing, APrinterThatCannotBeOpenedIsReported) {
     write_data("four.dat", "4 1 4\n1\n2\n3\n4\n");
     const std::string missing = path_of("no-such-dir/printer.out");

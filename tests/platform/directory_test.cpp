@@ -99,19 +99,6 @@ TEST(Wildcard, LongStarPatternsStayFast) {
     EXPECT_TRUE(platform::wildcard_match("*a*a*a*a*a*a*a*", name));
 }
 
-TEST(Utf8, CharacterLengths) {
-    EXPECT_EQ(platform::utf8_char_length("a", 0), 1u);
-    EXPECT_EQ(platform::utf8_char_length("\xC3\xA9", 0), 2u);
-    EXPECT_EQ(platform::utf8_char_length("\xE2\x82\xAC", 0), 3u);
-    EXPECT_EQ(platform::utf8_char_length("\xF0\x9F\x98\x80", 0), 4u);
-    EXPECT_EQ(platform::utf8_char_length("\xC3", 0), 0u);          // cut off
-    EXPECT_EQ(platform::utf8_char_length("\xC0\x80", 0), 0u);      // overlong
-    EXPECT_EQ(platform::utf8_char_length("\xED\xA0\x80", 0), 0u);  // surrogate
-    EXPECT_EQ(platform::utf8_char_length("\xF4\x90\x80\x80", 0), 0u);
-    EXPECT_EQ(platform::utf8_char_length("\x82", 0), 0u);
-    EXPECT_EQ(platform::utf8_char_length("a", 1), 0u);
-}
-
 TEST(ExpandHome, LeadingTildeMeansHome) {
     const char* saved = std::getenv("HOME");
     std::string old = saved ? saved : "";

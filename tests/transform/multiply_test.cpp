@@ -124,6 +124,17 @@ TEST_F(Multiply, FailedWriteKeepsTheOldFileWhole) {
     EXPECT_EQ(read_text(path("p.dat")), "old product\n");
 }
 
+// The name in the message is shown, not sent: bytes that are not UTF-8
+// appear as '?'; the file tried is the one typed.
+TEST_F(Multiply, AFailedWriteShowsTheNameSafely) {
+    write_text("a.dat", "2 0 0\n2\n3\n");
+    platform::inject_write_failure(platform::WriteStep::write, ENOSPC);
+    const std::string out = run("a.dat", "a.dat", out_name("p\xff\xfe.dat") + " ");
+    platform::inject_write_failure(platform::WriteStep::none, 0);
+    EXPECT_NE(out.find("Error writing output file " + path("p??.dat").string() + ": "), std::string::npos);
+    EXPECT_EQ(out.find('\xff'), std::string::npos);
+}
+
 // An existing file is replaced without a question.
 TEST_F(Multiply, ExistingOutputIsReplaced) {
     write_text("a.dat", "1 0 0\n3\n");

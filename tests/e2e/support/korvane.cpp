@@ -31,6 +31,29 @@ ScriptOptions korvane_script(const TempDir& dir, std::string input, EnvAdditions
 KorvaneRun::KorvaneRun(const std::string& cnf_text, EnvAdditions env)
     : dir(make_work_dir(cnf_text)), session(korvane_session(dir, std::move(env))) {}
 
+std::string pick(const std::string& name) { return "\n" + name + "\n\x1b[D\r"; }
+
+std::string quit_dialogue() { return "\nno-such-file\n\r"; }
+
+testing::AssertionResult open_forward_file_list(PtySession& s, const std::string& pattern, int count) {
+    if (auto shown = wait_for_text(s, "MAIN MENU"); !shown) return shown;
+    press(s, "C");
+    if (auto shown = wait_for_text(s, "Press any key to continue."); !shown) return shown;
+    press(s, " ");
+    if (auto shown = wait_for_text(s, "Enter new path"); !shown) return shown;
+    press(s, "\r");
+    if (auto shown = wait_for_text(s, "Enter file format"); !shown) return shown;
+    press(s, pattern + "\r");
+    return wait_for_text(s, "Number of matching files: " + std::to_string(count));
+}
+
+std::set<std::string> names_in(const std::filesystem::path& directory) {
+    std::set<std::string> names;
+    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(directory))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
 std::string derived_init_file_name(const std::string& program_path) {
     std::size_t dot = program_path.find('.');
     if (dot == std::string::npos) return program_path + ".CNF";

@@ -2,6 +2,8 @@
 // directory, and the menu grid as it appears on the screen.
 #pragma once
 
+#include <filesystem>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +25,20 @@ struct KorvaneRun {
     TempDir dir;
     PtySession session;
 };
+
+// Keys for the file dialogue: the current directory kept, a pattern naming
+// one file, Left to reach it whatever was highlighted before, Enter.
+std::string pick(const std::string& name);
+// A pattern matching nothing leaves only "Quit", which Enter chooses.
+std::string quit_dialogue();
+
+// From the main menu to the forward transform's file list: the default
+// directory, `pattern`, and a count line of `count` files.
+[[nodiscard]] testing::AssertionResult open_forward_file_list(PtySession& session,
+                                                              const std::string& pattern, int count);
+
+// Every name in a directory, hidden ones (a temporary file) included.
+std::set<std::string> names_in(const std::filesystem::path& directory);
 
 // The initialization file the program looks for first: its own path cut
 // after the first '.', "CNF" appended (".CNF" for a path without a '.').

@@ -349,6 +349,15 @@ testing::AssertionResult wait_for_text_at(PtySession& session, int row, int colu
     return wait_until(session, at_place, what.str(), timeout);
 }
 
+std::string cell_text(const PtySession& session, int row, int column) {
+    VTermScreenCell cell = cell_at(session, row, column);
+    if (cell.chars[0] == static_cast<std::uint32_t>(-1)) return "";
+    if (cell.chars[0] == 0) return " ";
+    std::string text;
+    for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) text += platform::utf8_encode(cell.chars[i]);
+    return text;
+}
+
 std::string row_text(const PtySession& session, int row) {
     std::string line;
     for (int column = 0; column < session.options.columns; ++column) {

@@ -120,6 +120,9 @@ void press(PtySession& session, std::string_view key);
 // Screen contents, UTF-8; a row is always `columns` characters wide, blank
 // cells as spaces.
 std::string row_text(const PtySession& session, int row);
+// The characters of one cell (marks included); empty for the right half of
+// a wide character, " " for a blank.
+std::string cell_text(const PtySession& session, int row, int column);
 std::string screen_text(const PtySession& session);
 bool screen_contains(const PtySession& session, std::string_view text);
 // The screen with row numbers, rows holding reverse video marked; for

@@ -1,0 +1,37 @@
+#include "console/typed_line.h"
+
+#include "platform/directory.h"
+#include "platform/terminal.h"
+
+namespace console {
+namespace {
+
+// A line cut inside its last character loses that character, so the reader
+// is asked for one whole character more than the store: only a line that
+// does not fit can come back longer than it.
+constexpr std::size_t longest_character = 4;
+
+void too_long(const char* what, std::size_t capacity) {
+    platform::print("That %s is too long (at most %zu bytes).\n", what, capacity);
+}
+
+}  // namespace
+
+std::optional<std::string> read_bounded_line(LineReader read, std::size_t capacity,
+                                             const char* what) {
+    std::string line = read(capacity + longest_character);
+    if (line.size() <= capacity) return line;
+    too_long(what, capacity);
+    return std::nullopt;
+}
+
+std::optional<std::string> read_path_line(LineReader read, std::size_t capacity, const char* what) {
+    std::optional<std::string> line = read_bounded_line(read, capacity, what);
+    if (line && platform::expand_home(*line).size() > capacity) {
+        too_long(what, capacity);
+        return std::nullopt;
+    }
+    return line;
+}
+
+}  // namespace console
