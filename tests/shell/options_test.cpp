@@ -69,6 +69,25 @@ TEST(ParseOptions, FirstBadValueStopsTheRead) {
     }
 }
 
+// Wherever the values fall in the text (the read takes it a window at a
+// time), they read the same: blanks of every length before them and between.
+TEST(ParseOptions, ValuesReadAlikeWhereverTheyFall) {
+    for (std::size_t lead = 0; lead < 2200; lead += 7) {
+        for (std::size_t gap : {1, 300, 600}) {
+            const std::string blanks(gap, ' ');
+            const std::string text = std::string(lead, '\n') + "0.125" + blanks + "2" + blanks + "1" + blanks +
+                                     "-1.5e1" + blanks + "12" + blanks + "1";
+            shell::Options o = shell::parse_options(text);
+            ASSERT_EQ(o.min_phase_amplitude, 0.125) << lead << " " << gap;
+            ASSERT_EQ(o.freq_layout, 2) << lead << " " << gap;
+            ASSERT_EQ(o.coord_system, 1) << lead << " " << gap;
+            ASSERT_EQ(o.rolloff_base, -15.0) << lead << " " << gap;
+            ASSERT_EQ(o.precision, 12) << lead << " " << gap;
+            ASSERT_EQ(o.use_mouse, 1) << lead << " " << gap;
+        }
+    }
+}
+
 TEST(ProbeVideo, AdapterTable) {
     struct Case {
         const char* adapter;
