@@ -1,8 +1,10 @@
 // korvane: the command line, start-up, then the main loop.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -52,6 +54,16 @@ void print_help(const std::string& program_path) {
     std::printf("\nSee korvane(1) for the menus, the files and the initialization file.\n");
 }
 
+// Ends an answer on standard output: status 0, or 1 with the reason when
+// the text could not be written (a full disk, a closed pipe).
+[[noreturn]] void exit_after_answer() {
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "korvane: standard output: %s\n", std::strerror(errno));
+        std::exit(1);
+    }
+    std::exit(0);
+}
+
 // --help and --version answer and end the program; any other argument is
 // refused with status 2. Nothing here touches the terminal's modes.
 void handle_arguments(int argc, char** argv, const std::string& program_path) {
@@ -59,11 +71,11 @@ void handle_arguments(int argc, char** argv, const std::string& program_path) {
     std::string_view first = argv[1];
     if (argc == 2 && first == "--help") {
         print_help(program_path);
-        std::exit(std::fflush(stdout) == 0 ? 0 : 1);
+        exit_after_answer();
     }
     if (argc == 2 && first == "--version") {
         std::printf("korvane %s\n", KORVANE_VERSION);
-        std::exit(std::fflush(stdout) == 0 ? 0 : 1);
+        exit_after_answer();
     }
     std::string_view unknown = first == "--help" || first == "--version" ? std::string_view(argv[2]) : first;
     std::fprintf(stderr, "korvane: unknown argument '%s'\nTry 'korvane --help' for more information.\n",

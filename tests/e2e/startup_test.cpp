@@ -4,6 +4,8 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -72,6 +74,17 @@ TEST(CommandLine, VersionIsTheWholeLine) {
     ScriptOptions script;
     script.argv = {KORVANE_BINARY, "--version"};
     EXPECT_EQ(run_script(script).out, "korvane " KORVANE_VERSION "\n");
+}
+
+// An answer that cannot be written is no success.
+TEST(CommandLine, AnAnswerThatCannotBeWrittenFails) {
+    for (const char* argument : {"--help", "--version"}) {
+        ScriptOptions script;
+        script.argv = {"/bin/sh", "-c", std::string("exec '") + KORVANE_BINARY + "' " + argument + " >/dev/full"};
+        ScriptResult r = run_script(script);
+        EXPECT_EQ(r.status, 1) << argument;
+        EXPECT_EQ(r.err, std::string("korvane: standard output: ") + std::strerror(ENOSPC) + "\n") << argument;
+    }
 }
 
 // The help names every setting and the places, in order, where this very
