@@ -46,7 +46,7 @@ void print_help(const std::string& program_path) {
         "                    |command; default korvane.prn in the current directory\n"
         "  KORVANE_SNAPSHOT  a directory that also receives every chart as a PNG file\n"
         "\n"
-        "The initialization file is the first of these that exists:\n");
+        "The initialization file is the first of these that can be read:\n");
     for (const std::string& place : shell::init_file_places(program_path)) {
         const char* where = place.find('/') == std::string::npos ? " (in the current directory)" : "";
         std::printf("  %s%s\n", shown(place).c_str(), where);
