@@ -1,16 +1,88 @@
-// korvane: start-up, then the main loop.
+// korvane: the command line, start-up, then the main loop.
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
 
 #include "console/menu.h"
 #include "platform/program_path.h"
 #include "platform/terminal.h"
+#include "platform/utf8.h"
+#include "platform/video.h"
 #include "shell/menus.h"
 #include "shell/options.h"
 
-int main(int, char** argv) {
+namespace {
+
+void print_help(const std::string& program_path) {
+    std::printf(
+        "Usage: korvane [--help | --version]\n"
+        "\n"
+        "korvane is a menu-driven Fourier-analysis workbench for a text terminal:\n"
+        "forward and inverse FFTs, power spectra, correlations, low- and high-pass\n"
+        "filters and products of sampled data files, with the results shown as HPGL\n"
+        "plot files, charts in the terminal or printed listings. It takes no other\n"
+        "arguments: everything happens in its menus, which a keystroke script on\n"
+        "standard input can also drive (korvane < session.keys).\n"
+        "\n"
+        "Environment:\n"
+        "  KORVANE_ADAPTER   the video adapter charts assume: vga, ega, cga, hercules,\n"
+        "                    mcga, mono (default vga on a terminal, else mono)\n"
+        "  KORVANE_GRAPHICS  sixel draws charts as sixel graphics, braille as Braille dots\n"
+        "  KORVANE_MOUSE     off never uses a mouse; on uses one where TERM is unknown\n"
+        "  KORVANE_PRINTER   where listings go: a file or device (appended to) or\n"
+        "                    |command; default korvane.prn in the current directory\n"
+        "  KORVANE_SNAPSHOT  a directory that also receives every chart as a PNG file\n"
+        "\n"
+        "The initialization file is the first of these that can be read:\n");
+    for (const std::string& place : shell::init_file_places(program_path)) {
+        const char* where = place.find('/') == std::string::npos ? " (in the current directory)" : "";
+        std::printf("  %s%s\n", platform::printable_name(place).c_str(), where);
+    }
+    std::printf("\nSee korvane(1) for the menus, the files and the initialization file.\n");
+}
+
+// Ends an answer on standard output: status 0, or 1 with the reason when
+// the text could not be written (a full disk, a closed pipe).
+[[noreturn]] void exit_after_answer() {
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "korvane: standard output: %s\n", std::strerror(errno));
+        std::exit(1);
+    }
+    std::exit(0);
+}
+
+// --help and --version answer and end the program; any other argument is
+// refused with status 2. Nothing here touches the terminal's modes.
+void handle_arguments(int argc, char** argv, const std::string& program_path) {
+    if (argc < 2) return;
+    std::string_view first = argv[1];
+    if (argc == 2 && first == "--help") {
+        print_help(program_path);
+        exit_after_answer();
+    }
+    if (argc == 2 && first == "--version") {
+        std::printf("korvane %s\n", KORVANE_VERSION);
+        exit_after_answer();
+    }
+    std::string_view unknown = first == "--help" || first == "--version" ? std::string_view(argv[2]) : first;
+    std::fprintf(stderr, "korvane: unknown argument '%s'\nTry 'korvane --help' for more information.\n",
+                 platform::printable_name(unknown).c_str());
+    std::exit(2);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string program_path = platform::program_path(argv[0]);
+    handle_arguments(argc, argv, program_path);
     platform::terminal_open(STDIN_FILENO, STDOUT_FILENO);
     platform::install_signal_handlers();
-    shell::load_options(platform::program_path(argv[0]));
+    shell::load_options(program_path);
     if (shell::options.use_mouse == 1) console::set_input_mode(1);
     console::menu_set_selection(0);
     shell::main_loop();

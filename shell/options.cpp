@@ -1,11 +1,17 @@
 #include "shell/options.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <array>
+#include <cctype>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
-#include <memory>
+#include <cstring>
+#include <filesystem>
+#include <utility>
 
 #include "console/keyboard.h"
 #include "console/mouse.h"
@@ -24,55 +30,162 @@ namespace {
 
 constexpr const char* fallback_init_file = "korvane.cnf";
 constexpr int open_attempts = 4;
-// Six numbers never need more; a larger file is read no further.
-constexpr std::size_t init_file_read_limit = 64 * 1024;
+// No value of the file needs more characters: a longer run of digits is no
+// value and ends the read, so the read keeps at most twice this in memory
+// however large the file.
+constexpr std::size_t value_window = 512;
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
-File open_with_attempts(const std::string& name, int& error) {
-    for (int attempt = 0; attempt < open_attempts; ++attempt) {
-        File file(std::fopen(name.c_str(), "r"));
-        error = errno;
-        // A directory opens on Linux, but it is no initialization file:
-        // the next name must be tried, as where it cannot be opened.
-        struct stat info {};
-        if (file && fstat(fileno(file.get()), &info) == 0 && S_ISDIR(info.st_mode)) {
-            file.reset();
-            error = EISDIR;
-        }
-        if (file) return file;
+struct Descriptor {
+    explicit Descriptor(int fd = -1) : fd(fd) {}
+    ~Descriptor() {
+        if (fd >= 0) ::close(fd);
     }
-    return nullptr;
+    Descriptor(Descriptor&& other) noexcept : fd(std::exchange(other.fd, -1)) {}
+    Descriptor& operator=(Descriptor&& other) noexcept {
+        std::swap(fd, other.fd);
+        return *this;
+    }
+    int fd;
+};
+
+// Opens without blocking (a FIFO would wait for a writer) and keeps only a
+// regular file: a directory, a FIFO or a device is no initialization file,
+// and the next place is tried, as where the name cannot be opened.
+Descriptor open_regular_file(const std::string& name, int& error) {
+    Descriptor file(::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (file.fd < 0) {
+        error = errno;
+        return file;
+    }
+    struct stat info {};
+    if (fstat(file.fd, &info) != 0) {
+        error = errno;
+        return Descriptor();
+    }
+    if (!S_ISREG(info.st_mode)) {
+        error = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+        return Descriptor();
+    }
+    return file;
 }
 
-std::string read_text(std::FILE* file) {
-    std::string text(init_file_read_limit, '\0');
-    std::size_t length = std::fread(text.data(), 1, text.size(), file);
-    text.resize(length);
-    return text;
+Descriptor open_with_attempts(const std::string& name, int& error) {
+    for (int attempt = 0; attempt < open_attempts; ++attempt) {
+        Descriptor file = open_regular_file(name, error);
+        if (file.fd >= 0) return file;
+    }
+    return Descriptor();
 }
 
-// One conversion of the formatted read: blanks skipped, then a number; the
-// read stops at the first conversion that fails.
-bool read_real(const char*& cursor, double& value) {
-    char* end = nullptr;
-    double parsed = std::strtod(cursor, &end);
-    if (end == cursor) return false;
-    value = parsed;
-    cursor = end;
-    return true;
+// The text of the file a window at a time: blanks are skipped without being
+// kept, and each value is converted from a window that holds it whole.
+template <typename Source>
+struct ValueReader {
+    Source source;  // fills up to `room` bytes, 0 at the end of the text
+    std::array<char, 2 * value_window + 1> buffer{};
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    bool at_end = false;
+
+    // At least a window of text ahead, unless the text ends first.
+    void fill() {
+        if (end - begin >= value_window || at_end) return;
+        std::memmove(buffer.data(), buffer.data() + begin, end - begin);
+        end -= begin;
+        begin = 0;
+        while (end < 2 * value_window && !at_end) {
+            std::size_t got = source(buffer.data() + end, 2 * value_window - end);
+            if (got == 0) at_end = true;
+            end += got;
+        }
+        buffer[end] = '\0';  // the conversions stop here
+    }
+
+    void skip_blanks() {
+        for (;;) {
+            fill();
+            while (begin < end && std::isspace(static_cast<unsigned char>(buffer[begin]))) ++begin;
+            if (begin < end || at_end) return;
+        }
+    }
+
+    // Where the next value begins: blanks skipped, a window of text ahead.
+    const char* value_start() {
+        skip_blanks();
+        fill();
+        return buffer.data() + begin;
+    }
+
+    // Takes the characters a conversion used; false when it used none, or
+    // the whole window (a value longer than any number needs).
+    bool take(const char* start, const char* stop) {
+        std::size_t length = static_cast<std::size_t>(stop - start);
+        if (length == 0 || (begin + length == end && !at_end)) return false;
+        begin += length;
+        return true;
+    }
+
+    bool read_real(double& value) {
+        const char* start = value_start();
+        char* stop = nullptr;
+        double parsed = std::strtod(start, &stop);
+        if (!take(start, stop)) return false;
+        value = parsed;
+        return true;
+    }
+
+    bool read_integer(std::int16_t& value) {
+        const char* start = value_start();
+        char* stop = nullptr;
+        long parsed = std::strtol(start, &stop, 10);
+        if (!take(start, stop)) return false;
+        value = static_cast<std::int16_t>(parsed);
+        return true;
+    }
+};
+
+// The one formatted read "%lg %d %d %lg %d %d": the read stops at the first
+// conversion that fails.
+template <typename Source>
+Options read_options(Source source) {
+    ValueReader<Source> reader{std::move(source)};
+    Options parsed;
+    reader.read_real(parsed.min_phase_amplitude) && reader.read_integer(parsed.freq_layout) &&
+        reader.read_integer(parsed.coord_system) && reader.read_real(parsed.rolloff_base) &&
+        reader.read_integer(parsed.precision) && reader.read_integer(parsed.use_mouse);
+    return parsed;
 }
 
-bool read_integer(const char*& cursor, std::int16_t& value) {
-    char* end = nullptr;
-    long parsed = std::strtol(cursor, &end, 10);
-    if (end == cursor) return false;
-    value = static_cast<std::int16_t>(parsed);
-    cursor = end;
-    return true;
+Options read_options_from(int fd) {
+    return read_options([fd](char* into, std::size_t room) -> std::size_t {
+        for (;;) {
+            ssize_t got = ::read(fd, into, room);
+            if (got >= 0) return static_cast<std::size_t>(got);
+            if (errno != EINTR) return 0;  // a read error ends the text
+        }
+    });
+}
+
+bool is_absolute(const char* path) { return path != nullptr && path[0] == '/'; }
+
+// $XDG_CONFIG_HOME/korvane/korvane.cnf, or ~/.config/korvane/korvane.cnf;
+// empty when neither names an absolute directory.
+std::string user_init_file() {
+    const char* config_home = std::getenv("XDG_CONFIG_HOME");
+    if (is_absolute(config_home)) return std::string(config_home) + "/korvane/korvane.cnf";
+    const char* home = std::getenv("HOME");
+    if (is_absolute(home)) return std::string(home) + "/.config/korvane/korvane.cnf";
+    return {};
+}
+
+// The copy installed with the program: /etc/korvane.cnf for the program in
+// /usr/bin (the package), else the data directory of the prefix the program
+// lies in, so an installation works wherever its prefix is.
+std::string system_init_file(std::string_view program_path) {
+    std::filesystem::path directory = std::filesystem::path(program_path).parent_path();
+    if (!directory.is_absolute()) return {};
+    if (directory == KORVANE_PACKAGE_BINDIR) return KORVANE_PACKAGE_INIT_FILE;
+    return (directory / KORVANE_INSTALLED_INIT_FILE).lexically_normal().string();
 }
 
 struct Adapter {
@@ -89,34 +202,46 @@ constexpr Adapter adapter_table[] = {
 }  // namespace
 
 std::string init_file_name(std::string_view program_path) {
-    std::size_t dot = program_path.find('.');
+    std::size_t last_slash = program_path.rfind('/');
+    std::size_t name_start = last_slash == std::string_view::npos ? 0 : last_slash + 1;
+    std::size_t dot = program_path.find('.', name_start);
     if (dot == std::string_view::npos) return std::string(program_path) + ".CNF";
     return std::string(program_path.substr(0, dot + 1)) + "CNF";
 }
 
+std::vector<std::string> init_file_places(std::string_view program_path) {
+    std::vector<std::string> places{init_file_name(program_path), fallback_init_file};
+    for (std::string place : {user_init_file(), system_init_file(program_path)}) {
+        if (!place.empty()) places.push_back(std::move(place));
+    }
+    return places;
+}
+
 Options parse_options(std::string_view text) {
-    std::string terminated(text);  // strtod needs a terminated string
-    const char* cursor = terminated.c_str();
-    Options parsed;
-    read_real(cursor, parsed.min_phase_amplitude) && read_integer(cursor, parsed.freq_layout) &&
-        read_integer(cursor, parsed.coord_system) && read_real(cursor, parsed.rolloff_base) &&
-        read_integer(cursor, parsed.precision) && read_integer(cursor, parsed.use_mouse);
-    return parsed;
+    return read_options([&text](char* into, std::size_t room) {
+        std::size_t count = std::min(room, text.size());
+        std::memcpy(into, text.data(), count);
+        text.remove_prefix(count);
+        return count;
+    });
 }
 
 void load_options(std::string_view program_path) {
-    std::string name = init_file_name(program_path);
+    std::vector<std::string> places = init_file_places(program_path);
     int error = 0;
-    File file = open_with_attempts(name, error);
-    if (!file) file = open_with_attempts(fallback_init_file, error);
-    if (!file) {
+    Descriptor file;
+    for (const std::string& place : places) {
+        file = open_with_attempts(place, error);
+        if (file.fd >= 0) break;
+    }
+    if (file.fd < 0) {
         platform::print("Unable to open initialization file %s.\n",
-                        platform::printable_name(name).c_str());
+                        platform::printable_name(places.front()).c_str());
         platform::report_system_error("Program aborting", error);
         platform::exit_program(255);
     }
-    options = parse_options(read_text(file.get()));
-    file.reset();
+    options = read_options_from(file.fd);
+    file = Descriptor();
 
     if (options.use_mouse == 1 && !console::startup_mouse_check()) options.use_mouse = 0;
     if (options.use_mouse == 1) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace shell {
 
@@ -39,16 +40,26 @@ struct GraphicsSettings {
 
 extern GraphicsSettings graphics;
 
-// "prog.exe" -> "prog.CNF": cut after the first '.', append "CNF"; a path
-// without any '.' gets ".CNF" appended.
+// "/opt/tools.v2/prog.exe" -> "/opt/tools.v2/prog.CNF": the program's
+// file name cut after its first '.', "CNF" appended; a name without any
+// '.' gets ".CNF" appended. A '.' in a directory never cuts the path.
 std::string init_file_name(std::string_view program_path);
+
+// Where start-up looks for the initialization file, in order: beside the
+// program (init_file_name), korvane.cnf in the current directory,
+// $XDG_CONFIG_HOME/korvane/korvane.cnf (or ~/.config/korvane/korvane.cnf),
+// and the copy installed with the program: /etc/korvane.cnf for the
+// program in /usr/bin, else share/korvane/korvane.cnf of its prefix.
+std::vector<std::string> init_file_places(std::string_view program_path);
 
 // The one formatted read "%lg %d %d %lg %d %d": the first missing or bad
 // value stops the read, and it and every later field stay 0.
 Options parse_options(std::string_view text);
 
-// Reads the initialization file beside the program (or korvane.cnf in the
-// current directory), runs the mouse check, sets the hooks, probes video.
+// Reads the first initialization file found among init_file_places (each
+// place tried four times; only a regular file counts), runs the mouse
+// check, sets the hooks, probes video. None found: the fatal message, which
+// names the file beside the program, and exit status 255.
 void load_options(std::string_view program_path);
 
 // Sets the graphics settings from the adapter code; returns the code.

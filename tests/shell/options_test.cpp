@@ -1,26 +1,32 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "shell/options.h"
 #include "support/console_script.h"
 
 namespace {
 
-TEST(InitFileName, CutsAfterTheFirstDotAndAppendsCnf) {
+TEST(InitFileName, CutsTheFileNameAfterItsFirstDotAndAppendsCnf) {
     struct Case {
         const char* program;
         const char* expected;
     };
     const Case cases[] = {
-        {"C:\\TOOLS\\PROG.EXE", "C:\\TOOLS\\PROG.CNF"},
-        {"C:\\TOOLS.V2\\PROG.EXE", "C:\\TOOLS.CNF"},  // the search runs forward
+        {"/opt/tools/prog.exe", "/opt/tools/prog.CNF"},
+        {"/opt/tools.v2/prog.exe", "/opt/tools.v2/prog.CNF"},  // a dot in a directory never cuts
+        {"/home/u/.local/bin/korvane", "/home/u/.local/bin/korvane.CNF"},
         {"/opt/korvane/korvane", "/opt/korvane/korvane.CNF"},  // no dot at all
-        {"/home/a.b/bin/korvane", "/home/a.CNF"},
+        {"/opt/prog.tar.gz", "/opt/prog.CNF"},                 // the first dot of the name
+        {"prog.exe", "prog.CNF"},
         {"prog.", "prog.CNF"},
         {"", ".CNF"},
     };
@@ -63,6 +69,25 @@ TEST(ParseOptions, FirstBadValueStopsTheRead) {
     }
 }
 
+// Wherever the values fall in the text (the read takes it a window at a
+// time), they read the same: blanks of every length before them and between.
+TEST(ParseOptions, ValuesReadAlikeWhereverTheyFall) {
+    for (std::size_t lead = 0; lead < 2200; lead += 7) {
+        for (std::size_t gap : {1, 300, 600}) {
+            const std::string blanks(gap, ' ');
+            const std::string text = std::string(lead, '\n') + "0.125" + blanks + "2" + blanks + "1" + blanks +
+                                     "-1.5e1" + blanks + "12" + blanks + "1";
+            shell::Options o = shell::parse_options(text);
+            ASSERT_EQ(o.min_phase_amplitude, 0.125) << lead << " " << gap;
+            ASSERT_EQ(o.freq_layout, 2) << lead << " " << gap;
+            ASSERT_EQ(o.coord_system, 1) << lead << " " << gap;
+            ASSERT_EQ(o.rolloff_base, -15.0) << lead << " " << gap;
+            ASSERT_EQ(o.precision, 12) << lead << " " << gap;
+            ASSERT_EQ(o.use_mouse, 1) << lead << " " << gap;
+        }
+    }
+}
+
 TEST(ProbeVideo, AdapterTable) {
     struct Case {
         const char* adapter;
@@ -87,61 +112,186 @@ TEST(ProbeVideo, AdapterTable) {
 
 namespace {
 
-// Which initialization file start-up reads: the one beside the program,
-// else korvane.cnf in the current directory, else none (fatal).
-TEST(LoadOptions, DerivedNameThenFallback) {
-    namespace fs = std::filesystem;
-    enum class Kind { absent, file, directory };
+namespace fs = std::filesystem;
+
+// Sets or unsets an environment variable for one scope.
+struct ScopedEnv {
+    ScopedEnv(const char* name, const char* value) : name(name) {
+        if (const char* old = std::getenv(name)) saved = old;
+        had = std::getenv(name) != nullptr;
+        if (value) ::setenv(name, value, 1);
+        else ::unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (had) ::setenv(name, saved.c_str(), 1);
+        else ::unsetenv(name);
+    }
+    const char* name;
+    std::string saved;
+    bool had = false;
+};
+
+struct TempTree {
+    TempTree() {
+        char pattern[] = "/tmp/korvane-options-XXXXXX";
+        if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp");
+        path = pattern;
+    }
+    ~TempTree() { fs::remove_all(path); }
+    fs::path path;
+};
+
+TEST(InitFilePlaces, InOrderBesideTheProgramHereUserAndSystem) {
     struct Case {
-        const char* name;
-        Kind derived, fallback;
-        int coord_system;  // 1 from the derived file, 2 from korvane.cnf
-        int status;        // 255 when neither could be opened
+        const char* program;
+        const char* xdg_config_home;  // nullptr: unset
+        const char* home;
+        std::vector<std::string> places;
     };
     const Case cases[] = {
-        {"derived file", Kind::file, Kind::file, 1, 0},
-        {"derived missing", Kind::absent, Kind::file, 2, 0},
-        {"derived a directory", Kind::directory, Kind::file, 2, 0},
-        {"neither", Kind::absent, Kind::absent, 0, 255},
-        {"fallback a directory", Kind::absent, Kind::directory, 0, 255},
+        {"/opt/k/bin/korvane", "/cfg", "/home/u",
+         {"/opt/k/bin/korvane.CNF", "korvane.cnf", "/cfg/korvane/korvane.cnf",
+          "/opt/k/share/korvane/korvane.cnf"}},
+        {"/usr/bin/korvane", nullptr, "/home/u",  // the package's program: /etc
+         {"/usr/bin/korvane.CNF", "korvane.cnf", "/home/u/.config/korvane/korvane.cnf", "/etc/korvane.cnf"}},
+        {"/usr/local/bin/korvane", "", "/home/u",  // an empty setting is unset
+         {"/usr/local/bin/korvane.CNF", "korvane.cnf", "/home/u/.config/korvane/korvane.cnf",
+          "/usr/local/share/korvane/korvane.cnf"}},
+        {"/usr/local/bin/korvane", "relative/cfg", nullptr,  // neither absolute: no user place
+         {"/usr/local/bin/korvane.CNF", "korvane.cnf", "/usr/local/share/korvane/korvane.cnf"}},
+        {"korvane", nullptr, nullptr, {"korvane.CNF", "korvane.cnf"}},  // no directory known
+    };
+    for (const Case& c : cases) {
+        ScopedEnv xdg("XDG_CONFIG_HOME", c.xdg_config_home);
+        ScopedEnv home("HOME", c.home);
+        EXPECT_EQ(shell::init_file_places(c.program), c.places) << c.program;
+    }
+}
+
+// Runs load_options for a program at `program`; the exit status (0 when it
+// returned) and what it printed.
+struct LoadResult {
+    int status = 0;
+    std::string output;
+};
+
+LoadResult load_options_for(const fs::path& program) {
+    LoadResult result;
+    shell::options = {};
+    testsupport::ConsoleScript script("");
+    try {
+        shell::load_options(program.string());
+    } catch (const testsupport::ProgramExit& exit) {
+        result.status = exit.status;
+    }
+    result.output = script.output();
+    return result;
+}
+
+// Which initialization file start-up reads: the first place that holds a
+// regular file. Each place's file gives its own precision (1 to 4).
+TEST(LoadOptions, FirstRegularFileAmongThePlacesWins) {
+    enum Kind { absent, file, directory, fifo, device };
+    struct Case {
+        const char* name;
+        Kind beside, here, user, system;
+        int precision;  // 0: none found, fatal
+    };
+    const Case cases[] = {
+        {"all four", file, file, file, file, 1},
+        {"beside the program alone", file, absent, absent, absent, 1},
+        {"current directory alone", absent, file, absent, absent, 2},
+        {"user's alone", absent, absent, file, absent, 3},
+        {"system-wide alone", absent, absent, absent, file, 4},
+        {"here before the user's", absent, file, file, file, 2},
+        {"user's before the system's", absent, absent, file, file, 3},
+        {"a directory, a FIFO and a device count as absent", directory, fifo, device, file, 4},
+        {"none", absent, absent, absent, absent, 0},
+        {"nothing but a FIFO, answered at once", fifo, fifo, fifo, fifo, 0},
+        {"nothing but directories", directory, directory, directory, directory, 0},
     };
     const fs::path old_cwd = fs::current_path();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        char pattern[] = "/tmp/korvane-options-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        const fs::path dir = pattern;
-        fs::current_path(dir);
-        auto make = [](const fs::path& path, Kind kind, const char* text) {
-            if (kind == Kind::file) std::ofstream(path) << text;
-            if (kind == Kind::directory) fs::create_directory(path);
-        };
-        make(dir / "prog.CNF", c.derived, "0.0 1 1 10.0 6 0\n");
-        make(dir / "korvane.cnf", c.fallback, "0.0 1 2 10.0 6 0\n");
-        shell::options = {};
-        int status = 0;
-        std::string output;
-        {
-            testsupport::ConsoleScript script("");
-            try {
-                shell::load_options((dir / "prog.EXE").string());
-            } catch (const testsupport::ProgramExit& exit) {
-                status = exit.status;
+        TempTree tree;
+        // The program lies in a directory with a '.'; tools.CNF, which the
+        // cut at the first '.' of the whole path would name, is never read.
+        const fs::path prefix = tree.path / "tools.v2";
+        const fs::path program = prefix / "bin" / "prog";
+        const fs::path here = tree.path / "work";
+        for (const fs::path& d : {prefix / "bin", here, tree.path / "config" / "korvane",
+                                  prefix / "share" / "korvane"})
+            fs::create_directories(d);
+        std::ofstream(tree.path / "tools.CNF") << "0.0 1 2 10.0 9 0\n";
+        auto make = [](const fs::path& path, Kind kind, int precision) {
+            if (kind == file) std::ofstream(path) << "0.0 1 2 10.0 " << precision << " 0\n";
+            if (kind == directory) fs::create_directory(path);
+            if (kind == fifo) {
+                ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
             }
-            output = script.output();
-        }
-        EXPECT_EQ(status, c.status);
-        if (c.status == 0) {
-            EXPECT_EQ(shell::options.coord_system, c.coord_system);
-        } else {
-            EXPECT_NE(output.find("Unable to open initialization file " + (dir / "prog.CNF").string() +
-                                  ".\n"),
-                      std::string::npos)
-                << output;
-        }
+            if (kind == device) fs::create_symlink("/dev/zero", path);
+        };
+        make(prefix / "bin" / "prog.CNF", c.beside, 1);
+        make(here / "korvane.cnf", c.here, 2);
+        make(tree.path / "config" / "korvane" / "korvane.cnf", c.user, 3);
+        make(prefix / "share" / "korvane" / "korvane.cnf", c.system, 4);
+        ScopedEnv xdg("XDG_CONFIG_HOME", (tree.path / "config").c_str());
+        fs::current_path(here);
+        LoadResult r = load_options_for(program);
         fs::current_path(old_cwd);
-        fs::remove_all(dir);
+        if (c.precision != 0) {
+            EXPECT_EQ(r.status, 0);
+            EXPECT_EQ(shell::options.precision, c.precision);
+        } else {
+            EXPECT_EQ(r.status, 255);
+            // The message names the file beside the program, whatever else was tried.
+            EXPECT_EQ(r.output, "Unable to open initialization file " + (prefix / "bin" / "prog.CNF").string() + ".\n");
+        }
     }
+    shell::options = {};
+}
+
+// Peak resident memory of this process since the last reset, in kB.
+long peak_memory_kb() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+    return -1;
+}
+
+// Values after 64 MB of blanks are read, and the read keeps no more of the
+// file than a value needs; a value longer than any number ends the read.
+TEST(LoadOptions, ReadsAHugeFileInBoundedMemory) {
+    TempTree tree;
+    const fs::path program = tree.path / "prog";
+    {
+        std::ofstream cnf(program.string() + ".CNF", std::ios::binary);
+        std::string blanks(1 << 20, ' ');
+        blanks.back() = '\n';
+        for (int i = 0; i < 64; ++i) cnf << blanks;
+        cnf << "0.5 2 1 3.0 7 0 " << std::string(1 << 20, 'x');
+    }
+    ScopedEnv xdg("XDG_CONFIG_HOME", tree.path.c_str());
+    const bool can_reset_peak = static_cast<bool>(std::ofstream("/proc/self/clear_refs") << "5" << std::flush);
+    long before = peak_memory_kb();
+    LoadResult r = load_options_for(program);
+    long growth = peak_memory_kb() - before;
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(shell::options.min_phase_amplitude, 0.5);
+    EXPECT_EQ(shell::options.freq_layout, 2);
+    EXPECT_EQ(shell::options.coord_system, 1);
+    EXPECT_EQ(shell::options.rolloff_base, 3.0);
+    EXPECT_EQ(shell::options.precision, 7);
+    if (can_reset_peak) {
+        EXPECT_LT(growth, 4 * 1024) << "kB more at the peak";
+    }
+
+    // Digits running past every number's length: no value from there on.
+    std::ofstream(program.string() + ".CNF") << "0.5 2 " << std::string(100000, '1') << " 3.0 7 0\n";
+    load_options_for(program);
+    EXPECT_EQ(shell::options.freq_layout, 2);
+    EXPECT_EQ(shell::options.coord_system, 0);
+    EXPECT_EQ(shell::options.precision, 0);
     shell::options = {};
 }
 

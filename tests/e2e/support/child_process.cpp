@@ -31,10 +31,16 @@ ChildLaunch make_child_launch(std::vector<std::string> argv, const EnvAdditions&
     for (char** entry = environ; *entry != nullptr; ++entry) {
         std::string text = *entry;
         // Settings of the developer's own shell must not leak into a test.
-        if (starts_with(text, "KORVANE_") || starts_with(text, "TERM=")) continue;
+        if (starts_with(text, "KORVANE_") || starts_with(text, "TERM=") || starts_with(text, "XDG_CONFIG_HOME="))
+            continue;
         launch.env.push_back(std::move(text));
     }
     launch.env.push_back("TERM=xterm-256color");
+    // Nor may the developer's own initialization file: the user's place is
+    // a directory no test creates unless it means to.
+    launch.env.push_back("XDG_CONFIG_HOME=" +
+                         (launch.working_directory.empty() ? std::string("/nonexistent") : launch.working_directory) +
+                         "/.config");
     for (const auto& [name, value] : env) {
         std::string prefix = name + "=";
         std::erase_if(launch.env, [&](const std::string& e) { return starts_with(e, prefix.c_str()); });

@@ -20,8 +20,9 @@ struct ChildLaunch {
     std::vector<char*> env_pointers;
 };
 
-// The inherited environment without KORVANE_* settings and TERM, then
-// TERM=xterm-256color, then the additions (which may override TERM).
+// The inherited environment without KORVANE_* settings, TERM and
+// XDG_CONFIG_HOME, then TERM=xterm-256color and XDG_CONFIG_HOME=<working
+// directory>/.config, then the additions (which may override both).
 ChildLaunch make_child_launch(std::vector<std::string> argv, const EnvAdditions& env,
                           std::string working_directory);
 

@@ -55,9 +55,11 @@ std::set<std::string> names_in(const std::filesystem::path& directory) {
 }
 
 std::string derived_init_file_name(const std::string& program_path) {
-    std::size_t dot = program_path.find('.');
-    if (dot == std::string::npos) return program_path + ".CNF";
-    return program_path.substr(0, dot + 1) + "CNF";
+    std::filesystem::path path(program_path);
+    std::string name = path.filename().string();
+    std::size_t dot = name.find('.');
+    name = dot == std::string::npos ? name + ".CNF" : name.substr(0, dot + 1) + "CNF";
+    return (path.parent_path() / name).string();
 }
 
 std::vector<ScreenSpot> item_spots(const MenuLayout& layout) {

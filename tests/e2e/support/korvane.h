@@ -40,8 +40,9 @@ std::string quit_dialogue();
 // Every name in a directory, hidden ones (a temporary file) included.
 std::set<std::string> names_in(const std::filesystem::path& directory);
 
-// The initialization file the program looks for first: its own path cut
-// after the first '.', "CNF" appended (".CNF" for a path without a '.').
+// The initialization file the program looks for first: beside it, its file
+// name cut after the first '.' and "CNF" appended (".CNF" for a name
+// without a '.').
 std::string derived_init_file_name(const std::string& program_path);
 
 // Where a menu's items stand: item i at row top_row + row_step * (i div
