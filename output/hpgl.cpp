@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 
 #include "console/keyboard.h"
 #include "platform/safe_file.h"
@@ -41,11 +40,13 @@ void write_plot(const std::string& plot) {
         name.empty() ? platform::SafeWriteResult{false, true, ENOENT}
                      : platform::replace_file(name, plot);
     if (result.ok) return;
+    const std::string reason = platform::file_error_text(result.error);
     if (result.open_failed) {
+        if (!name.empty()) platform::print("%s: %s\n", name.c_str(), reason.c_str());
         platform::print("Error opening output file.  Press any key to exit routine.\n");
     } else {
         platform::print("Error writing output file (%s).  Press any key to exit routine.\n",
-                        std::strerror(result.error));
+                        reason.c_str());
     }
     console::wait_key_keyboard();
 }
