@@ -32,11 +32,6 @@ DataFile read_data(const std::filesystem::path& path) {
     return file;
 }
 
-// The file dialogue: the current directory kept, a pattern naming one file,
-// Left to reach it whatever was highlighted before, Enter.
-std::string pick(const std::string& name) { return "\n" + name + "\n\x1b[D\r"; }
-// A pattern matching nothing leaves only "Quit".
-std::string quit_dialogue() { return "\nno-such-file\n\r"; }
 std::string save(const std::string& name) { return name + "\n"; }
 
 ScriptResult run_korvane(const TempDir& dir, const std::string& keys, EnvAdditions env = {}) {

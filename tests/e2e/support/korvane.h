@@ -24,6 +24,13 @@ struct KorvaneRun {
     PtySession session;
 };
 
+// Keys for the file dialogue of a keystroke script: the current directory
+// kept, a pattern naming one file, Left to reach it whatever was
+// highlighted before, Enter.
+inline std::string pick(const std::string& name) { return "\n" + name + "\n\x1b[D\r"; }
+// A pattern matching nothing leaves only "Quit".
+inline std::string quit_dialogue() { return "\nno-such-file\n\r"; }
+
 // The initialization file the program looks for first: its own path cut
 // after the first '.', "CNF" appended (".CNF" for a path without a '.').
 std::string derived_init_file_name(const std::string& program_path);
