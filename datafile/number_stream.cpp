@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <charconv>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -93,9 +94,6 @@ double infinity(bool negative) {
     return negative ? -value : value;
 }
 
-void skip_blanks(TextStream& stream) {
-    while (is_blank(stream_peek(stream))) stream_skip(stream, 1);
-}
 
 // True when `word` stands at `offset`, in either case.
 bool word_at(TextStream& stream, std::size_t offset, std::string_view word) {
@@ -183,6 +181,18 @@ const char* window_bytes(const TextStream& stream) {
     return stream.fd >= 0 ? stream.buffer.data() : stream.data;
 }
 
+void skip_blanks(TextStream& stream) {
+    for (;;) {
+        const char* bytes = window_bytes(stream);
+        std::size_t at = stream.begin;
+        while (at < stream.end && is_blank(bytes[at])) ++at;
+        stream.consumed += at - stream.begin;
+        stream.begin = at;
+        // At the window's end: fill it and go on, unless nothing comes.
+        if (at < stream.end || stream_peek(stream) < 0) return;
+    }
+}
+
 // One character of scanf's number: it must be the expected letter, and a
 // wrong one is taken all the same, as fscanf takes it.
 bool take_letter(TextStream& stream, char expected) {
@@ -207,6 +217,28 @@ bool scan_word(TextStream& stream, bool negative, double& value) {
         }
     }
     value = infinity(negative);
+    return true;
+}
+
+// The common case quickly: a decimal number that ends in the window, read
+// by std::from_chars, which rounds as strtod does. False when the number is
+// not such a one; the caller then reads it the long way.
+bool read_decimal_in_window(TextStream& stream, double& value) {
+    constexpr std::size_t lookahead = 64;
+    if (stream.end - stream.begin < lookahead) (void)stream_peek(stream, lookahead);
+    const char* text = window_bytes(stream) + stream.begin;
+    const std::size_t held = stream.end - stream.begin;
+    const std::size_t body = held > 0 && text[0] == '+' ? 1 : 0;  // from_chars takes no '+'
+    const std::size_t digits = body < held && text[body] == '-' ? body + 1 : body;
+    if ((body == 1 && digits == 2) || digits >= held) return false;
+    if (!is_digit(text[digits]) && text[digits] != '.') return false;
+    if (text[digits] == '0' && digits + 1 < held && lower(text[digits + 1]) == 'x') return false;
+    double result = 0.0;
+    const auto [end, error] = std::from_chars(text + body, text + held, result);
+    // A number that runs to the window's end may go on beyond it.
+    if (error != std::errc() || (end == text + held && !stream.drained)) return false;
+    value = result;
+    stream_skip(stream, static_cast<std::size_t>(end - text));
     return true;
 }
 
@@ -242,6 +274,7 @@ void stream_skip(TextStream& stream, std::size_t count) {
 
 bool stream_read_number(TextStream& stream, double& value) {
     skip_blanks(stream);
+    if (read_decimal_in_window(stream, value)) return true;
     NumberText number;
     std::size_t at = 0;
     int c = stream_peek(stream);
