@@ -100,10 +100,6 @@ Sent send_bytes(int fd, std::string_view bytes, int& error) {
     return Sent::all;
 }
 
-std::string stalled_text(const std::string& what) {
-    return what + " took nothing more for " + std::to_string(patience_seconds) + " seconds";
-}
-
 // A file or device, appended to. Opening does not wait (a FIFO without a
 // reader is refused), and neither does a printer that stops taking bytes.
 std::string send_to_file(const std::string& target, const std::string& job) {
@@ -113,7 +109,9 @@ std::string send_to_file(const std::string& target, const std::string& job) {
     int error = 0;
     const Sent sent = send_bytes(fd, job, error);
     const bool closed = ::close(fd) == 0;
-    if (sent == Sent::stalled) return stalled_text(target);
+    if (sent == Sent::stalled) {
+        return "the printer took nothing for " + std::to_string(patience_seconds) + " seconds";
+    }
     if (sent == Sent::failed) return std::strerror(error);
     if (!closed) return std::strerror(errno);
     return {};
@@ -205,13 +203,12 @@ std::string send_to_command(const std::string& command, const std::string& job) 
     ::close(ends[1]);
     if (sent == Sent::stalled) {
         stop_command(pid);
-        return stalled_text("the command") + " and was stopped";
+        return "the command stalled and was stopped";
     }
     int status = 0;
     if (!wait_for(pid, patience_ms, status)) {
         printer.still_running.push_back(pid);
-        return "the command had not ended " + std::to_string(patience_seconds) +
-               " seconds after it was given the listing";
+        return "the command did not end within " + std::to_string(patience_seconds) + " seconds";
     }
     // A failing command usually stops reading too: its status says why.
     std::string outcome = command_outcome(status);

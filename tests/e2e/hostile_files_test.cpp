@@ -216,7 +216,7 @@ TEST(PrintCommand, FailureAndAStuckCommandAreReportedTruthfully) {
         {"|exit 3", "the command exited with status 3"},
         // Its output goes elsewhere, so that the program's end is seen.
         {"|exec sleep 100 >/dev/null 2>&1",
-         "the command had not ended 5 seconds after it was given the listing"},
+         "the command did not end within 5 seconds"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.printer);

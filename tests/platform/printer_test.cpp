@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -133,20 +134,25 @@ TEST_F(Printer, AStuckPrinterIsReportedWithinSeconds) {
     struct Case {
         std::string setting;
         int lines;
+        bool fifo_held_open;  // by a reader that never reads
         std::string reason;
     };
     const Case cases[] = {
-        {"|exec sleep 20 >/dev/null 2>&1", 1, "the command had not ended 5 seconds after it was given the listing"},
-        {"|exec sleep 20 >/dev/null 2>&1", 300, "the command took nothing more for 5 seconds and was stopped"},
-        {fifo.string(), 1, "cannot open " + fifo.string() + ": No such device or address"},
+        {"|exec sleep 20 >/dev/null 2>&1", 1, false, "the command did not end within 5 seconds"},
+        {"|exec sleep 20 >/dev/null 2>&1", 300, false, "the command stalled and was stopped"},
+        {fifo.string(), 1, false, "cannot open " + fifo.string() + ": No such device or address"},
+        {fifo.string(), 300, true, "the printer took nothing for 5 seconds"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        const int reader = c.fifo_held_open ? ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK) : -1;
         target(c.setting);
         for (int i = 0; i < c.lines; ++i) platform::printer_print("%s\n", line.c_str());
         const auto start = std::chrono::steady_clock::now();
         EXPECT_FALSE(platform::printer_flush());
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8)) << c.setting;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
         EXPECT_EQ(platform::printer_error(), c.reason);
+        if (reader >= 0) ::close(reader);
     }
 }
 
