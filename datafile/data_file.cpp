@@ -2,12 +2,8 @@
 
 #include <sys/stat.h>
 
-#include <charconv>
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <memory>
+#include <charconv>
 #include <new>
 #include <utility>
 

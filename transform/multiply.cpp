@@ -2,8 +2,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
-#include <memory>
 #include <new>
 #include <optional>
 #include <vector>
