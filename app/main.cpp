@@ -82,8 +82,12 @@ int main(int argc, char** argv) {
     handle_arguments(argc, argv, program_path);
     platform::terminal_open(STDIN_FILENO, STDOUT_FILENO);
     platform::install_signal_handlers();
-    shell::load_options(program_path);
-    if (shell::options.use_mouse == 1) console::set_input_mode(1);
-    console::menu_set_selection(0);
-    shell::main_loop();
+    try {
+        shell::load_options(program_path);
+        if (shell::options.use_mouse == 1) console::set_input_mode(1);
+        console::menu_set_selection(0);
+        shell::main_loop();
+    } catch (...) {
+        shell::end_on_uncaught_exception();
+    }
 }

@@ -2,12 +2,8 @@
 
 #include <sys/stat.h>
 
-#include <charconv>
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <memory>
+#include <charconv>
 #include <new>
 #include <utility>
 
@@ -15,6 +11,7 @@
 #include "console/prompts.h"
 #include "console/typed_line.h"
 #include "platform/directory.h"
+#include "datafile/number_stream.h"
 #include "platform/safe_file.h"
 #include "platform/terminal.h"
 #include "platform/utf8.h"
@@ -26,65 +23,11 @@ namespace {
 
 constexpr int open_attempts = 4;
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
-
-bool is_blank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-std::size_t skip_blanks(std::string_view text, std::size_t position) {
-    while (position < text.size() && is_blank(text[position])) ++position;
-    return position;
-}
-
-// The rare forms std::from_chars leaves to strtod: hexadecimal numbers and
-// values out of the double range (strtod gives infinity or a tiny value).
-bool read_with_strtod(std::string_view text, std::size_t& position, double& value) {
-    std::size_t end = position;
-    while (end < text.size() && !is_blank(text[end])) ++end;
-    std::string word(text.substr(position, end - position));
-    char* stop = nullptr;
-    double result = std::strtod(word.c_str(), &stop);
-    if (stop == word.c_str()) return false;
-    value = result;
-    position += static_cast<std::size_t>(stop - word.c_str());
-    return true;
-}
-
-// "%d": blanks, an optional sign, decimal digits. A count that does not fit
-// an int is as unreadable as one that is not a number.
-bool read_count(std::string_view text, std::size_t& position, int& count) {
-    std::size_t at = skip_blanks(text, position);
-    bool plus = at < text.size() && text[at] == '+';
-    if (plus) ++at;
-    if (plus && at < text.size() && text[at] == '-') return false;
-    auto [end, error] = std::from_chars(text.data() + at, text.data() + text.size(), count);
-    if (error != std::errc()) return false;
-    position = static_cast<std::size_t>(end - text.data());
-    return true;
-}
-
 // The smallest power of two not below count.
 long long padded_length(int count) {
     long long n = 1;
     while (n < count) n <<= 1;
     return n;
-}
-
-// Everything the file holds. A read error (a directory put in the file's
-// place, a failing disk) gives its errno: part of a file must not pass for
-// the whole of it.
-std::string read_whole_file(std::FILE* file, int& error) {
-    std::string text;
-    char buffer[16384];
-    std::size_t got = 0;
-    errno = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
-    error = std::ferror(file) ? (errno != 0 ? errno : EIO) : 0;
-    return text;
 }
 
 [[noreturn]] void open_failure_fatal(const std::string& path, int error) {
@@ -98,39 +41,59 @@ std::string read_whole_file(std::FILE* file, int& error) {
     platform::exit_program(255);
 }
 
-FileHandle open_for_reading(const std::string& path) {
-    int error = 0;
+// The file's descriptor, or -1 when it is no regular file (the reason in
+// `error`). A file that cannot be opened at all after four attempts ends
+// the program, as designed.
+platform::FileDescriptor open_for_reading(const std::string& path, int& error) {
     for (int attempt = 0; attempt < open_attempts; ++attempt) {
-        FileHandle file(std::fopen(path.c_str(), "r"));
-        if (file) return file;
-        error = errno;
+        platform::FileDescriptor file(platform::open_regular_for_reading(path, error));
+        if (file.fd >= 0 || platform::refused_as_not_regular(error)) return file;
     }
     open_failure_fatal(path, error);
+}
+
+void wait_and_clear() {
+    platform::print("Press any key to continue\n");
+    shell::wait_key();
+    platform::clear_screen();
 }
 
 void refuse_count(const std::string& path) {
     platform::print("Data file %s does not begin with a valid number of points.\n",
                     platform::printable_name(path).c_str());
-    platform::print("Press any key to continue\n");
-    shell::wait_key();
-    platform::clear_screen();
+    platform::print("A data file begins with a line \"count minimum maximum\".\n");
+    wait_and_clear();
+}
+
+void refuse_too_many(const std::string& path, int count) {
+    platform::print("Data file %s holds %d points; at most %d points can be read.\n",
+                    platform::printable_name(path).c_str(), count, static_cast<int>(max_points));
+    wait_and_clear();
 }
 
 void refuse_unreadable(const std::string& path, int error) {
     platform::print("Error reading data file %s: %s\n", platform::printable_name(path).c_str(),
-                    std::strerror(error));
-    platform::print("Press any key to continue\n");
-    shell::wait_key();
-    platform::clear_screen();
+                    platform::file_error_text(error).c_str());
+    wait_and_clear();
+}
+
+// A FIFO or a device put in the file's place is refused before anything
+// waits on it.
+void refuse_not_regular(const std::string& path, int error) {
+    if (error == EISDIR) {
+        refuse_unreadable(path, error);  // as a read of it would fail
+        return;
+    }
+    platform::print("Error opening data file %s\n.", platform::printable_name(path).c_str());
+    platform::print(" %s\n", platform::file_error_text(error).c_str());
+    wait_and_clear();
 }
 
 void zero_fill_notice(int count, long long n) {
     platform::print("NOTICE: Number of points in data file is not a power of 2.\n");
     platform::print("The program will zero-fill the %d data points to make a %u point set\n", count,
                     static_cast<unsigned>(n));
-    platform::print("Press any key to continue\n");
-    shell::wait_key();
-    platform::clear_screen();
+    wait_and_clear();
 }
 
 // Asks until the file is written, the overwrite is declined, or an empty
@@ -152,31 +115,10 @@ void save_one(const std::string& name, std::span<const double> values, std::int1
 }  // namespace
 
 bool read_number(std::string_view text, std::size_t& position, double& value) {
-    std::size_t at = skip_blanks(text, position);
-    std::size_t digits = at;
-    if (digits < text.size() && text[digits] == '+') {
-        ++digits;  // std::from_chars takes no '+', strtod does
-        if (digits < text.size() && text[digits] == '-') return false;
-    }
-    std::size_t body = digits;
-    if (body < text.size() && text[body] == '-') ++body;
-    if (body + 1 < text.size() && text[body] == '0' && (text[body + 1] | 0x20) == 'x') {
-        std::size_t end = at;
-        if (!read_with_strtod(text, end, value)) return false;
-        position = end;
-        return true;
-    }
-    double result = 0.0;
-    auto [end, error] = std::from_chars(text.data() + digits, text.data() + text.size(), result);
-    if (error == std::errc::result_out_of_range) {
-        std::size_t strtod_end = at;
-        if (!read_with_strtod(text, strtod_end, value)) return false;
-        position = strtod_end;
-        return true;
-    }
-    if (error != std::errc()) return false;
-    value = result;
-    position = static_cast<std::size_t>(end - text.data());
+    if (position > text.size()) return false;
+    TextStream stream = stream_over_text(text.substr(position));
+    if (!stream_read_number(stream, value)) return false;
+    position += stream.consumed;
     return true;
 }
 
@@ -187,52 +129,63 @@ void append_number(std::string& text, double value) {
     text.append(buffer, result.ptr);
 }
 
-DataText parse_data_text(std::string_view text) {
+DataText read_data_text(TextStream& stream) {
     DataText parsed;
-    std::size_t position = 0;
     int count = 0;
-    if (!read_count(text, position, count) || count <= 0) return parsed;
+    if (!stream_read_count(stream, count) || count <= 0) return parsed;
     parsed.count_valid = true;
     parsed.count = count;
     parsed.n = padded_length(count);
     if (parsed.n > max_points) return parsed;
     LoadedData data;
     // Like the one formatted read "%d %lg %lg": a field that does not read
-    // stops everything after it, and the missing places stay 0.0.
-    bool reading = read_number(text, position, data.header_min) &&
-                   read_number(text, position, data.header_max);
+    // stops everything after it, and the missing places stay 0.0. Nothing
+    // after the count-th value is read.
+    bool reading = stream_read_number(stream, data.header_min) &&
+                   stream_read_number(stream, data.header_max);
     data.values.assign(static_cast<std::size_t>(parsed.n), 0.0);
     for (int i = 0; reading && i < count; ++i) {
-        reading = read_number(text, position, data.values[static_cast<std::size_t>(i)]);
+        reading = stream_read_number(stream, data.values[static_cast<std::size_t>(i)]);
     }
     data.n = static_cast<std::int16_t>(parsed.n);
     parsed.data = std::move(data);
     return parsed;
 }
 
+DataText parse_data_text(std::string_view text) {
+    TextStream stream = stream_over_text(text);
+    return read_data_text(stream);
+}
+
 std::optional<LoadedData> load_data_file(const std::string& path) {
-    std::string text;
     int error = 0;
-    {
-        FileHandle file = open_for_reading(path);
-        text = read_whole_file(file.get(), error);
-    }
-    if (error != 0) {
-        refuse_unreadable(path, error);
+    platform::FileDescriptor file = open_for_reading(path, error);
+    if (file.fd < 0) {
+        refuse_not_regular(path, error);
         return std::nullopt;
     }
     DataText parsed;
     try {
-        parsed = parse_data_text(text);
+        TextStream stream = stream_over_descriptor(file.fd);
+        parsed = read_data_text(stream);
+        error = stream.error;
     } catch (const std::bad_alloc&) {
         allocation_failure_fatal();
+    }
+    file.close();
+    if (error != 0) {
+        refuse_unreadable(path, error);
+        return std::nullopt;
     }
     if (!parsed.count_valid) {
         refuse_count(path);
         return std::nullopt;
     }
+    if (!parsed.data) {
+        refuse_too_many(path, parsed.count);
+        return std::nullopt;
+    }
     if (parsed.n != parsed.count) zero_fill_notice(parsed.count, parsed.n);
-    if (!parsed.data) allocation_failure_fatal();  // more than max_points
     return std::move(parsed.data);
 }
 
@@ -279,11 +232,11 @@ WriteOutcome write_data_file(const std::string& path, std::span<const double> va
     if (result.open_failed) {
         // Not fatal: the caller asks for another name.
         platform::print("Error opening data file %s\n.", platform::printable_name(path).c_str());
-        platform::print(" %s\n", std::strerror(result.error));
+        platform::print(" %s\n", platform::file_error_text(result.error).c_str());
         return WriteOutcome::open_failed;
     }
     platform::print("Error writing data file %s: %s\n", platform::printable_name(path).c_str(),
-                    std::strerror(result.error));
+                    platform::file_error_text(result.error).c_str());
     platform::print("Press any key to continue\n");
     shell::wait_key();
     return WriteOutcome::write_failed;

@@ -24,20 +24,23 @@ struct LoadedData {
     double header_max = 0.0; // the header's maximum, as read
 };
 
-// Reads a data file. Open failures and counts above 4096 end the program as
-// designed; a file that cannot be read to its end, or whose count cannot be
-// read or is 0 or less, is refused with a message and a key, and the result
-// is empty.
+// Reads a data file: the header, then the values up to the count, never
+// more, in memory that does not grow with the file. A file that cannot be
+// opened ends the program as designed. A count that is not a plain positive
+// integer, a count above 4096, a read error, and anything but a regular
+// file are refused with a message and a key, and the result is empty.
 std::optional<LoadedData> load_data_file(const std::string& path);
 
-// The text of a data file read as load_data_file reads it, without the
-// notice, the refusal and the fatal ends, which are left to the caller.
+// A data file read as load_data_file reads it, without the notice, the
+// refusals and the fatal ends, which are left to the caller.
 struct DataText {
-    bool count_valid = false;        // the count could be read and is positive
+    bool count_valid = false;        // the count is a plain integer above 0
     int count = 0;                   // as read (0 when it could not be read)
     long long n = 0;                 // the smallest power of two not below count
     std::optional<LoadedData> data;  // present when count_valid and n <= max_points
 };
+struct TextStream;
+DataText read_data_text(TextStream& stream);
 DataText parse_data_text(std::string_view text);
 
 enum class WriteOutcome { written, declined, open_failed, write_failed };

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <optional>
 
 #include "console/keyboard.h"
@@ -10,6 +9,7 @@
 #include "platform/directory.h"
 #include "platform/safe_file.h"
 #include "platform/terminal.h"
+#include "platform/utf8.h"
 
 namespace output {
 namespace {
@@ -43,15 +43,19 @@ void write_plot(const std::string& plot) {
     platform::print("Enter filename for HPGL file\n");
     const std::optional<std::string> name =
         console::read_path_line(console::read_line_keyboard, platform::max_path_bytes, "name");
+    const std::string path = name ? platform::expand_home(*name) : std::string();
     const platform::SafeWriteResult result =
-        !name || name->empty() ? platform::SafeWriteResult{false, true, ENOENT}
-                               : platform::replace_file(platform::expand_home(*name), plot);
+        path.empty() ? platform::SafeWriteResult{false, true, ENOENT}
+                     : platform::replace_file(path, plot);
     if (result.ok) return;
+    const std::string reason = platform::file_error_text(result.error);
     if (result.open_failed) {
+        if (!path.empty())
+            platform::print("%s: %s\n", platform::printable_name(path).c_str(), reason.c_str());
         platform::print("Error opening output file.  Press any key to exit routine.\n");
     } else {
         platform::print("Error writing output file (%s).  Press any key to exit routine.\n",
-                        std::strerror(result.error));
+                        reason.c_str());
     }
     console::wait_key_keyboard();
 }

@@ -37,21 +37,12 @@ bool injected(WriteStep step) {
     return true;
 }
 
-struct FileDescriptor {
-    int fd = -1;
-    explicit FileDescriptor(int value) : fd(value) {}
-    ~FileDescriptor() {
-        if (fd >= 0) ::close(fd);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    // Closes now, so that the result of close can be checked.
-    bool close_checked() {
-        int result = ::close(fd);
-        fd = -1;
-        return result == 0 && !injected(WriteStep::close);
-    }
-};
+// Closes now, so that the result of close can be checked.
+bool close_checked(FileDescriptor& file) {
+    int result = ::close(file.fd);
+    file.fd = -1;
+    return result == 0 && !injected(WriteStep::close);
+}
 
 // Removes the temporary file unless the rename took it over. Once the name
 // is gone (renamed or removed) a signal has nothing left to remove; before
@@ -79,11 +70,27 @@ std::string base_of(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The kernel's rule for a symbolic link in a shared directory (the
+// fs.protected_symlinks rule, on by default): in a sticky world-writable
+// directory only a link of the user or of the directory's owner is followed,
+// so that a link planted in /tmp by someone else cannot pick the file that
+// is written. The rule holds here whatever the setting.
+bool may_follow(const std::string& link, const struct stat& link_info) {
+    struct stat directory {};
+    if (::stat(directory_of(link).c_str(), &directory) != 0) return false;
+    const bool shared = (directory.st_mode & S_ISVTX) != 0 && (directory.st_mode & S_IWOTH) != 0;
+    return !shared || link_info.st_uid == ::geteuid() || link_info.st_uid == directory.st_uid;
+}
+
 // The file a chain of symbolic links ends at (which need not exist yet).
 std::optional<std::string> follow_links(std::string path) {
     for (int hops = 0; hops < 40; ++hops) {
         struct stat info {};
         if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+        if (!may_follow(path, info)) {
+            errno = EACCES;
+            return std::nullopt;
+        }
         std::string target(static_cast<std::size_t>(info.st_size) + 256, '\0');
         ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
         if (length < 0) return std::nullopt;
@@ -115,15 +122,27 @@ bool write_all(int fd, std::string_view data) {
     return true;
 }
 
-// A device (or anything else that is not a regular file) takes the data as
-// it comes; there is nothing to rename over.
-SafeWriteResult write_directly(const std::string& path, std::string_view contents) {
-    FileDescriptor file(injected(WriteStep::create)
-                            ? -1
-                            : ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY));
-    if (file.fd < 0) return failure(true);
+// A device takes the data as it comes; there is nothing to rename over.
+SafeWriteResult write_to_device(FileDescriptor& file, std::string_view contents) {
     if (!write_all(file.fd, contents)) return failure(false);
-    if (!file.close_checked()) return failure(false);
+    if (!close_checked(file)) return failure(false);
+    return SafeWriteResult{true, false, 0};
+}
+
+// Over the old contents, for a file a rename would change: another owner's,
+// or one with other hard links. The room is reserved first where the file
+// system can, so that a full disk mostly stops the save before the old
+// contents are touched.
+SafeWriteResult write_in_place(FileDescriptor& file, std::string_view contents) {
+    const auto size = static_cast<off_t>(contents.size());
+    if (size > 0 && ::fallocate(file.fd, 0, 0, size) != 0 && errno != EOPNOTSUPP &&
+        errno != ENOSYS) {
+        return failure(false);
+    }
+    if (::lseek(file.fd, 0, SEEK_SET) != 0 || !write_all(file.fd, contents)) return failure(false);
+    if (::ftruncate(file.fd, size) != 0) return failure(false);
+    if (::fsync(file.fd) != 0 || injected(WriteStep::sync)) return failure(false);
+    if (!close_checked(file)) return failure(false);
     return SafeWriteResult{true, false, 0};
 }
 
@@ -156,24 +175,43 @@ int create_temporary(const std::string& target, std::string& temporary) {
     return -1;
 }
 
+// Gives the new file the old one's owner, group and mode; false when the
+// owner or group cannot be given (a file of another user).
+bool take_over_attributes(int fd, const struct stat& old) {
+    struct stat fresh {};
+    if (::fstat(fd, &fresh) != 0) return false;
+    if ((fresh.st_uid != old.st_uid || fresh.st_gid != old.st_gid) &&
+        ::fchown(fd, old.st_uid, old.st_gid) != 0) {
+        return false;
+    }
+    // After the owner, which clears them: set-user and set-group bits stay
+    // only where a write would keep them.
+    mode_t mode = old.st_mode & 07777;
+    if (::geteuid() != 0) mode &= ~static_cast<mode_t>(S_ISUID | S_ISGID);
+    return ::fchmod(fd, mode) == 0;
+}
+
+// Writes the new contents beside the target and renames them over it.
+// `old` is the file being replaced, or null for a new name; `in_place` is
+// set (and nothing written) when the replacement could not keep the old
+// file's owner or the directory takes no new file.
 SafeWriteResult write_by_rename(const std::string& target, std::string_view contents,
-                                const struct stat* existing) {
+                                const struct stat* old, bool& in_place) {
     TemporaryName temporary;
     FileDescriptor file(injected(WriteStep::create) ? -1
                                                     : create_temporary(target, temporary.path));
     if (file.fd < 0) {
         temporary.path.clear();  // nothing was created
+        in_place = old != nullptr && (errno == EACCES || errno == EPERM);
         return failure(true);
     }
-    if (existing != nullptr) {
-        // The replacement keeps the old file's permissions and, where
-        // allowed, its owner.
-        (void)::fchmod(file.fd, existing->st_mode & 07777);
-        (void)!::fchown(file.fd, existing->st_uid, existing->st_gid);
+    if (old != nullptr && !take_over_attributes(file.fd, *old)) {
+        in_place = true;
+        return failure(true);
     }
     if (!write_all(file.fd, contents)) return failure(false);
     if (::fsync(file.fd) != 0 || injected(WriteStep::sync)) return failure(false);
-    if (!file.close_checked()) return failure(false);
+    if (!close_checked(file)) return failure(false);
     if (injected(WriteStep::rename) || ::rename(temporary.path.c_str(), target.c_str()) != 0) {
         return failure(false);
     }
@@ -182,6 +220,36 @@ SafeWriteResult write_by_rename(const std::string& target, std::string_view cont
     FileDescriptor directory(::open(directory_of(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (directory.fd >= 0) (void)::fsync(directory.fd);
     return SafeWriteResult{true, false, 0};
+}
+
+// An existing regular file, open for writing: replaced by a rename where
+// that keeps everything about it, otherwise written in place.
+SafeWriteResult replace_regular(const std::string& target, FileDescriptor& file,
+                                const struct stat& old, std::string_view contents) {
+    if (old.st_nlink <= 1) {
+        bool in_place = false;
+        SafeWriteResult result = write_by_rename(target, contents, &old, in_place);
+        if (!in_place) return result;
+    }
+    return write_in_place(file, contents);
+}
+
+// The name of something that is not there as a regular file or a device.
+SafeWriteResult not_regular() { return SafeWriteResult{false, true, not_regular_file}; }
+
+bool clear_nonblocking(int fd) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    return flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
+}
+
+// After a failed open: a FIFO or a socket found there is named as such.
+int classify_open_error(const std::string& path, int error) {
+    struct stat info {};
+    if ((error == ENXIO || error == EOPNOTSUPP) && ::stat(path.c_str(), &info) == 0 &&
+        !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
+        return not_regular_file;
+    }
+    return error;
 }
 
 }  // namespace
@@ -195,16 +263,64 @@ void inject_write_failure(WriteStep step, int error) {
     failing_error = error;
 }
 
+FileDescriptor::~FileDescriptor() { close(); }
+
+void FileDescriptor::close() {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+}
+
+std::string file_error_text(int error) {
+    if (error == not_regular_file) return "not a regular file";
+    return std::strerror(error);
+}
+
+bool refused_as_not_regular(int error) { return error == EISDIR || error == not_regular_file; }
+
+int open_regular_for_reading(const std::string& path, int& error) {
+    // O_NONBLOCK: a FIFO opens at once instead of waiting for a writer.
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (file.fd < 0) {
+        error = classify_open_error(path, errno);
+        return -1;
+    }
+    struct stat info {};
+    if (::fstat(file.fd, &info) != 0 || !clear_nonblocking(file.fd)) {
+        error = errno;
+        return -1;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        error = S_ISDIR(info.st_mode) ? EISDIR : not_regular_file;
+        return -1;
+    }
+    error = 0;
+    const int fd = file.fd;
+    file.fd = -1;
+    return fd;
+}
+
 SafeWriteResult replace_file(const std::string& path, std::string_view contents) {
     std::optional<std::string> target = follow_links(path);
     if (!target) return failure(true);
-    struct stat info {};
-    if (::stat(target->c_str(), &info) != 0) {
-        if (errno != ENOENT) return failure(true);
-        return write_by_rename(*target, contents, nullptr);
+    // Opened as a write would open it, without truncating it and without
+    // waiting on a FIFO: what the user may not write is refused here.
+    FileDescriptor file(
+        ::open(target->c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
+    if (file.fd < 0) {
+        if (errno == ENOENT) {
+            bool in_place = false;
+            return write_by_rename(*target, contents, nullptr, in_place);
+        }
+        const int error = classify_open_error(*target, errno);
+        if (error == not_regular_file) return not_regular();
+        errno = error;
+        return failure(true);
     }
-    if (!S_ISREG(info.st_mode)) return write_directly(*target, contents);
-    return write_by_rename(*target, contents, &info);
+    struct stat info {};
+    if (::fstat(file.fd, &info) != 0 || !clear_nonblocking(file.fd)) return failure(true);
+    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) return write_to_device(file, contents);
+    if (!S_ISREG(info.st_mode)) return not_regular();
+    return replace_regular(*target, file, info, contents);
 }
 
 }  // namespace platform

@@ -1,7 +1,14 @@
-// Replacing a file safely: the data is written to a temporary file in the
-// same directory and renamed over the old one only when every byte was
-// written. A symbolic link is followed; a name that is not a regular file
-// (a device) is written directly.
+// Opening and replacing files safely.
+//
+// Reading opens regular files only, and nothing ever waits on a FIFO put in
+// a file's place. A file is replaced by writing a temporary file in the same
+// directory and renaming it over the old one only when every byte was
+// written, and a save never does more than writing the file would: a
+// symbolic link is followed only where the kernel follows it (not a link of
+// another owner in a sticky world-writable directory), a file the user could
+// not open for writing is refused, and owner, group and mode are kept; where
+// a rename cannot keep them (another owner, other hard links) the file is
+// written in place. A device is written directly.
 #pragma once
 
 #include <string>
@@ -9,10 +16,35 @@
 
 namespace platform {
 
+// Closes its descriptor when it goes out of scope.
+struct FileDescriptor {
+    int fd = -1;
+    explicit FileDescriptor(int value) : fd(value) {}
+    ~FileDescriptor();
+    FileDescriptor(FileDescriptor&& other) noexcept : fd(other.fd) { other.fd = -1; }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(FileDescriptor&&) = delete;
+    void close();
+};
+
+// The error of a name that is neither a regular file nor, for a save, a
+// device: a FIFO, a socket.
+constexpr int not_regular_file = -1;
+// The reason for an error: "not a regular file", or the system's text.
+std::string file_error_text(int error);
+// True for the errors of a name that was found but is no regular file (a
+// directory, a FIFO, a device), which no further attempt will change.
+bool refused_as_not_regular(int error);
+
+// Opens a regular file for reading: its descriptor, or -1 with `error` set
+// to the errno of the open, EISDIR for a directory, or not_regular_file.
+int open_regular_for_reading(const std::string& path, int& error);
+
 struct SafeWriteResult {
     bool ok = false;
-    bool open_failed = false;  // the file could not be created at all
-    int error = 0;             // errno of the failure
+    bool open_failed = false;  // the file could not be created or opened for writing
+    int error = 0;             // errno of the failure, or not_regular_file
 };
 
 SafeWriteResult replace_file(const std::string& path, std::string_view contents);

@@ -1,6 +1,9 @@
 #include "shell/menus.h"
 
 #include <array>
+#include <exception>
+#include <new>
+#include <stdexcept>
 #include <string>
 
 #include "console/keyboard.h"
@@ -84,6 +87,22 @@ void main_loop() {
         run_main_item(index);
         console::menu_set_selection(index);
     }
+}
+
+void end_on_uncaught_exception() {
+    try {
+        throw;
+    } catch (const std::bad_alloc&) {
+        platform::print("Error allocating memory.  Program aborting.\n");
+    } catch (const std::length_error&) {
+        // A size beyond anything the heap could give.
+        platform::print("Error allocating memory.  Program aborting.\n");
+    } catch (const std::exception& error) {
+        platform::print("Unexpected error (%s).  Program aborting.\n", error.what());
+    } catch (...) {
+        platform::print("Unexpected error.  Program aborting.\n");
+    }
+    platform::exit_program(255);
 }
 
 void display_menu() {

@@ -2,8 +2,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
-#include <memory>
 #include <new>
 #include <optional>
 #include <vector>
@@ -12,6 +10,7 @@
 #include "console/prompts.h"
 #include "console/typed_line.h"
 #include "datafile/data_file.h"
+#include "datafile/number_stream.h"
 #include "platform/directory.h"
 #include "platform/safe_file.h"
 #include "platform/terminal.h"
@@ -20,11 +19,6 @@
 
 namespace transform {
 namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using InputFile = std::unique_ptr<std::FILE, FileCloser>;
 
 void exit_routine(const char* message) {
     platform::print("%s", message);
@@ -36,14 +30,14 @@ void exit_routine(const char* message) {
 // failed "%lf" may have taken the start of a word ("n" of "n5"), and the
 // number after it must not come back.
 struct ValueReader {
-    std::FILE* file = nullptr;
+    datafile::TextStream& stream;
     double last = 0.0;  // stands for every value after the end
     bool ended = false;
 };
 
 double next_value(ValueReader& reader) {
     double value = 0.0;
-    if (!reader.ended && std::fscanf(reader.file, "%lf", &value) == 1) {
+    if (!reader.ended && datafile::stream_scan_double(reader.stream, value)) {
         reader.last = value;
     } else {
         reader.ended = true;
@@ -59,7 +53,8 @@ void append_formatted(std::string& text, const char* format, auto... values) {
     text.resize(at + static_cast<std::size_t>(length));
 }
 
-std::vector<double> multiply_values(std::FILE* first, std::FILE* second, int count) {
+std::vector<double> multiply_values(datafile::TextStream& first, datafile::TextStream& second,
+                                    int count) {
     try {
         return read_products(first, second, count);
     } catch (const std::bad_alloc&) {
@@ -77,23 +72,43 @@ void write_products(const std::optional<std::string>& name, const std::vector<do
                      : platform::replace_file(path, product_file_text(products));
     if (result.ok) return;
     if (result.open_failed) {
+        if (!path.empty()) {
+            platform::print("%s: %s\n", platform::printable_name(path).c_str(),
+                            platform::file_error_text(result.error).c_str());
+        }
         exit_routine("Error opening output file.  Exiting routine.\n");
         return;
     }
     platform::print("Error writing output file %s: %s\n", platform::printable_name(path).c_str(),
-                    std::strerror(result.error));
+                    platform::file_error_text(result.error).c_str());
     exit_routine("Exiting routine.\n");
+}
+
+// An input opened for reading: a regular file, never waited on. Says why
+// when it cannot be.
+bool open_input(const std::string& path, platform::FileDescriptor& file) {
+    int error = 0;
+    file.fd = platform::open_regular_for_reading(path, error);
+    if (file.fd >= 0) return true;
+    platform::print("%s: %s\n", platform::printable_name(path).c_str(),
+                    platform::file_error_text(error).c_str());
+    return false;
 }
 
 }  // namespace
 
-std::optional<int> read_product_count(std::FILE* file) {
+std::optional<int> read_product_count(datafile::TextStream& stream) {
+    // "%d %*f %*f": the count (a plain integer, as the data-file reader
+    // takes it), the minimum and maximum skipped.
     int count = 0;
-    if (std::fscanf(file, "%d %*f %*f", &count) < 1) return std::nullopt;
+    if (!datafile::stream_read_count(stream, count)) return std::nullopt;
+    double skipped = 0.0;
+    if (datafile::stream_scan_double(stream, skipped)) datafile::stream_scan_double(stream, skipped);
     return count;
 }
 
-std::vector<double> read_products(std::FILE* first, std::FILE* second, int count) {
+std::vector<double> read_products(datafile::TextStream& first, datafile::TextStream& second,
+                                  int count) {
     std::vector<double> products(static_cast<std::size_t>(count));
     ValueReader first_values{first};
     ValueReader second_values{second};
@@ -125,14 +140,16 @@ void multiply_command() {
 }
 
 void data_multiply(const std::string& first_path, const std::string& second_path) {
-    const InputFile first(std::fopen(first_path.c_str(), "r"));
-    const InputFile second(std::fopen(second_path.c_str(), "r"));
-    if (!first || !second) {
+    platform::FileDescriptor first_file(-1);
+    platform::FileDescriptor second_file(-1);
+    if (!open_input(first_path, first_file) || !open_input(second_path, second_file)) {
         exit_routine("Error opening data file.  Exiting routine.\n");
         return;
     }
-    const std::optional<int> first_count = read_product_count(first.get());
-    const std::optional<int> second_count = read_product_count(second.get());
+    datafile::TextStream first = datafile::stream_over_descriptor(first_file.fd);
+    datafile::TextStream second = datafile::stream_over_descriptor(second_file.fd);
+    const std::optional<int> first_count = read_product_count(first);
+    const std::optional<int> second_count = read_product_count(second);
     if (!first_count || !second_count) {
         exit_routine("A data file does not begin with a number of points.  Exiting routine.\n");
         return;
@@ -152,7 +169,7 @@ void data_multiply(const std::string& first_path, const std::string& second_path
     platform::print("Enter filespec for output file\n");
     const std::optional<std::string> name =
         console::read_path_line(console::console_read_line, platform::max_path_bytes, "name");
-    write_products(name, multiply_values(first.get(), second.get(), *first_count));
+    write_products(name, multiply_values(first, second, *first_count));
 }
 
 }  // namespace transform

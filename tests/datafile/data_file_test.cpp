@@ -91,6 +91,9 @@ TEST_F(DataFile, LoadCases) {
         {"line structure not needed", "4 1 4 1 2\r\n3\t4", 4, 4, false, 1, 4},
         {"fixed six decimals", "2 1.000000 2.000000\n1.000000\n2.000000\n", 2, 2, false, 1, 2},
         {"header without a range", "4\n", 4, 0, false, 0, 0},
+        {"a megabyte line", "4 1 4\n1" + std::string(1 << 20, ' ') + "2 3 4\n", 4, 4, false, 1, 4},
+        {"nothing after the count-th value is read", "2 1 2\n1 2 " + std::string(1 << 20, 'x'), 2,
+         2, false, 1, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -125,34 +128,47 @@ TEST_F(DataFile, ZeroFillNoticeWaitsForAKeyAndClears) {
     EXPECT_THROW(datafile::load_data_file(path), testsupport::ProgramExit);
 }
 
-TEST_F(DataFile, CountsAbove4096EndTheProgram) {
+// Too many points for an array: refused with the count and the limit,
+// before any notice, and the program goes on.
+TEST_F(DataFile, CountsAbove4096AreRefused) {
+    for (const char* count : {"4097", "8192", "30000", "2147483647"}) {
+        SCOPED_TRACE(count);
+        std::string path = file("big.dat", std::string(count) + " 0 1\n1\n2\n");
+        testsupport::ConsoleScript script("k");
+        EXPECT_FALSE(datafile::load_data_file(path).has_value());
+        EXPECT_EQ(script.output(), "Data file " + path + " holds " + count +
+                                       " points; at most 4096 points can be read.\n"
+                                       "Press any key to continue\n\x1b[2J\x1b[H");
+    }
+}
+
+// The count must be a plain integer: a file without the header line (one
+// value a line, as other tools write them) is refused, not read as if its
+// first value were a count.
+TEST_F(DataFile, CountTokenThatIsNoPlainIntegerIsRefused) {
     struct Case {
-        const char* count;
-        bool notice;
-        const char* fill_line;
+        const char* header;
+        bool accepted;
     };
     const Case cases[] = {
-        {"4097", true, "zero-fill the 4097 data points to make a 8192 point set\n"},
-        {"8192", false, ""},
-        {"30000", true, "zero-fill the 30000 data points to make a 32768 point set\n"},
+        {"8", true},     {"8.0", false}, {"8e0", false}, {"3.000000000000000000e+00", false},
+        {"8x", false},   {" 8", true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.count);
-        std::string path = file("big.dat", std::string(c.count) + " 0 1\n1\n2\n");
-        testsupport::ConsoleScript script(" ");
-        int status = 0;
-        try {
-            datafile::load_data_file(path);
-        } catch (const testsupport::ProgramExit& exit) {
-            status = exit.status;
-        }
-        EXPECT_EQ(status, 255);
-        std::string output = script.output();
-        EXPECT_EQ(contains(output, zero_fill_notice), c.notice);
-        EXPECT_TRUE(contains(output, c.fill_line));
-        EXPECT_TRUE(contains(output, "Error allocating memory.  Program aborting.\n"));
-        if (c.notice) {
-            EXPECT_LT(output.find(zero_fill_notice), output.find("Error allocating"));
+        SCOPED_TRACE(c.header);
+        std::string path = file("header.dat", std::string(c.header) + " 1 8\n" + numbered_values(1, 8));
+        testsupport::ConsoleScript script("k");
+        std::optional<datafile::LoadedData> data = datafile::load_data_file(path);
+        EXPECT_EQ(data.has_value(), c.accepted);
+        if (c.accepted) {
+            EXPECT_EQ(data->n, 8);
+            EXPECT_EQ(data->values[7], 8.0);
+            EXPECT_EQ(script.output(), "");
+        } else {
+            EXPECT_EQ(script.output(), "Data file " + path +
+                                           " does not begin with a valid number of points.\n"
+                                           "A data file begins with a line \"count minimum maximum\".\n"
+                                           "Press any key to continue\n\x1b[2J\x1b[H");
         }
     }
 }
@@ -189,6 +205,7 @@ TEST_F(DataFile, UnreadableCountIsRefusedWithAMessage) {
         std::string output = script.output();
         EXPECT_TRUE(contains(output, "Data file " + path +
                                          " does not begin with a valid number of points.\n"
+                                         "A data file begins with a line \"count minimum maximum\".\n"
                                          "Press any key to continue\n"));
     }
 }

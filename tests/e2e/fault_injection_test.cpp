@@ -4,6 +4,7 @@
 // input ending at every kind of prompt. Nothing saved before may be lost,
 // nothing may be left half-written, and the terminal must come back.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -147,9 +148,22 @@ TEST(FullDisk, PrinterListingOnAFullDeviceIsReported) {
 // ---------------------------------------------------------------------------
 // A data file taken away between the listing and the load.
 
-testing::AssertionResult list_for_forward_transform(PtySession& s) {
-    if (auto shown = open_forward_file_list(s, "sine.dat", 1); !shown) return shown;
+// The file dialogue up to a listing of sine.dat alone.
+testing::AssertionResult list_sine(PtySession& s) {
+    if (auto shown = wait_for_text(s, "Enter new path"); !shown) return shown;
+    press(s, "\r");
+    if (auto shown = wait_for_text(s, "Enter file format"); !shown) return shown;
+    press(s, "sine.dat\r");
+    if (auto shown = wait_for_text(s, "Number of matching files: 1"); !shown) return shown;
     return wait_for_text_at(s, 2, 0, "sine.dat");
+}
+
+testing::AssertionResult list_for_forward_transform(PtySession& s) {
+    if (auto shown = wait_for_text(s, "MAIN MENU"); !shown) return shown;
+    press(s, "C");
+    if (auto shown = wait_for_text(s, "Press any key to continue."); !shown) return shown;
+    press(s, " ");
+    return list_sine(s);
 }
 
 // Deleted: the designed fatal end, with its message and the reason still
@@ -184,6 +198,45 @@ TEST(VanishedDataFile, ReplacedByADirectoryIsRefused) {
     press(s, "a");
     EXPECT_EQ(wait_exit(s), 0);
     EXPECT_TRUE(terminal_given_back(s));
+}
+
+// A FIFO put in its place would wait for a writer for ever: it is refused
+// at once, as the data file and as either input of the multiply command,
+// and the program goes on.
+TEST(VanishedDataFile, ReplacedByAFifoIsRefusedAtOnce) {
+    struct Case {
+        const char* command;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"forward transform", "not a regular file"},
+        {"multiply", "sine.dat: not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        KorvaneRun run(standard_cnf);
+        copy_into(run.dir, source_path("examples/sine.dat"));
+        PtySession& s = run.session;
+        if (std::string(c.command) == "multiply") {
+            ASSERT_TRUE(wait_for_text(s, "MAIN MENU"));
+            press(s, "E");
+            ASSERT_TRUE(list_sine(s));
+            press(s, "\r");
+            ASSERT_TRUE(list_sine(s));
+        } else {
+            ASSERT_TRUE(list_for_forward_transform(s));
+        }
+        fs::remove(run.dir.path / "sine.dat");
+        ASSERT_EQ(mkfifo((run.dir.path / "sine.dat").c_str(), 0600), 0);
+        press(s, "\r");
+        ASSERT_TRUE(wait_for_text(s, c.refusal));
+        EXPECT_TRUE(screen_contains(s, "Error opening data file")) << screen_dump(s);
+        press(s, " ");
+        ASSERT_TRUE(wait_for_text(s, "MAIN MENU"));
+        press(s, "a");
+        EXPECT_EQ(wait_exit(s), 0);
+        EXPECT_TRUE(terminal_given_back(s));
+    }
 }
 
 // ---------------------------------------------------------------------------

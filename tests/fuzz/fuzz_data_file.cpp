@@ -1,6 +1,7 @@
 // The data-file reader as a whole, on any text: header, values and zero
 // fill, against a reading of its own with strtol and strtod (which "%d" and
 // "%lg" are defined by).
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -30,13 +31,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text(reinterpret_cast<const char*>(data), size);
     const datafile::DataText parsed = datafile::parse_data_text(text);
 
-    // The count: "%d" takes a decimal integer after blanks; one out of the
-    // int range is no count at all.
+    // The count: a decimal integer after blanks, followed by a blank or the
+    // end; one out of the int range is no count at all.
     const char* at = text.c_str();
     char* stop = nullptr;
     errno = 0;
     const long count = std::strtol(at, &stop, 10);
-    const bool readable = stop != at && errno == 0 && count >= INT_MIN && count <= INT_MAX;
+    const bool ends_plainly =
+        stop == text.c_str() + text.size() || (*stop != '\0' && std::isspace(*stop));
+    const bool readable = stop != at && errno == 0 && count >= INT_MIN && count <= INT_MAX &&
+                          ends_plainly;
     check(parsed.count_valid == (readable && count > 0));
     if (!parsed.count_valid) {
         check(!parsed.data);

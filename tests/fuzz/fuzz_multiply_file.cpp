@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "datafile/number_stream.h"
 #include "transform/multiply.h"
 
 namespace {
@@ -32,11 +33,13 @@ Stream open_text(std::string& text) {
 }
 
 // The values after the header as "%lf" reads them one at a time, without
-// the repetition rule: the reading stops at the first failure.
+// the repetition rule: the reading stops at the first failure. The count
+// is a plain integer, so the range starts right after its digits.
 std::vector<double> plain_values(std::string& text) {
     Stream stream = open_text(text);
     int count = 0;
-    if (std::fscanf(stream.get(), "%d %*f %*f", &count) < 1) return {};
+    if (std::fscanf(stream.get(), "%d", &count) < 1) return {};
+    std::fscanf(stream.get(), " %*f %*f");
     std::vector<double> values;
     double value = 0.0;
     while (values.size() < static_cast<std::size_t>(transform::max_products) &&
@@ -62,17 +65,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string first_text = input.substr(0, split);
     std::string second_text = split == std::string::npos ? std::string() : input.substr(split + 1);
 
-    Stream first = open_text(first_text);
-    Stream second = open_text(second_text);
-    check(first && second);
-    const std::optional<int> first_count = transform::read_product_count(first.get());
-    const std::optional<int> second_count = transform::read_product_count(second.get());
+    datafile::TextStream first = datafile::stream_over_text(first_text);
+    datafile::TextStream second = datafile::stream_over_text(second_text);
+    const std::optional<int> first_count = transform::read_product_count(first);
+    const std::optional<int> second_count = transform::read_product_count(second);
     // As data_multiply goes on: equal counts in the range it accepts.
     if (!first_count || !second_count || *first_count != *second_count) return 0;
     const int count = *first_count;
     if (count < 1 || count > transform::max_products) return 0;
 
-    const std::vector<double> products = transform::read_products(first.get(), second.get(), count);
+    const std::vector<double> products = transform::read_products(first, second, count);
     check(products.size() == static_cast<std::size_t>(count));
     const std::vector<double> a = plain_values(first_text);
     const std::vector<double> b = plain_values(second_text);

@@ -1,6 +1,7 @@
 #include "output/hpgl.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cmath>
@@ -279,12 +280,20 @@ TEST_F(HpglFile, AnExistingFileIsReplaced) {
 
 TEST_F(HpglFile, OpenFailureIsReportedAndWaitsForAKeyboardKey) {
     shell::wait_key = hook_key;  // must not be the key that is waited for
-    for (const std::string& name : {path_of("no-such-dir/plot.hpgl"), std::string()}) {
-        SCOPED_TRACE(name);
-        testsupport::ConsoleScript script(name + "\n");
+    ASSERT_EQ(mkfifo(path_of("fifo.hpgl").c_str(), 0600), 0);
+    struct Case {
+        std::string name;
+        std::string reason;  // the line before the message
+    };
+    for (const Case& c : {Case{path_of("no-such-dir/plot.hpgl"),
+                               path_of("no-such-dir/plot.hpgl") + ": No such file or directory\n"},
+                          Case{path_of("fifo.hpgl"), path_of("fifo.hpgl") + ": not a regular file\n"},
+                          Case{"", ""}}) {
+        SCOPED_TRACE(c.name);
+        testsupport::ConsoleScript script(c.name + "\n");
         // The key wait reaches the end of the script.
         EXPECT_THROW(output::hpgl_bar_chart(four_points, 4, 0.0, 1.0), testsupport::ProgramExit);
-        EXPECT_NE(script.output().find("Enter filename for HPGL file\n"
+        EXPECT_NE(script.output().find("Enter filename for HPGL file\n" + c.reason +
                                        "Error opening output file.  Press any key to exit routine.\n"),
                   std::string::npos);
     }

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -98,17 +102,58 @@ TEST_F(Printer, PipesEachJobToTheCommand) {
     EXPECT_EQ(read_all(file), "first job\nsecond job\n");
 }
 
-TEST_F(Printer, ReportsAFailingCommandWithoutDyingOfSigpipe) {
-    target("|exit 3");
+// The command's own exit status is the reason, also when it stopped
+// reading first (which a write sees as a broken pipe).
+TEST_F(Printer, ReportsAFailingCommandByItsStatus) {
     const std::string line(1000, 'x');
-    for (int i = 0; i < 200; ++i) platform::printer_print("%s\n", line.c_str());
-    EXPECT_FALSE(platform::printer_flush());
-    EXPECT_FALSE(platform::printer_error().empty());
+    struct Case {
+        const char* command;
+        int lines;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"|exit 3", 200, "the command exited with status 3"},
+        {"|false", 1, "the command exited with status 1"},
+        {"|read line; exit 4", 1, "the command exited with status 4"},
+        {"|kill -9 $$", 200, "the command ended on signal 9"},
+    };
+    for (const Case& c : cases) {
+        target(c.command);
+        for (int i = 0; i < c.lines; ++i) platform::printer_print("%s\n", line.c_str());
+        EXPECT_FALSE(platform::printer_flush()) << c.command;
+        EXPECT_EQ(platform::printer_error(), c.reason) << c.command;
+    }
+}
 
-    target("|read line; exit 4");
-    platform::printer_print("one line\n");
-    EXPECT_FALSE(platform::printer_flush());
-    EXPECT_EQ(platform::printer_error(), "the print command exited with status 4");
+// Nothing freezes: a command that never reads and never ends, with a short
+// or a long listing, and a FIFO nobody reads, are reported within seconds.
+TEST_F(Printer, AStuckPrinterIsReportedWithinSeconds) {
+    const fs::path fifo = dir_ / "printer.fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string line(1000, 'x');
+    struct Case {
+        std::string setting;
+        int lines;
+        bool fifo_held_open;  // by a reader that never reads
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"|exec sleep 20 >/dev/null 2>&1", 1, false, "the command did not end within 5 seconds"},
+        {"|exec sleep 20 >/dev/null 2>&1", 300, false, "the command stalled and was stopped"},
+        {fifo.string(), 1, false, "cannot open " + fifo.string() + ": No such device or address"},
+        {fifo.string(), 300, true, "the printer took nothing for 5 seconds"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        const int reader = c.fifo_held_open ? ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+        target(c.setting);
+        for (int i = 0; i < c.lines; ++i) platform::printer_print("%s\n", line.c_str());
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(platform::printer_flush());
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
+        EXPECT_EQ(platform::printer_error(), c.reason);
+        if (reader >= 0) ::close(reader);
+    }
 }
 
 TEST_F(Printer, ClosesAnOpenPipeAtExit) {

@@ -128,3 +128,118 @@ TEST_F(SafeFile, AFailedReplacementKeepsTheOldFileIntact) {
 }
 
 }  // namespace
+
+namespace {
+
+struct stat status_of(const std::string& path) {
+    struct stat info {};
+    EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
+    return info;
+}
+
+// Nothing but a regular file (or, for a save, a device) is opened, and
+// nothing waits on a FIFO that has no reader or writer.
+TEST_F(SafeFile, AFifoIsRefusedAtOnce) {
+    const std::string fifo = dir + "/pipe.dat";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    platform::SafeWriteResult saved = platform::replace_file(fifo, "1 0 0\n0\n");
+    EXPECT_FALSE(saved.ok);
+    EXPECT_TRUE(saved.open_failed);
+    EXPECT_EQ(saved.error, platform::not_regular_file);
+    EXPECT_EQ(platform::file_error_text(saved.error), "not a regular file");
+    EXPECT_EQ(names(), std::set<std::string>{"pipe.dat"});
+
+    struct Case {
+        std::string path;
+        int error;
+    };
+    write("plain.dat", "1 0 0\n0\n");
+    for (const Case& c : {Case{fifo, platform::not_regular_file}, Case{"/dev/zero", platform::not_regular_file},
+                          Case{dir, EISDIR}, Case{dir + "/none.dat", ENOENT}, Case{dir + "/plain.dat", 0}}) {
+        int error = -99;
+        const int fd = platform::open_regular_for_reading(c.path, error);
+        EXPECT_EQ(error, c.error) << c.path;
+        EXPECT_EQ(fd >= 0, c.error == 0) << c.path;
+        if (fd >= 0) ::close(fd);
+    }
+}
+
+// A file with other hard links is written in place: every name sees the
+// new contents, and it stays one file.
+TEST_F(SafeFile, AFileWithOtherLinksIsWrittenInPlace) {
+    write("one.dat", "a much longer old text\n");
+    ASSERT_EQ(::link((dir + "/one.dat").c_str(), (dir + "/two.dat").c_str()), 0);
+    const ino_t inode = status_of(dir + "/one.dat").st_ino;
+    EXPECT_TRUE(platform::replace_file(dir + "/one.dat", "new\n").ok);
+    EXPECT_EQ(contents_of(dir + "/two.dat"), "new\n");
+    EXPECT_EQ(status_of(dir + "/one.dat").st_ino, inode);
+    EXPECT_EQ(names(), (std::set<std::string>{"one.dat", "two.dat"}));
+
+    // Only here can a failed write cost the old contents; it is reported.
+    platform::inject_write_failure(platform::WriteStep::write, ENOSPC);
+    platform::SafeWriteResult failed = platform::replace_file(dir + "/one.dat", "newer text\n");
+    platform::inject_write_failure(platform::WriteStep::none, 0);
+    EXPECT_FALSE(failed.ok);
+    EXPECT_FALSE(failed.open_failed);
+    EXPECT_EQ(failed.error, ENOSPC);
+}
+
+// The replacement is the same file to everyone but its contents: owner,
+// group and mode stay (run as root, the owner can be given back).
+TEST_F(SafeFile, OwnerGroupAndModeAreKept) {
+    if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another owner needs root";
+    write("theirs.dat", "old\n");
+    const std::string path = dir + "/theirs.dat";
+    ASSERT_EQ(::chown(path.c_str(), 4321, 8765), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 0604), 0);
+    EXPECT_TRUE(platform::replace_file(path, "new\n").ok);
+    const struct stat info = status_of(path);
+    EXPECT_EQ(info.st_uid, 4321u);
+    EXPECT_EQ(info.st_gid, 8765u);
+    EXPECT_EQ(info.st_mode & 07777, 0604u);
+    EXPECT_EQ(contents_of(path), "new\n");
+}
+
+// In a sticky world-writable directory a symbolic link is followed only
+// when it is the user's own or the directory owner's, as the kernel's
+// protected_symlinks rule has it, whatever the system's setting.
+TEST_F(SafeFile, LinksOfOthersInASharedDirectoryAreNotFollowed) {
+    if (::geteuid() != 0) GTEST_SKIP() << "planting another user's link needs root";
+    const std::string shared = dir + "/shared";
+    fs::create_directory(shared);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    write("victim.dat", "precious\n");
+    struct Case {
+        const char* name;
+        uid_t link_owner;
+        uid_t directory_owner;
+        bool followed;
+    };
+    const Case cases[] = {
+        {"planted.dat", 4321, 0, false},
+        {"mine.dat", 0, 0, true},
+        {"owners.dat", 4321, 4321, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(::chown(shared.c_str(), c.directory_owner, 0), 0);
+        const std::string link = shared + "/" + c.name;
+        fs::create_symlink(dir + "/victim.dat", link);
+        ASSERT_EQ(::lchown(link.c_str(), c.link_owner, c.link_owner), 0);
+        platform::SafeWriteResult result = platform::replace_file(link, "chosen\n");
+        EXPECT_EQ(result.ok, c.followed);
+        if (!c.followed) {
+            EXPECT_TRUE(result.open_failed);
+            EXPECT_EQ(result.error, EACCES);
+        }
+        EXPECT_EQ(contents_of(dir + "/victim.dat"), c.followed ? "chosen\n" : "precious\n");
+        EXPECT_TRUE(fs::is_symlink(link));
+        write("victim.dat", "precious\n");
+    }
+    // The same link outside a shared directory is followed.
+    ASSERT_EQ(::chmod(shared.c_str(), 0777), 0);
+    ASSERT_EQ(::chown(shared.c_str(), 0, 0), 0);
+    EXPECT_TRUE(platform::replace_file(shared + "/planted.dat", "chosen\n").ok);
+}
+
+}  // namespace

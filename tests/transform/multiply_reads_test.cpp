@@ -1,30 +1,27 @@
 // The multiply command's reads and its output text, on in-memory streams.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "datafile/number_stream.h"
 #include "transform/multiply.h"
 
 namespace {
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using Stream = std::unique_ptr<std::FILE, FileCloser>;
+std::optional<int> count_of(const std::string& text) {
+    datafile::TextStream stream = datafile::stream_over_text(text);
+    return transform::read_product_count(stream);
+}
 
-Stream stream_of(std::string& text) { return Stream(fmemopen(text.data(), text.size(), "r")); }
-
-std::vector<double> products_of(std::string first_text, std::string second_text) {
-    Stream first = stream_of(first_text);
-    Stream second = stream_of(second_text);
-    std::optional<int> first_count = transform::read_product_count(first.get());
-    std::optional<int> second_count = transform::read_product_count(second.get());
+std::vector<double> products_of(const std::string& first_text, const std::string& second_text) {
+    datafile::TextStream first = datafile::stream_over_text(first_text);
+    datafile::TextStream second = datafile::stream_over_text(second_text);
+    std::optional<int> first_count = transform::read_product_count(first);
+    std::optional<int> second_count = transform::read_product_count(second);
     EXPECT_TRUE(first_count && second_count && *first_count == *second_count);
-    return transform::read_products(first.get(), second.get(), first_count.value_or(0));
+    return transform::read_products(first, second, first_count.value_or(0));
 }
 
 TEST(MultiplyReads, ProductsOfTheValuesWhateverTheHeadersSay) {
@@ -54,13 +51,21 @@ TEST(MultiplyReads, AFileThatRunsShortRepeatsItsLastValue) {
     }
 }
 
+// The count is a plain integer, as for the data-file reader: a file
+// without the header line has none.
 TEST(MultiplyReads, AHeaderWithoutACountReadsAsNone) {
-    for (std::string text : {"", "x 1 2\n", "   \n"}) {
-        Stream stream(text.empty() ? std::fopen("/dev/null", "r") : stream_of(text).release());
-        EXPECT_FALSE(transform::read_product_count(stream.get())) << text;
+    for (const char* text : {"", "x 1 2\n", "   \n", "3.000000e+00\n1\n", "8e0 0 0\n", "8x\n"}) {
+        EXPECT_FALSE(count_of(text)) << text;
     }
-    std::string only_count = "5\n";
-    EXPECT_EQ(transform::read_product_count(stream_of(only_count).get()), 5);
+    EXPECT_EQ(count_of("5\n"), 5);
+    EXPECT_EQ(count_of(" 8 0 0\n"), 8);
+}
+
+// The header's range is skipped as "%*f" skips it, so a value list that
+// starts in the wrong place starts there for fscanf too.
+TEST(MultiplyReads, TheRangeIsSkippedAsFscanfSkipsIt) {
+    EXPECT_EQ(products_of("2 0 x 3 4\n", "2 0 0 1 1\n"), (std::vector<double>{0, 0}));
+    EXPECT_EQ(products_of("2 1e+ 2 5 7\n", "2 0 0 1 1\n"), (std::vector<double>{5, 7}));
 }
 
 TEST(MultiplyOutput, FixedSixDecimalsWithCountMinimumAndMaximum) {

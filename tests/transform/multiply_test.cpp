@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cerrno>
+#include <filesystem>
 #include <string>
 
 #include "command_fixture.h"
@@ -95,10 +98,29 @@ TEST_F(Multiply, UnreadableCountIsRefused) {
               std::string::npos);
 }
 
+// Anything but a regular file is refused at once, a FIFO with no writer
+// too, with the reason.
 TEST_F(Multiply, InputThatCannotBeOpened) {
-    testsupport::ConsoleScript script(" ");
-    transform::data_multiply(path("missing.dat").string(), path("missing.dat").string());
-    EXPECT_EQ(script.output(), "Error opening data file.  Exiting routine.\nPress any key to continue...\n");
+    write_text("a.dat", "1 0 0\n2\n");
+    ASSERT_EQ(mkfifo(path("fifo.dat").c_str(), 0600), 0);
+    std::filesystem::create_directory(path("dir.dat"));
+    struct Case {
+        const char* name;
+        const char* reason;
+    };
+    for (const Case& c : {Case{"missing.dat", "No such file or directory"},
+                          Case{"fifo.dat", "not a regular file"}, Case{"dir.dat", "Is a directory"}}) {
+        for (bool first : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (first ? " first" : " second"));
+            testsupport::ConsoleScript script(" ");
+            const std::string bad = path(c.name).string();
+            const std::string good = path("a.dat").string();
+            transform::data_multiply(first ? bad : good, first ? good : bad);
+            EXPECT_EQ(script.output(), bad + ": " + c.reason +
+                                           "\nError opening data file.  Exiting routine.\n"
+                                           "Press any key to continue...\n");
+        }
+    }
 }
 
 // An empty name or a bad path is the only way out at the name prompt.

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -117,8 +118,10 @@ ScriptResult run_script(const ScriptOptions& options) {
     }
     in.close_write();
     int status = 0;
-    waitpid(pid, &status, 0);
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
     result.status = decode_wait_status(status);
+    result.peak_memory_kb = usage.ru_maxrss;
     return result;
 }
 

@@ -24,6 +24,7 @@ struct ScriptResult {
     std::string err;
     int status = -1;  // WEXITSTATUS, or 128 + signal
     bool timed_out = false;
+    long peak_memory_kb = 0;  // the program's largest resident size
 };
 
 ScriptResult run_script(const ScriptOptions& options);

@@ -1,0 +1,236 @@
+// Hostile and unlucky files: sizes that must cost no memory, FIFOs that must
+// not hang a command, shared directories and other users' files that a save
+// must not get round, and print commands that fail or never finish.
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "support/korvane.h"
+#include "support/text_count.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// The forward transform of one file, its second component "Quit": the keys
+// up to the first save prompt.
+std::string forward_transform_of(const std::string& name) {
+    return "C " + pick(name) + " " + quit_dialogue();
+}
+
+// A file of `size` bytes whose first bytes are `head`, the rest a hole.
+void write_sparse(const TempDir& dir, const std::string& name, const std::string& head,
+                  long long size) {
+    const fs::path path = write_file(dir, name, head);
+    fs::resize_file(path, static_cast<std::uintmax_t>(size));
+}
+
+// ---------------------------------------------------------------------------
+// Memory bounded by what is used, not by the file.
+
+TEST(HugeDataFile, IsAnsweredAtOnceInSmallMemory) {
+    struct Case {
+        const char* name;
+        std::string head;
+        long long size;
+        std::string keys_after_pick;
+        const char* answer;
+    };
+    const Case cases[] = {
+        {"sparse 600 MB", "", 600LL << 20, " A", "does not begin with a valid number of points"},
+        {"four points, then 400 MB of junk", "4 1 4\n1\n2\n3\n4\n", 400LL << 20,
+         " " + quit_dialogue() + "\n\nA", "Enter the filespec for the Amplitude data file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir = make_work_dir();
+        write_sparse(dir, "huge.dat", c.head, c.size);
+        const Clock::time_point start = Clock::now();
+        ScriptResult r = run_script(korvane_script(dir, "C " + pick("huge.dat") + c.keys_after_pick));
+        const auto took = Clock::now() - start;
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.out.find(c.answer), std::string::npos);
+        EXPECT_LT(r.peak_memory_kb, 64 * 1024) << "the program grew with the file";
+        EXPECT_LT(took, std::chrono::seconds(3));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// A FIFO as a save target is refused at once, and the name asked again or
+// the command left, by every kind of save.
+
+TEST(FifoSaveTarget, IsRefusedAtOnceByEveryKindOfSave) {
+    struct Case {
+        const char* writer;
+        std::string keys;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"data file", forward_transform_of("sine.dat") + "out.fifo\n\n\nA",
+         "Error opening data file out.fifo\n. not a regular file\n"
+         "Enter the filespec for the Amplitude data file or <CR> to discard\n"},
+        {"HPGL plot", "JB" + pick("sine.dat") + "out.fifo\n AA",
+         "out.fifo: not a regular file\nError opening output file.  Press any key to exit routine.\n"},
+        {"multiply output", "E" + pick("sine.dat") + pick("sine.dat") + "out.fifo\n A",
+         "out.fifo: not a regular file\nError opening output file.  Exiting routine.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.writer);
+        TempDir dir = make_work_dir(standard_cnf, {"examples/sine.dat"});
+        ASSERT_EQ(mkfifo((dir.path / "out.fifo").c_str(), 0600), 0);
+        ScriptOptions script = korvane_script(dir, c.keys);
+        script.timeout = std::chrono::seconds(5);
+        ScriptResult r = run_script(script);
+        ASSERT_FALSE(r.timed_out) << "the save waited on the FIFO";
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(testsupport::count_of(r.out, c.message), 1u) << r.out.substr(r.out.size() - 600);
+        EXPECT_TRUE(fs::is_fifo(dir.path / "out.fifo"));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Two users. The tests run as root, where permissions stop nothing: the
+// program is run as a plain user, created here when missing.
+
+struct PlainUser {
+    uid_t uid;
+    gid_t gid;
+};
+
+std::optional<PlainUser> plain_user(const std::string& name) {
+    if (::getpwnam(name.c_str()) == nullptr && ::geteuid() == 0) {
+        // Several tests may ask at once: one creates, under a lock.
+        const std::string command = "flock /tmp/korvane-test-users.lock sh -c 'id -u " + name +
+                                    " >/dev/null 2>&1 || useradd -M -N -s /usr/sbin/nologin " +
+                                    name + "' >/dev/null 2>&1";
+        (void)std::system(command.c_str());
+    }
+    const passwd* entry = ::getpwnam(name.c_str());
+    if (entry == nullptr) return std::nullopt;
+    return PlainUser{entry->pw_uid, entry->pw_gid};
+}
+
+// korvane run as `user` on a keystroke script.
+ScriptResult run_as(const PlainUser& user, const TempDir& dir, const std::string& keys) {
+    ScriptOptions script = korvane_script(dir, keys);
+    script.argv = {"/usr/bin/setpriv", "--reuid=" + std::to_string(user.uid),
+                   "--regid=" + std::to_string(user.gid), "--clear-groups", KORVANE_BINARY};
+    return run_script(script);
+}
+
+void give(const fs::path& path, const PlainUser& owner, mode_t mode) {
+    ASSERT_EQ(::lchown(path.c_str(), owner.uid, owner.gid), 0) << path;
+    if (!fs::is_symlink(path)) {
+        ASSERT_EQ(::chmod(path.c_str(), mode), 0) << path;
+    }
+}
+
+struct stat status_of(const fs::path& path) {
+    struct stat info {};
+    EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
+    return info;
+}
+
+// A save as the user writes no more than the user could write: a link
+// another user planted in a shared directory is not followed, a file the
+// user may not write is not replaced, and another user's writable file is
+// written in place and stays theirs.
+TEST(TwoUsers, ASaveNeverDoesMoreThanWritingWould) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to create the plain users it runs korvane as";
+    if (!fs::exists("/usr/bin/setpriv")) GTEST_SKIP() << "needs setpriv to run korvane as a plain user";
+    const std::optional<PlainUser> saver = plain_user("korvane-saver");
+    const std::optional<PlainUser> other = plain_user("korvane-other");
+    if (!saver || !other) GTEST_SKIP() << "could not create the plain users korvane-saver and korvane-other";
+
+    const std::string old_text = "1 7 7\n7\n";
+    struct Case {
+        const char* name;
+        const char* target;  // the name typed at the save prompt
+        std::function<void(const TempDir&)> plant;
+        const char* kept;    // the file that must keep old_text, or null when the save goes through
+    };
+    const Case cases[] = {
+        {"a link planted in a sticky world-writable directory", "shared/out.dat",
+         [&](const TempDir& dir) {
+             fs::create_directory(dir.path / "shared");
+             ASSERT_EQ(::chmod((dir.path / "shared").c_str(), 01777), 0);
+             give(write_file(dir, "mine.dat", old_text), *saver, 0644);
+             fs::create_symlink("../mine.dat", dir.path / "shared/out.dat");
+             give(dir.path / "shared/out.dat", *other, 0);
+         },
+         "mine.dat"},
+        {"the user's own read-only file", "mine.dat",
+         [&](const TempDir& dir) { give(write_file(dir, "mine.dat", old_text), *saver, 0444); },
+         "mine.dat"},
+        {"another user's private file", "theirs.dat",
+         [&](const TempDir& dir) { give(write_file(dir, "theirs.dat", old_text), *other, 0600); },
+         "theirs.dat"},
+        {"another user's writable file", "theirs.dat",
+         [&](const TempDir& dir) { give(write_file(dir, "theirs.dat", old_text), *other, 0666); },
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir = make_work_dir(standard_cnf, {"examples/sine.dat"});
+        ASSERT_EQ(::chmod(dir.path.c_str(), 0777), 0);
+        c.plant(dir);
+        const struct stat before = status_of(dir.path / c.target);
+        // Yes to the overwrite question; after a refusal Enter discards.
+        const std::string after_yes = c.kept != nullptr ? "\n\nA" : "\nA";
+        ScriptResult r = run_as(*saver, dir, forward_transform_of("sine.dat") + c.target + "\ny" + after_yes);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string refusal =
+            "Error opening data file " + std::string(c.target) + "\n. Permission denied\n";
+        EXPECT_EQ(testsupport::count_of(r.out, refusal), c.kept != nullptr ? 1u : 0u);
+        const struct stat after = status_of(dir.path / c.target);
+        EXPECT_EQ(after.st_uid, before.st_uid);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        if (c.kept != nullptr) {
+            EXPECT_EQ(read_file(dir.path / c.kept), old_text);
+        } else {
+            EXPECT_EQ(after.st_ino, before.st_ino) << "written in place";
+            EXPECT_TRUE(read_file(dir.path / c.target).starts_with("256 "));
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The print command's failure, as it is.
+
+TEST(PrintCommand, FailureAndAStuckCommandAreReportedTruthfully) {
+    struct Case {
+        const char* printer;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"|exit 3", "the command exited with status 3"},
+        // Its output goes elsewhere, so that the program's end is seen.
+        {"|exec sleep 100 >/dev/null 2>&1",
+         "the command did not end within 5 seconds"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.printer);
+        TempDir dir = make_work_dir(standard_cnf, {"examples/sine.dat"});
+        const Clock::time_point start = Clock::now();
+        ScriptResult r = run_script(korvane_script(dir, "JF " + pick("sine.dat") + "t1\n AA",
+                                                   {{"KORVANE_PRINTER", c.printer}}));
+        EXPECT_LT(Clock::now() - start, std::chrono::seconds(8));
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.out.find("The listing could not be printed (" + std::string(c.reason) + ").\n"),
+                  std::string::npos)
+            << r.out.substr(r.out.size() > 600 ? r.out.size() - 600 : 0);
+    }
+}
+
+}  // namespace
+}  // namespace e2e
