@@ -10,6 +10,7 @@
 int main(int, char** argv) {
     platform::terminal_open(STDIN_FILENO, STDOUT_FILENO);
     platform::install_signal_handlers();
+    platform::warn_if_small();
     shell::load_options(platform::program_path(argv[0]));
     if (shell::options.use_mouse == 1) console::set_input_mode(1);
     console::menu_set_selection(0);

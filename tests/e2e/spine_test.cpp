@@ -426,27 +426,65 @@ TEST(Spine, MissingInitializationFileLeavesItsMessageOnTheTerminal) {
     EXPECT_TRUE(terminal_given_back(s));
 }
 
-// Nothing is drawn below row 22, so 80 x 24 shows everything; a smaller
-// terminal gets one warning, and the program still runs.
-TEST(Spine, RunsAtEightyByTwentyFourAndWarnsOnASmallerTerminal) {
+// Nothing is drawn below row 22, so 80 x 24 shows everything and starts
+// at once.
+TEST(Spine, RunsAtEightyByTwentyFourWithoutAWarning) {
     TempDir dir = make_work_dir();
     SessionOptions options = korvane_session(dir);
     options.rows = 24;
     PtySession s(options);
     ASSERT_TRUE(wait_for_main_menu(s));
     ASSERT_TRUE(wait_for_highlight(s, main_menu_layout, 0));
+    EXPECT_FALSE(screen_contains(s, "80 x 24"));
     press(s, "a");
     EXPECT_EQ(wait_exit(s), 0);
     EXPECT_EQ(screen_text(s).find_first_not_of(" \n"), std::string::npos) << screen_dump(s);
+}
 
+// A smaller terminal shows the warning on the program's screen until a key
+// (which is not taken as a menu choice); the menu then shows what fits,
+// nothing piled up at the edges, and the whole menu after a resize.
+TEST(Spine, ASmallerTerminalWarnsOnTheScreenFirst) {
+    TempDir dir = make_work_dir();
+    SessionOptions options = korvane_session(dir);
     options.rows = 20;
     options.columns = 70;
-    PtySession small(options);
-    ASSERT_TRUE(wait_for_text(small, "B Reset options"));  // the rest does not fit
-    press(small, "a");
-    EXPECT_EQ(wait_exit(small), 0);
-    EXPECT_TRUE(screen_contains(small, "80 x 24")) << screen_dump(small);
-    EXPECT_TRUE(terminal_given_back(small));
+    PtySession s(options);
+    ASSERT_TRUE(wait_for_text(s, "This terminal has 70 x 20 cells; korvane's screens need 80 x 24."));
+    ASSERT_TRUE(wait_for_text(s, "Make the window larger, or press any key to go on."));
+    EXPECT_FALSE(screen_contains(s, main_title));
+    press(s, "c");
+    ASSERT_TRUE(wait_for_title(s, main_title));
+    ASSERT_TRUE(wait_for_text_at(s, 19, 20, "I Filter time-domain real data (file output)"));
+    ASSERT_TRUE(wait_for_highlight(s, main_menu_layout, 0));
+    EXPECT_FALSE(screen_contains(s, "This terminal"));
+    EXPECT_EQ(row_text(s, 19).substr(64), std::string(6, ' ')) << screen_dump(s);
+    EXPECT_EQ(row_text(s, 17).substr(20), "H Correlation from power spectrum data (file outpu");
+
+    resize(s, 25, 80);
+    ASSERT_TRUE(wait_for_text_at(s, 21, 20, main_items[9]));
+    expect_title(s, main_title);
+    expect_menu(s, main_menu_layout, main_items, 0);
+    press(s, "a");
+    EXPECT_EQ(wait_exit(s), 0);
+    EXPECT_TRUE(terminal_given_back(s));
+}
+
+// Made large enough while the warning shows, the terminal needs no key.
+TEST(Spine, GrowingTheTerminalEndsTheWarning) {
+    TempDir dir = make_work_dir();
+    SessionOptions options = korvane_session(dir);
+    options.rows = 24;
+    options.columns = 60;
+    PtySession s(options);
+    ASSERT_TRUE(wait_for_text(s, "This terminal has 60 x 24 cells"));
+    resize(s, 22, 80);
+    ASSERT_TRUE(wait_for_text(s, "This terminal has 80 x 22 cells"));
+    resize(s, 24, 80);
+    ASSERT_TRUE(wait_for_main_menu(s));
+    expect_menu(s, main_menu_layout, main_items, 0);
+    press(s, "a");
+    EXPECT_EQ(wait_exit(s), 0);
 }
 
 struct ScriptAtTerminalCase {

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vterm.h>
@@ -453,6 +454,19 @@ int wait_exit(PtySession& session, Millis timeout) {
 
 void send_signal(const PtySession& session, int signal_number) {
     if (session.pid > 0 && !session.exited) kill(session.pid, signal_number);
+}
+
+void resize(PtySession& session, int rows, int columns) {
+    pump(session);
+    vterm_set_size(session.vt, rows, columns);
+    session.options.rows = rows;
+    session.options.columns = columns;
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(columns);
+    if (ioctl(session.master_fd, TIOCSWINSZ, &size) != 0)
+        ADD_FAILURE() << "cannot resize the terminal: " << std::strerror(errno);
+    session.last_activity = Clock::now();
 }
 
 termios current_modes(const PtySession& session) {

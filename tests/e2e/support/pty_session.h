@@ -152,6 +152,10 @@ std::string bytes_since(const PtySession& session, std::size_t mark);
 // timeout the test fails, and -1 is returned.
 int wait_exit(PtySession& session, Millis timeout = default_timeout);
 void send_signal(const PtySession& session, int signal_number);
+// Gives the terminal a new size, as a user resizing the window does: the
+// emulator's screen takes the size and the kernel sends SIGWINCH to the
+// program. Output written before is read at the old size first.
+void resize(PtySession& session, int rows, int columns);
 
 // The modes after exit equal those before; the alternate screen was left,
 // the cursor is visible, mouse reporting is off and the pen is plain.
