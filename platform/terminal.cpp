@@ -393,6 +393,15 @@ std::string read_script_line(std::size_t capacity) {
 
 bool too_small(const TerminalSize& size) { return size.columns < 80 || size.rows < 24; }
 
+// Once for the process, however often the layer is opened (the tests do).
+void restore_on_every_way_out() {
+    static bool registered = false;
+    if (registered) return;
+    registered = true;
+    std::atexit(restore_at_exit);
+    std::set_terminate(on_terminate);
+}
+
 void open_restore_descriptor() {
     // A description of its own, so that making it non-blocking leaves the
     // one shared with the shell alone.
@@ -427,8 +436,7 @@ void terminal_open(int input_fd, int output_fd) {
         // back as they were.
         if (state.output_tty) {
             push_restore_bytes("\x1b[0m\x1b[?25h");
-            std::atexit(restore_at_exit);
-            std::set_terminate(on_terminate);
+            restore_on_every_way_out();
             restore_state.active = 1;
         }
         return;
@@ -443,8 +451,7 @@ void terminal_open(int input_fd, int output_fd) {
         modes.c_cc[VTIME] = 0;
         restore_state.program = modes;
     }
-    std::atexit(restore_at_exit);
-    std::set_terminate(on_terminate);
+    restore_on_every_way_out();
     {
         SignalsHeld held;
         enter_program_modes();

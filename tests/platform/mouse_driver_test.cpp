@@ -15,6 +15,7 @@
 
 #include "platform/key_decoder.h"
 #include "platform/terminal.h"
+#include "support/console_script.h"
 
 namespace {
 
@@ -177,7 +178,7 @@ protected:
 
     void TearDown() override {
         platform::terminal_restore();
-        platform::terminal_open(STDIN_FILENO, STDOUT_FILENO);
+        testsupport::release_terminal();
         if (had_term_) ::setenv("TERM", saved_term_.c_str(), 1);
         ::close(slave_);
         ::close(master_);

@@ -50,10 +50,15 @@ ConsoleScript::~ConsoleScript() {
     platform::exit_seam = nullptr;
     platform::wait_ticks_seam = nullptr;
     platform::tone_seam = nullptr;
-    platform::terminal_open(STDIN_FILENO, STDOUT_FILENO);
+    release_terminal();
     ::close(input_fd);
     ::close(output_fd);
     ::unlink(output_path.c_str());
+}
+
+void release_terminal() {
+    static const int no_input = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    platform::terminal_open(no_input, STDOUT_FILENO);
 }
 
 std::string read_output_file(const std::filesystem::path& path) {

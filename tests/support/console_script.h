@@ -16,6 +16,10 @@ struct ProgramExit {
 // The whole of a file (empty when it cannot be read).
 std::string read_output_file(const std::filesystem::path& path);
 
+// Points the terminal layer back at the process's own output with no input,
+// so that no test ever switches the terminal it was started from.
+void release_terminal();
+
 struct ConsoleScript {
     explicit ConsoleScript(const std::string& keys);
     ~ConsoleScript();

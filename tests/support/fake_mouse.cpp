@@ -130,7 +130,7 @@ MouseConsole::MouseConsole() {
 MouseConsole::~MouseConsole() {
     platform::flush_output();
     platform::exit_seam = nullptr;
-    platform::terminal_open(STDIN_FILENO, STDOUT_FILENO);
+    testsupport::release_terminal();
     ::close(input_read_fd);
     if (input_write_fd >= 0) ::close(input_write_fd);
     ::close(output_fd);
