@@ -515,11 +515,15 @@ void push_restore_bytes(std::string_view bytes) {
 }
 
 void push_terminal_mode(std::string_view on, std::string_view off) {
+    {
+        SignalsHeld held;
+        append_restore(restore_state.resume, restore_state.resume_length, on, false);
+        append_restore(restore_state.bytes, restore_state.length, off, true);
+    }
+    // Sent now, whatever repaint is due: a repaint resends only the modes
+    // of a resume.
     write_raw(on);
-    flush_output();
-    SignalsHeld held;
-    append_restore(restore_state.resume, restore_state.resume_length, on, false);
-    append_restore(restore_state.bytes, restore_state.length, off, true);
+    send_output();
 }
 
 void exit_program(int status) {
