@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/directory.h"
+#include "platform/utf8.h"
 
 namespace platform {
 namespace {

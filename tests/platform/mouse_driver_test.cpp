@@ -178,7 +178,7 @@ protected:
 
     void TearDown() override {
         platform::terminal_restore();
-        testsupport::release_terminal();
+        testsupport::open_terminal_on_null();
         if (had_term_) ::setenv("TERM", saved_term_.c_str(), 1);
         ::close(slave_);
         ::close(master_);

@@ -32,6 +32,13 @@ int make_temp_file(std::string& path, const std::string& contents) {
 
 }  // namespace
 
+void open_terminal_on_null() {
+    static const int null_input = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    static const int null_output = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (null_input < 0 || null_output < 0) throw std::runtime_error("cannot open /dev/null");
+    platform::terminal_open(null_input, null_output);
+}
+
 ConsoleScript::ConsoleScript(const std::string& keys) {
     std::string input_path;
     int write_fd = make_temp_file(input_path, keys);
@@ -50,15 +57,10 @@ ConsoleScript::~ConsoleScript() {
     platform::exit_seam = nullptr;
     platform::wait_ticks_seam = nullptr;
     platform::tone_seam = nullptr;
-    release_terminal();
+    open_terminal_on_null();
     ::close(input_fd);
     ::close(output_fd);
     ::unlink(output_path.c_str());
-}
-
-void release_terminal() {
-    static const int no_input = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    platform::terminal_open(no_input, STDOUT_FILENO);
 }
 
 std::string read_output_file(const std::filesystem::path& path) {

@@ -13,12 +13,13 @@ struct ProgramExit {
     int status;
 };
 
+// Points the terminal layer at /dev/null, input and output. The tests never
+// use the terminal they were started from: every fixture opens the layer on
+// its own pipe, file or pseudo-terminal and hands it back to /dev/null.
+void open_terminal_on_null();
+
 // The whole of a file (empty when it cannot be read).
 std::string read_output_file(const std::filesystem::path& path);
-
-// Points the terminal layer back at the process's own output with no input,
-// so that no test ever switches the terminal it was started from.
-void release_terminal();
 
 struct ConsoleScript {
     explicit ConsoleScript(const std::string& keys);

@@ -130,7 +130,7 @@ MouseConsole::MouseConsole() {
 MouseConsole::~MouseConsole() {
     platform::flush_output();
     platform::exit_seam = nullptr;
-    testsupport::release_terminal();
+    open_terminal_on_null();
     ::close(input_read_fd);
     if (input_write_fd >= 0) ::close(input_write_fd);
     ::close(output_fd);
