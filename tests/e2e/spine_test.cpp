@@ -319,16 +319,6 @@ TEST(Spine, OptionsDialogueChangesTheSettingsForTheRun) {
     EXPECT_TRUE(terminal_given_back(s));
 }
 
-// No cell in these rows is in reverse video.
-testing::AssertionResult rows_plain(const PtySession& s, int first_row, int last_row) {
-    for (int row = first_row; row <= last_row; ++row)
-        for (int column = 0; column < s.options.columns; ++column)
-            if (cell_attributes(s, row, column).reverse)
-                return testing::AssertionFailure() << "row " << row << " column " << column << " is reversed\n"
-                                                   << screen_dump(s);
-    return testing::AssertionSuccess();
-}
-
 // The highlight's reverse video ends with the menu: the dialogue that
 // follows and the menu's title when it comes back are drawn plain.
 TEST(Spine, AttributesEndWithTheHighlight) {
@@ -342,7 +332,7 @@ TEST(Spine, AttributesEndWithTheHighlight) {
     answer(s, coordinate_prompt, "x");
     ASSERT_TRUE(wait_for_text(s, layout_prompt));
     ASSERT_TRUE(settle(s));
-    EXPECT_TRUE(rows_plain(s, 0, s.options.rows - 1));
+    EXPECT_TRUE(no_reverse_video(s, 0, s.options.rows - 1));
     press(s, "p\r");
     ASSERT_TRUE(wait_for_main_menu(s));
     ASSERT_TRUE(wait_for_highlight(s, main_menu_layout, 1));
@@ -545,13 +535,18 @@ TEST(Spine, MissingInitializationFileLeavesItsMessageOnTheTerminal) {
     EXPECT_TRUE(terminal_given_back(s));
 }
 
+SessionOptions sized_session(const TempDir& dir, int rows, int columns) {
+    SessionOptions options = korvane_session(dir);
+    options.rows = rows;
+    options.columns = columns;
+    return options;
+}
+
 // Nothing is drawn below row 22, so 80 x 24 shows everything and starts
 // at once.
 TEST(Spine, RunsAtEightyByTwentyFourWithoutAWarning) {
     TempDir dir = make_work_dir();
-    SessionOptions options = korvane_session(dir);
-    options.rows = 24;
-    PtySession s(options);
+    PtySession s(sized_session(dir, 24, 80));
     ASSERT_TRUE(wait_for_main_menu(s));
     ASSERT_TRUE(wait_for_highlight(s, main_menu_layout, 0));
     EXPECT_FALSE(screen_contains(s, "80 x 24"));
@@ -565,10 +560,7 @@ TEST(Spine, RunsAtEightyByTwentyFourWithoutAWarning) {
 // nothing piled up at the edges, and the whole menu after a resize.
 TEST(Spine, ASmallerTerminalWarnsOnTheScreenFirst) {
     TempDir dir = make_work_dir();
-    SessionOptions options = korvane_session(dir);
-    options.rows = 20;
-    options.columns = 70;
-    PtySession s(options);
+    PtySession s(sized_session(dir, 20, 70));
     ASSERT_TRUE(wait_for_text(s, "This terminal has 70 x 20 cells; korvane's screens need 80 x 24."));
     ASSERT_TRUE(wait_for_text(s, "Make the window larger, or press any key to go on."));
     EXPECT_FALSE(screen_contains(s, main_title));
@@ -592,10 +584,7 @@ TEST(Spine, ASmallerTerminalWarnsOnTheScreenFirst) {
 // Made large enough while the warning shows, the terminal needs no key.
 TEST(Spine, GrowingTheTerminalEndsTheWarning) {
     TempDir dir = make_work_dir();
-    SessionOptions options = korvane_session(dir);
-    options.rows = 24;
-    options.columns = 60;
-    PtySession s(options);
+    PtySession s(sized_session(dir, 24, 60));
     ASSERT_TRUE(wait_for_text(s, "This terminal has 60 x 24 cells"));
     resize(s, 22, 80);
     ASSERT_TRUE(wait_for_text(s, "This terminal has 80 x 22 cells"));

@@ -31,6 +31,27 @@ testing::AssertionResult to_first_key_wait(PtySession& s) {
     return wait_for_text(s, first_key_wait);
 }
 
+// The file dialogue's two prompts answered.
+testing::AssertionResult search(PtySession& s, std::string_view path, std::string_view pattern) {
+    if (auto shown = wait_for_text(s, path_prompt); !shown) return shown;
+    press(s, std::string(path) + "\r");
+    if (auto shown = wait_for_text(s, pattern_prompt); !shown) return shown;
+    press(s, std::string(pattern) + "\r");
+    return testing::AssertionSuccess();
+}
+
+// Main menu J, the display menu's `item`, and the first file of "*.dat".
+testing::AssertionResult display_first_file(PtySession& s, const char* item) {
+    if (auto shown = wait_for_text(s, "MAIN MENU"); !shown) return shown;
+    press(s, "j");
+    if (auto shown = wait_for_text(s, "FFT DATA DISPLAY FUNCTIONS"); !shown) return shown;
+    press(s, item);
+    if (auto searched = search(s, "", "*.dat"); !searched) return searched;
+    if (auto shown = wait_for_text(s, "sine.dat"); !shown) return shown;
+    press(s, "\r");
+    return testing::AssertionSuccess();
+}
+
 // An empty file list ("Quit" alone), chosen, and "n" at the question that
 // follows: the dialogue starts again and shows the remembered path.
 testing::AssertionResult quit_list_and_ask_again(PtySession& s) {
@@ -57,15 +78,6 @@ int last_braille_row(const PtySession& s) {
     return found;
 }
 
-testing::AssertionResult no_reverse_cells(const PtySession& s) {
-    for (int row = 0; row < s.options.rows; ++row)
-        for (int column = 0; column < s.options.columns; ++column)
-            if (cell_attributes(s, row, column).reverse)
-                return testing::AssertionFailure() << "reverse video at row " << row << " column " << column
-                                                   << "\n" << screen_dump(s);
-    return testing::AssertionSuccess();
-}
-
 class WholeKeyAtAKeyWait : public testing::TestWithParam<std::string_view> {};
 
 // The key wait takes the whole key: nothing of it lands in the path prompt
@@ -78,9 +90,7 @@ TEST_P(WholeKeyAtAKeyWait, LeavesNothingForTheNextPrompt) {
     ASSERT_TRUE(wait_for_text(s, path_prompt));
     ASSERT_TRUE(settle(s));
     EXPECT_EQ(row_text(s, 2), std::string(80, ' ')) << screen_dump(s);
-    press(s, "\r");
-    ASSERT_TRUE(wait_for_text(s, pattern_prompt));
-    press(s, "*.dat\r");
+    ASSERT_TRUE(search(s, "", "*.dat"));
     ASSERT_TRUE(quit_list_and_ask_again(s));
     EXPECT_TRUE(wait_for_text(s, "Current search path is Default directory")) << screen_dump(s);
 }
@@ -159,10 +169,7 @@ TEST(TypedLines, AResizeAtAQuestionDrawsItAgain) {
     PtySession& s = run.session;
     ASSERT_TRUE(to_first_key_wait(s));
     press(s, " ");
-    ASSERT_TRUE(wait_for_text(s, path_prompt));
-    press(s, "\r");
-    ASSERT_TRUE(wait_for_text(s, pattern_prompt));
-    press(s, "*.dat\r");
+    ASSERT_TRUE(search(s, "", "*.dat"));
     ASSERT_TRUE(wait_for_text(s, "Number of matching files: 0"));
     press(s, "\r");
     ASSERT_TRUE(wait_for_text(s, abort_question));
@@ -177,16 +184,7 @@ TEST(TypedLines, AResizeAtAQuestionDrawsItAgain) {
 
 // The display menu's line chart of the example sine, from the file list.
 testing::AssertionResult open_sine_chart(PtySession& s) {
-    if (auto shown = wait_for_text(s, "MAIN MENU"); !shown) return shown;
-    press(s, "j");
-    if (auto shown = wait_for_text(s, "FFT DATA DISPLAY FUNCTIONS"); !shown) return shown;
-    press(s, "e");
-    if (auto shown = wait_for_text(s, path_prompt); !shown) return shown;
-    press(s, "\r");
-    if (auto shown = wait_for_text(s, pattern_prompt); !shown) return shown;
-    press(s, "*.dat\r");
-    if (auto shown = wait_for_text(s, "sine.dat"); !shown) return shown;
-    press(s, "\r");
+    if (auto opened = display_first_file(s, "e"); !opened) return opened;
     return wait_for_text_at(s, 0, 0, chart_prompt);
 }
 
@@ -197,13 +195,13 @@ TEST(Charts, ABrailleChartIsPlainAndFollowsAResize) {
     PtySession s(korvane_session(dir, {{"KORVANE_GRAPHICS", "braille"}}));
     ASSERT_TRUE(open_sine_chart(s));
     ASSERT_TRUE(settle(s));
-    EXPECT_TRUE(no_reverse_cells(s));
+    EXPECT_TRUE(no_reverse_video(s, 0, s.options.rows - 1));
     const int bottom = last_braille_row(s);
     EXPECT_GT(bottom, 20);
     resize(s, 40, 100);
     ASSERT_TRUE(wait_until(s, [&] { return last_braille_row(s) > bottom + 5; }, "the chart at the new size"));
     ASSERT_TRUE(wait_for_text_at(s, 0, 0, chart_prompt));
-    EXPECT_TRUE(no_reverse_cells(s));
+    EXPECT_TRUE(no_reverse_video(s, 0, s.options.rows - 1));
     press(s, "x");
     ASSERT_TRUE(wait_for_text(s, "FFT DATA DISPLAY FUNCTIONS"));
     EXPECT_EQ(last_braille_row(s), -1);
@@ -264,16 +262,7 @@ TEST(MouseLines, MouseReportsNeverEnterTheHpglName) {
     SessionOptions options;
     options.working_directory = dir.path.string();
     PtySession s(options);
-    ASSERT_TRUE(wait_for_text(s, "MAIN MENU"));
-    press(s, "j");
-    ASSERT_TRUE(wait_for_text(s, "FFT DATA DISPLAY FUNCTIONS"));
-    press(s, "b");
-    ASSERT_TRUE(wait_for_text(s, path_prompt));
-    press(s, "\r");
-    ASSERT_TRUE(wait_for_text(s, pattern_prompt));
-    press(s, "*.dat\r");
-    ASSERT_TRUE(wait_for_text(s, "sine.dat"));
-    press(s, "\r");
+    ASSERT_TRUE(display_first_file(s, "b"));
     ASSERT_TRUE(wait_for_text(s, "Enter filename for HPGL file"));
     press(s, "pl");
     send_paced(s,

@@ -413,6 +413,15 @@ bool all_reverse(const PtySession& session, int row, int first_column, int width
     return true;
 }
 
+testing::AssertionResult no_reverse_video(const PtySession& session, int first_row, int last_row) {
+    for (int row = first_row; row <= last_row; ++row)
+        for (int column = 0; column < session.options.columns; ++column)
+            if (cell_attributes(session, row, column).reverse)
+                return testing::AssertionFailure() << "reverse video at row " << row << " column " << column
+                                                   << "\n" << screen_dump(session);
+    return testing::AssertionSuccess();
+}
+
 int highlighted_item(const PtySession& session, const std::vector<ScreenSpot>& spots) {
     int found = -1;
     for (std::size_t i = 0; i < spots.size(); ++i) {

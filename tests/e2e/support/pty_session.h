@@ -133,6 +133,8 @@ struct CellAttributes {
 };
 CellAttributes cell_attributes(const PtySession& session, int row, int column);
 bool all_reverse(const PtySession& session, int row, int first_column, int width);
+// No cell of the rows from first_row to last_row is in reverse video.
+testing::AssertionResult no_reverse_video(const PtySession& session, int first_row, int last_row);
 
 // A place on the screen (0-based) where an item begins.
 struct ScreenSpot {
