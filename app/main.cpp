@@ -82,6 +82,7 @@ int main(int argc, char** argv) {
     handle_arguments(argc, argv, program_path);
     platform::terminal_open(STDIN_FILENO, STDOUT_FILENO);
     platform::install_signal_handlers();
+    platform::warn_if_small();
     try {
         shell::load_options(program_path);
         if (shell::options.use_mouse == 1) console::set_input_mode(1);

@@ -12,7 +12,9 @@ constexpr std::size_t line_capacity = 79;
 
 // Discards every key waiting (nothing when input is a script).
 void flush_keyboard();
-// Waits for one key without echo; an extended key gives 0, then its scan code.
+// Waits for one whole key without echo and returns its first code: 0 for
+// an extended key (its scan code is consumed with it), the first byte of a
+// UTF-8 character (the others too).
 std::int16_t wait_key_keyboard();
 // Reads one line without its line end, at most `capacity` bytes.
 std::string read_line_keyboard(std::size_t capacity = line_capacity);

@@ -121,7 +121,8 @@ std::int16_t read_menu_key() {
     for (;;) {
         std::int16_t code = nav::nothing;
         if (input_mode != 1 || platform::key_waiting()) {
-            code = wait_key_keyboard();
+            // One code at a time: an extended key's scan code is read next.
+            code = platform::read_key();
             if (code == 0) code = read_arrow_key();
             flush_keyboard();  // a held key counts once, never as a backlog
         } else {
@@ -132,7 +133,7 @@ std::int16_t read_menu_key() {
 }
 
 std::int16_t read_arrow_key() {
-    switch (wait_key_keyboard()) {
+    switch (platform::read_key()) {
     case platform::scan::up: return nav::up;
     case platform::scan::left: return nav::left;
     case platform::scan::right: return nav::right;

@@ -8,7 +8,6 @@
 #include "console/prompts.h"
 #include "platform/mouse_driver.h"
 #include "platform/terminal.h"
-#include "platform/utf8.h"
 
 namespace console {
 
@@ -26,27 +25,6 @@ std::int16_t buttons() { return platform::get_mouse_status().bx; }
 // The right button alone; right with another button counts as another.
 bool right_alone(std::int16_t state) { return state == platform::mouse_right; }
 
-bool continuation_byte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
-// Backspace takes one character, all the bytes of a UTF-8 one.
-void erase_last_character(std::string& line) {
-    while (!line.empty() && continuation_byte(line.back())) line.pop_back();
-    if (!line.empty()) line.pop_back();
-}
-
-// One key of a mouse line input, echoed as it is stored.
-void take_line_key(std::string& line, std::int16_t c, std::size_t capacity) {
-    if (c == 8) {
-        // At position 0 nothing is erased, not even the prompt before it.
-        if (line.empty()) return;
-        erase_last_character(line);
-        platform::write_text("\b \b");
-    } else if (c >= 32 && line.size() < capacity) {
-        line.push_back(static_cast<char>(c));
-        platform::write_text(std::string(1, static_cast<char>(c)));
-    }
-}
-
 }  // namespace
 
 std::int16_t wait_key_mouse() {
@@ -61,26 +39,20 @@ std::int16_t wait_key_mouse() {
 }
 
 std::string read_line_mouse(std::size_t capacity) {
-    std::string line;
-    std::int16_t c = 0;
     settle_mouse();
-    while (c != 13) {
-        if (right_alone(buttons())) c = 13;
+    platform::line_edit_begin(capacity, true);
+    for (;;) {
+        const bool right = right_alone(buttons());
         if (platform::key_waiting()) {
             // A key typed in the same poll wins over the button.
-            c = wait_key_keyboard();
-            if (c == 0) {
-                wait_key_keyboard();  // an extended key's scan code: no text
-            } else if (c != 13) {
-                take_line_key(line, c, capacity);
-            }
-        } else if (c != 13) {
+            if (platform::line_edit_key(platform::read_key())) break;
+        } else if (right) {
+            break;
+        } else {
             platform::mouse_idle();
         }
     }
-    if (line.size() >= capacity) platform::utf8_trim_partial(line);  // cut inside a character
-    platform::write_text("\n");
-    return line;
+    return platform::line_edit_end();
 }
 
 std::int16_t menu_key_from_mouse() {

@@ -43,7 +43,8 @@ struct Screen {
     bool changed = false;            // drawn on since last shown
     int shown_columns = 0;           // terminal cells the shown chart covers
     int shown_rows = 0;
-    std::string text_move;           // the cursor move to the text position
+    int text_row = 0;                // the text position in the mode's text grid, 0 for none
+    int text_column = 0;
 };
 
 Screen screen;
@@ -135,8 +136,28 @@ void show_canvas() {
     screen.changed = false;
 }
 
-// After a suspend the terminal shows the chart again, with the cursor at
-// the text position for the prompt that the terminal layer sends next.
+// The terminal cell over the chart that matches a cell of the mode's text
+// grid (both counted from 1).
+int cell_over_chart(int text_cell, int text_cells, int shown_cells, int terminal_cells) {
+    const int cell = 1 + (text_cell - 1) * std::max(shown_cells, 1) / text_cells;
+    return std::clamp(cell, 1, std::max(terminal_cells, 1));
+}
+
+// The cursor to the text position, over the chart as it is shown now.
+void move_to_text_position() {
+    if (screen.text_row == 0) return;
+    const TerminalSize cells = terminal_size();
+    char move[32];
+    std::snprintf(move, sizeof move, "\x1b[%d;%dH",
+                  cell_over_chart(screen.text_row, screen.mode->text_rows, screen.shown_rows, cells.rows),
+                  cell_over_chart(screen.text_column, screen.mode->text_columns, screen.shown_columns,
+                                  cells.columns));
+    write_raw(move);
+}
+
+// After a suspend or a resize the terminal shows the chart again, fitted to
+// its present size, with the cursor at the text position for the prompt
+// that the terminal layer sends next.
 void repaint_chart() {
     if (!screen.mode) return;
     const TerminalSize cells = terminal_size();
@@ -145,14 +166,7 @@ void repaint_chart() {
     } else {
         show_braille(last_canvas, cells);
     }
-    write_raw(screen.text_move);
-}
-
-// The terminal cell over the chart that matches a cell of the mode's text
-// grid (both counted from 1).
-int cell_over_chart(int text_cell, int text_cells, int shown_cells, int terminal_cells) {
-    const int cell = 1 + (text_cell - 1) * std::max(shown_cells, 1) / text_cells;
-    return std::clamp(cell, 1, std::max(terminal_cells, 1));
+    move_to_text_position();
 }
 
 }  // namespace
@@ -212,13 +226,9 @@ void set_text_position(std::int16_t row, std::int16_t column) {
     if (screen.changed) show_canvas();
     const int text_row = std::clamp(screen.window_top + row - 1, screen.window_top, screen.window_bottom);
     const int text_column = std::clamp(screen.window_left + column - 1, screen.window_left, screen.window_right);
-    const TerminalSize cells = terminal_size();
-    char move[32];
-    std::snprintf(move, sizeof move, "\x1b[%d;%dH",
-                  cell_over_chart(text_row, screen.mode->text_rows, screen.shown_rows, cells.rows),
-                  cell_over_chart(text_column, screen.mode->text_columns, screen.shown_columns, cells.columns));
-    write_raw(move);
-    screen.text_move = move;
+    screen.text_row = text_row;
+    screen.text_column = text_column;
+    move_to_text_position();
     set_repaint_hook(repaint_chart);
     video_forget_cursor();
 }

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,8 +18,8 @@
 #include <vector>
 
 #include "platform/key_decoder.h"
+#include "platform/line_editor.h"
 #include "platform/safe_file.h"
-#include "platform/utf8.h"
 #include "platform/video.h"
 
 namespace platform {
@@ -29,9 +30,14 @@ namespace {
 
 // An Escape not followed by more bytes within this time is the key itself.
 constexpr int escape_timeout_ms = 30;
+// The longest the way out waits for a terminal that takes no output.
+constexpr int restore_write_ms = 1000;
+// The text since the last clear is kept up to this size for a repaint.
+constexpr std::size_t since_clear_limit = 16384;
 
-// Everything the restore needs lives in plain static storage so that a
-// signal handler can run it with async-signal-safe calls only.
+// Everything the signal handlers use lives in plain static storage, so that
+// they run with async-signal-safe calls only. The main flow changes it with
+// the signals held off.
 struct RestoreState {
     char bytes[512] = {};        // sent on the way out, most recent mode first
     std::size_t length = 0;
@@ -39,20 +45,22 @@ struct RestoreState {
     std::size_t resume_length = 0;
     termios saved = {};          // the modes found at start-up
     termios program = {};        // the modes the program runs in
-    termios line = {};           // the modes of a line read
-    volatile sig_atomic_t reading_line = 0;  // a resume puts the line modes back
     bool termios_saved = false;
-    volatile sig_atomic_t restored = 1;
-    volatile sig_atomic_t repaint_pending = 0;
+    int input_fd = STDIN_FILENO;
+    int output_fd = STDOUT_FILENO;
+    int restore_fd = -1;         // the output terminal opened anew, non-blocking
+    volatile sig_atomic_t active = 0;     // the program's modes are on: a restore is due
+    volatile sig_atomic_t suspended = 0;  // given back for a Ctrl+Z, not yet resumed
+    volatile sig_atomic_t resumed = 0;    // the resume bytes and a repaint are due
+    volatile sig_atomic_t resized = 0;    // a repaint at the new size is due
 };
 
 struct TerminalState {
-    int input_fd = STDIN_FILENO;
-    int output_fd = STDOUT_FILENO;
     bool input_tty = false;
     bool output_tty = false;
     std::string output;              // not yet sent
     std::string since_clear;         // text printed since the last clear, for a fatal exit or a repaint
+    bool since_clear_whole = true;   // false once it outgrew its limit
     std::string deferred_errors;     // standard-error lines kept until the restore
     std::vector<unsigned char> raw;  // bytes read and not yet consumed
     std::size_t raw_position = 0;
@@ -61,10 +69,35 @@ struct TerminalState {
     std::deque<std::int16_t> keys;
     MouseReportSink mouse_sink = nullptr;
     RepaintHook repaint_hook = nullptr;
+    bool editing = false;            // a line is being edited on the screen
+    bool echo = false;
+    LineEditor line;
+    bool last_line_cut = false;
 };
 
 RestoreState restore_state;
 TerminalState state;
+
+sigset_t handled_signals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int signal_number : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGCONT, SIGWINCH}) {
+        sigaddset(&set, signal_number);
+    }
+    return set;
+}
+
+// Holds the handled signals off for a scope of the main flow.
+struct SignalsHeld {
+    sigset_t previous;
+    SignalsHeld() {
+        sigset_t set = handled_signals();
+        sigprocmask(SIG_BLOCK, &set, &previous);
+    }
+    ~SignalsHeld() { sigprocmask(SIG_SETMASK, &previous, nullptr); }
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+};
 
 void append_restore(char* target, std::size_t& length, std::string_view bytes, bool in_front) {
     if (length + bytes.size() >= sizeof(restore_state.bytes)) return;
@@ -89,44 +122,79 @@ void write_all(int fd, const char* data, std::size_t size) {
     }
 }
 
-// Async-signal-safe: writes the restore bytes and puts the modes back.
-void restore_modes() {
-    if (restore_state.restored) return;
-    restore_state.restored = 1;
-    write_all(state.output_fd, restore_state.bytes, restore_state.length);
-    if (restore_state.termios_saved) tcsetattr(state.input_fd, TCSANOW, &restore_state.saved);
+long monotonic_ms() {
+    timespec now = {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
 }
 
-void enter_modes() {
-    if (restore_state.termios_saved) {
-        tcsetattr(state.input_fd, TCSANOW,
-                  restore_state.reading_line ? &restore_state.line : &restore_state.program);
+// Async-signal-safe: writes what the terminal takes within a bounded time,
+// so that a terminal nobody reads never holds the way out for ever.
+void write_bounded(const char* data, std::size_t size) {
+    const int fd = restore_state.restore_fd >= 0 ? restore_state.restore_fd : restore_state.output_fd;
+    const long deadline = monotonic_ms() + restore_write_ms;
+    while (size > 0) {
+        const long left = deadline - monotonic_ms();
+        if (left <= 0) return;
+        pollfd request = {fd, POLLOUT, 0};
+        const int ready = poll(&request, 1, static_cast<int>(left));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) return;
+        const ssize_t written = ::write(fd, data, size);
+        if (written > 0) {
+            data += written;
+            size -= static_cast<std::size_t>(written);
+        } else if (written < 0 && errno != EINTR && errno != EAGAIN) {
+            return;
+        }
     }
-    write_all(state.output_fd, restore_state.resume, restore_state.resume_length);
-    restore_state.restored = 0;
+}
+
+// Async-signal-safe, with the signals held: the modes first (at once, not
+// waiting for the output to drain), then the bytes that undo the modes.
+void restore_now() {
+    if (!restore_state.active) return;
+    if (restore_state.termios_saved) tcsetattr(restore_state.input_fd, TCSANOW, &restore_state.saved);
+    write_bounded(restore_state.bytes, restore_state.length);
+    restore_state.active = 0;
+}
+
+void enter_program_modes() {
+    if (restore_state.termios_saved) tcsetattr(restore_state.input_fd, TCSANOW, &restore_state.program);
+    restore_state.active = 1;
+}
+
+void install_handler(int signal_number, void (*handler)(int), int flags) {
+    struct sigaction action = {};
+    action.sa_handler = handler;
+    action.sa_mask = handled_signals();
+    action.sa_flags = flags;
+    sigaction(signal_number, &action, nullptr);
+}
+
+void on_exit_signal(int signal_number) {
+    remove_unfinished_file();
+    restore_now();
+    _exit(128 + signal_number);
 }
 
 void on_suspend(int);
 
-void on_exit_signal(int signal_number) {
-    remove_unfinished_file();
-    restore_modes();
-    _exit(128 + signal_number);
-}
-
-// Puts the program's modes back and asks for a repaint.
-void resume_program() {
-    struct sigaction action = {};
-    action.sa_handler = on_suspend;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGTSTP, &action, nullptr);
-    if (restore_state.length > 0 || restore_state.termios_saved) enter_modes();
-    restore_state.repaint_pending = 1;
+// The program's modes come back after a suspend; the screen follows at the
+// next output (the resume bytes, then a repaint).
+void resume_after_suspend() {
+    if (!restore_state.suspended) return;
+    restore_state.suspended = 0;
+    install_handler(SIGTSTP, on_suspend, SA_RESTART);
+    enter_program_modes();
+    restore_state.resumed = 1;
 }
 
 void on_suspend(int) {
-    int saved_errno = errno;
-    restore_modes();
+    const int saved_errno = errno;
+    const bool had_terminal = restore_state.active != 0;
+    restore_now();
+    restore_state.suspended = 1;
     signal(SIGTSTP, SIG_DFL);
     // Stop now: SIGTSTP is held while its handler runs.
     sigset_t suspend_signal;
@@ -134,58 +202,123 @@ void on_suspend(int) {
     sigaddset(&suspend_signal, SIGTSTP);
     sigprocmask(SIG_UNBLOCK, &suspend_signal, nullptr);
     raise(SIGTSTP);
-    // An orphaned process group is not stopped and gets no SIGCONT: take
-    // the program's modes back here.
-    if (restore_state.restored) resume_program();
+    sigprocmask(SIG_BLOCK, &suspend_signal, nullptr);
+    // Continued, or never stopped (an orphaned process group is not).
+    if (had_terminal) {
+        resume_after_suspend();
+    } else {
+        restore_state.suspended = 0;
+        install_handler(SIGTSTP, on_suspend, SA_RESTART);
+    }
     errno = saved_errno;
 }
 
-void on_resume(int) {
-    int saved_errno = errno;
-    resume_program();
+void on_continue(int) {
+    const int saved_errno = errno;
+    if (restore_state.suspended) {
+        resume_after_suspend();
+    } else if (restore_state.active) {
+        // Stopped some other way: whoever had the terminal may have changed it.
+        enter_program_modes();
+        restore_state.resumed = 1;
+    }
     errno = saved_errno;
+}
+
+void on_resize(int) { restore_state.resized = 1; }
+
+void restore_held() {
+    SignalsHeld held;
+    restore_now();
 }
 
 void on_terminate() {
-    restore_modes();
+    restore_held();
     std::abort();
 }
 
-void restore_at_exit() { restore_modes(); }
+void restore_at_exit() { restore_held(); }
 
 // Only a terminal on the input side gets the alternate screen.
-bool on_alternate_screen() { return !restore_state.restored && state.input_tty; }
+bool on_alternate_screen() { return restore_state.active && state.input_tty; }
 
-// After a resume: the picture under the text (a chart), the text printed
-// since the last clear, then the video grid.
+void note_since_clear(std::string_view text) {
+    if (state.since_clear.size() + text.size() > since_clear_limit) {
+        state.since_clear_whole = false;
+        return;
+    }
+    state.since_clear.append(text);
+}
+
+// Where the line being typed begins: after the text since the last clear.
+int line_start_column(int columns) {
+    return state.since_clear_whole ? column_after(state.since_clear, columns) : 0;
+}
+
+// The whole screen again, at the terminal's present size: the video grid,
+// the picture under the text (a chart), the text printed since the last
+// clear, the line being typed.
 void repaint_screen() {
-    write_raw("\x1b[2J\x1b[H");
+    const TerminalSize size = terminal_size();
+    video_set_screen_size(size.columns, size.rows);
+    write_raw("\x1b[0m\x1b[2J\x1b[H");
+    video_repaint();
+    write_raw("\x1b[H");
     if (state.repaint_hook != nullptr) state.repaint_hook();
     write_raw(state.since_clear);
-    video_repaint();
-    flush_output();
+    if (state.editing && state.echo) {
+        write_raw(line_editor_redraw(state.line, size.columns, line_start_column(size.columns)));
+    }
+    video_forget_cursor();
+}
+
+// After a resume or a resize the screen is drawn anew instead of sending
+// what was meant for the screen as it was.
+void catch_up_with_signals() {
+    if (!restore_state.resumed && !restore_state.resized) return;
+    bool resumed = false;
+    {
+        SignalsHeld held;
+        resumed = restore_state.resumed != 0;
+        restore_state.resumed = 0;
+        restore_state.resized = 0;
+    }
+    if (!state.input_tty || !restore_state.active) return;
+    state.output.clear();
+    if (resumed) state.output.append(restore_state.resume, restore_state.resume_length);
+    repaint_screen();
+}
+
+void send_output() {
+    if (state.output.empty()) return;
+    write_all(restore_state.output_fd, state.output.data(), state.output.size());
+    state.output.clear();
+}
+
+// Waits until fd can be read or timeout_ms pass (-1: no limit). A resize or
+// a resume repaints first; the signals are held from that check until ppoll
+// lets them in, so one that comes just before the wait still wakes it.
+int wait_readable(int fd, int timeout_ms) {
+    pollfd request = {fd, POLLIN, 0};
+    const timespec limit = {timeout_ms / 1000, (timeout_ms % 1000) * 1000000L};
+    for (;;) {
+        flush_output();  // not with the signals held: the write may block
+        SignalsHeld held;
+        if (restore_state.resumed || restore_state.resized) continue;
+        const int ready = ppoll(&request, 1, timeout_ms < 0 ? nullptr : &limit, &held.previous);
+        if (ready < 0 && errno == EINTR) continue;
+        return ready;
+    }
 }
 
 // Reads what the descriptor has within timeout_ms; false when nothing came.
 bool fill_raw(int timeout_ms) {
     if (state.input_ended) return false;
-    pollfd request = {state.input_fd, POLLIN, 0};
-    for (;;) {
-        int ready = poll(&request, 1, timeout_ms);
-        if (ready < 0 && errno == EINTR) {
-            if (restore_state.repaint_pending) {
-                restore_state.repaint_pending = 0;
-                repaint_screen();
-            }
-            continue;
-        }
-        if (ready <= 0) return false;
-        break;
-    }
+    if (wait_readable(restore_state.input_fd, timeout_ms) <= 0) return false;
     unsigned char buffer[4096];
     ssize_t count;
     do {
-        count = ::read(state.input_fd, buffer, sizeof buffer);
+        count = ::read(restore_state.input_fd, buffer, sizeof buffer);
     } while (count < 0 && errno == EINTR);
     if (count <= 0) {
         state.input_ended = true;
@@ -233,59 +366,85 @@ bool decode_until_key(int timeout_ms) {
     return true;
 }
 
-termios line_mode(const termios& program) {
-    termios modes = program;
-    modes.c_lflag |= ICANON | ECHO | ECHOE | ECHOK;
-    modes.c_iflag |= ICRNL;
-    return modes;
+// The bytes that follow a UTF-8 lead byte.
+int continuation_bytes(std::int16_t lead) {
+    if (lead >= 0xC2 && lead <= 0xDF) return 1;
+    if (lead >= 0xE0 && lead <= 0xEF) return 2;
+    if (lead >= 0xF0 && lead <= 0xF4) return 3;
+    return 0;
 }
 
-void leave_line_mode() {
-    restore_state.reading_line = 0;
-    tcsetattr(state.input_fd, TCSANOW, &restore_state.program);
-}
-
-// Takes decoded keys typed ahead of a line prompt as the line's start.
-void take_queued_keys(std::string& line, std::size_t capacity, bool& ended) {
+// A keystroke script's line: its bytes up to the line end (CR, LF or both),
+// control bytes left out. Keys a key-waiting test already decoded come first.
+std::string read_script_line(std::size_t capacity) {
+    LineEditor editor = make_line_editor(capacity, video_columns, 0, false);
+    std::string unseen;
+    bool ended = false;
     while (!state.keys.empty() && !ended) {
-        std::int16_t code = state.keys.front();
+        ended = line_editor_key(editor, state.keys.front(), unseen);
         state.keys.pop_front();
-        if (code == 0) {
-            if (!state.keys.empty()) state.keys.pop_front();  // an extended key has no text
-        } else if (code == 13) {
-            ended = true;
-        } else if (code == 8) {
-            if (!line.empty()) line.pop_back();
-        } else if (code >= 32 && line.size() < capacity) {
-            line.push_back(static_cast<char>(code));
-        }
     }
-    if (state.input_tty && !line.empty()) write_raw(line);
+    while (!ended) {
+        int byte = next_raw_byte(-1);
+        if (byte < 0) end_of_input();
+        if (byte == '\r' && state.raw_position < state.raw.size() && state.raw[state.raw_position] == '\n') {
+            ++state.raw_position;
+        }
+        ended = byte == '\n' || byte == '\r';
+        if (!ended) line_editor_byte(editor, static_cast<unsigned char>(byte), unseen);
+    }
+    std::string line = line_editor_finish(editor, unseen);
+    state.last_line_cut = editor.cut;
+    return line;
+}
+
+bool too_small(const TerminalSize& size) { return size.columns < 80 || size.rows < 24; }
+
+// Once for the process, however often the layer is opened (the tests do).
+void restore_on_every_way_out() {
+    static bool registered = false;
+    if (registered) return;
+    registered = true;
+    std::atexit(restore_at_exit);
+    std::set_terminate(on_terminate);
+}
+
+void open_restore_descriptor() {
+    // A description of its own, so that making it non-blocking leaves the
+    // one shared with the shell alone.
+    char path[48];
+    std::snprintf(path, sizeof path, "/proc/self/fd/%d", restore_state.output_fd);
+    restore_state.restore_fd = ::open(path, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
 }
 
 }  // namespace
 
 void terminal_open(int input_fd, int output_fd) {
+    if (restore_state.restore_fd >= 0) ::close(restore_state.restore_fd);
+    restore_state.restore_fd = -1;
     state = TerminalState{};
-    state.input_fd = input_fd;
-    state.output_fd = output_fd;
+    restore_state.input_fd = input_fd;
+    restore_state.output_fd = output_fd;
     state.input_tty = isatty(input_fd) != 0;
     state.output_tty = isatty(output_fd) != 0;
     restore_state.length = 0;
     restore_state.resume_length = 0;
     restore_state.termios_saved = false;
-    restore_state.restored = 1;
+    restore_state.active = 0;
+    restore_state.suspended = 0;
+    restore_state.resumed = 0;
+    restore_state.resized = 0;
     video_blank();
-    video_forget_cursor();
+    video_set_screen_size(video_columns, video_rows);
+    if (state.output_tty) open_restore_descriptor();
     if (!state.input_tty) {
         // A script fed to the program while its output goes to a terminal:
         // no modes to switch, but the attributes and the cursor still go
         // back as they were.
         if (state.output_tty) {
             push_restore_bytes("\x1b[0m\x1b[?25h");
-            std::atexit(restore_at_exit);
-            std::set_terminate(on_terminate);
-            restore_state.restored = 0;
+            restore_on_every_way_out();
+            restore_state.active = 1;
         }
         return;
     }
@@ -299,64 +458,92 @@ void terminal_open(int input_fd, int output_fd) {
         modes.c_cc[VTIME] = 0;
         restore_state.program = modes;
     }
-    TerminalSize size = terminal_size();
-    if (size.columns < 80 || size.rows < 24) {
-        std::fprintf(stderr, "korvane: this terminal has %d x %d cells; the screens need 80 x 24\n",
-                     size.columns, size.rows);
+    restore_on_every_way_out();
+    {
+        SignalsHeld held;
+        enter_program_modes();
     }
-    std::atexit(restore_at_exit);
-    std::set_terminate(on_terminate);
-    restore_state.restored = 0;
-    if (restore_state.termios_saved) tcsetattr(input_fd, TCSANOW, &restore_state.program);
     push_terminal_mode("\x1b[?1049h", "\x1b[0m\x1b[?25h\x1b[?1049l");
+    // The alternate screen keeps the cursor where the shell left it.
+    clear_screen();
+    const TerminalSize size = terminal_size();
+    video_set_screen_size(size.columns, size.rows);
 }
 
 void terminal_restore() {
-    flush_output();
-    restore_modes();
+    send_output();
+    restore_held();
 }
 
 void install_signal_handlers() {
-    struct sigaction action = {};
-    sigemptyset(&action.sa_mask);
-    action.sa_handler = on_exit_signal;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGHUP, &action, nullptr);
-    action.sa_handler = on_suspend;
-    sigaction(SIGTSTP, &action, nullptr);
-    action.sa_handler = on_resume;
-    sigaction(SIGCONT, &action, nullptr);
-    action.sa_handler = SIG_IGN;
-    sigaction(SIGPIPE, &action, nullptr);
+    for (int signal_number : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) install_handler(signal_number, on_exit_signal, 0);
+    install_handler(SIGTSTP, on_suspend, SA_RESTART);
+    install_handler(SIGCONT, on_continue, SA_RESTART);
+    install_handler(SIGWINCH, on_resize, SA_RESTART);
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, nullptr);
+}
+
+void warn_if_small() {
+    if (!state.input_tty) return;
+    TerminalSize size = terminal_size();
+    if (!too_small(size)) return;
+    while (too_small(size)) {
+        clear_screen();
+        print("This terminal has %d x %d cells; korvane's screens need 80 x 24.\n", size.columns, size.rows);
+        print("Make the window larger, or press any key to go on.\n");
+        flush_output();
+        // A key, or a look at the size a few times a second.
+        for (;;) {
+            if (decode_until_key(100)) {
+                read_whole_key();
+                clear_screen();
+                return;
+            }
+            if (state.input_ended) end_of_input();
+            const TerminalSize now = terminal_size();
+            if (now.columns != size.columns || now.rows != size.rows) {
+                size = now;
+                break;
+            }
+        }
+    }
+    clear_screen();
 }
 
 bool input_is_terminal() { return state.input_tty; }
 bool output_is_terminal() { return state.output_tty; }
 
 void push_restore_bytes(std::string_view bytes) {
+    SignalsHeld held;
     append_restore(restore_state.bytes, restore_state.length, bytes, true);
 }
 
 void push_terminal_mode(std::string_view on, std::string_view off) {
+    {
+        SignalsHeld held;
+        append_restore(restore_state.resume, restore_state.resume_length, on, false);
+        append_restore(restore_state.bytes, restore_state.length, off, true);
+    }
+    // Sent now, whatever repaint is due: a repaint resends only the modes
+    // of a resume.
     write_raw(on);
-    flush_output();
-    append_restore(restore_state.resume, restore_state.resume_length, on, false);
-    push_restore_bytes(off);
+    send_output();
 }
 
 void exit_program(int status) {
+    send_output();
     if (exit_seam != nullptr) {
-        flush_output();
         exit_seam(status);
         std::abort();
     }
-    flush_output();
     bool had_screen = on_alternate_screen();
-    restore_modes();
+    restore_held();
     if (had_screen && status != 0) {
         // The program's screen is gone: show its last words on the terminal.
-        write_all(state.output_fd, state.since_clear.data(), state.since_clear.size());
+        write_all(restore_state.output_fd, state.since_clear.data(), state.since_clear.size());
         write_all(STDERR_FILENO, state.deferred_errors.data(), state.deferred_errors.size());
     }
     std::fflush(nullptr);
@@ -364,8 +551,8 @@ void exit_program(int status) {
 }
 
 void end_of_input() {
-    flush_output();
-    restore_modes();
+    send_output();
+    restore_held();
     if (exit_seam == nullptr) {
         const char message[] = "korvane: end of input\n";
         write_all(STDERR_FILENO, message, sizeof message - 1);
@@ -378,7 +565,7 @@ void report_system_error(const char* prefix, int error) {
     if (on_alternate_screen()) {
         state.deferred_errors += line;
     } else {
-        flush_output();
+        send_output();
         write_all(STDERR_FILENO, line.data(), line.size());
     }
 }
@@ -386,8 +573,9 @@ void report_system_error(const char* prefix, int error) {
 void write_raw(std::string_view bytes) { state.output.append(bytes); }
 
 void write_text(std::string_view text) {
+    video_end_cells();
     state.output.append(text);
-    if (state.since_clear.size() < 8192) state.since_clear.append(text);
+    note_since_clear(text);
     video_forget_cursor();
 }
 
@@ -411,14 +599,15 @@ void print(const char* format, ...) {
 }
 
 void flush_output() {
-    if (state.output.empty()) return;
-    write_all(state.output_fd, state.output.data(), state.output.size());
-    state.output.clear();
+    catch_up_with_signals();
+    send_output();
 }
 
 void clear_screen() {
+    video_end_cells();
     state.output.append("\x1b[2J\x1b[H");
     state.since_clear.clear();
+    state.since_clear_whole = true;
     video_blank();
     video_forget_cursor();
 }
@@ -435,6 +624,21 @@ std::int16_t read_key() {
     if (!decode_until_key(-1)) end_of_input();
     std::int16_t code = state.keys.front();
     state.keys.pop_front();
+    return code;
+}
+
+std::int16_t read_whole_key() {
+    const std::int16_t code = read_key();
+    if (code == 0) {
+        read_key();  // the scan code, always decoded with its 0
+        return 0;
+    }
+    // The rest of a UTF-8 character comes in the same read, or very soon.
+    for (int more = continuation_bytes(code); more > 0 && decode_until_key(escape_timeout_ms); --more) {
+        const std::int16_t next = state.keys.front();
+        if (next < 0x80 || next > 0xBF) break;
+        state.keys.pop_front();
+    }
     return code;
 }
 
@@ -459,51 +663,55 @@ void discard_typed_ahead() {
     state.keys.clear();
 }
 
+void line_edit_begin(std::size_t capacity, bool echo) {
+    const TerminalSize size = terminal_size();
+    state.line = make_line_editor(capacity, size.columns, line_start_column(size.columns),
+                                  echo && state.output_tty);
+    state.editing = true;
+    state.echo = echo;
+    if (echo) video_end_cells();
+}
+
+bool line_edit_key(std::int16_t code) {
+    std::string echo;
+    const bool ended = line_editor_key(state.line, code, echo);
+    if (state.echo) write_raw(echo);
+    return ended;
+}
+
+std::string line_edit_end() {
+    std::string echo;
+    std::string line = line_editor_finish(state.line, echo);
+    state.editing = false;
+    state.last_line_cut = state.line.cut;
+    if (state.echo) {
+        write_raw(echo);
+        std::string shown;
+        for (const LineGlyph& glyph : state.line.glyphs) shown += glyph.shown;
+        write_raw("\n");
+        note_since_clear(shown + "\n");
+        video_forget_cursor();
+    }
+    return line;
+}
+
+bool last_line_cut() { return state.last_line_cut; }
+
 std::string read_line(std::size_t capacity) {
     flush_output();
-    std::string line;
-    bool ended = false;
-    take_queued_keys(line, capacity, ended);
-    if (ended) {
-        if (state.input_tty) write_raw("\r\n");
-        return line;
+    if (!state.input_tty) return read_script_line(capacity);
+    line_edit_begin(capacity, true);
+    while (!line_edit_key(read_key())) {
     }
-    bool switched = state.input_tty && restore_state.termios_saved;
-    if (switched) {
-        restore_state.line = line_mode(restore_state.program);
-        restore_state.reading_line = 1;
-        tcsetattr(state.input_fd, TCSANOW, &restore_state.line);
-    }
-    flush_output();
-    for (;;) {
-        int byte = next_raw_byte(-1);
-        if (byte < 0) {
-            if (switched) leave_line_mode();
-            end_of_input();
-        }
-        if (byte == '\n') break;
-        if (byte == '\r') {
-            if (state.raw_position < state.raw.size() && state.raw[state.raw_position] == '\n') {
-                ++state.raw_position;
-            }
-            break;
-        }
-        if (line.size() < capacity) line.push_back(static_cast<char>(byte));
-    }
-    if (switched) leave_line_mode();
-    // Only a line that filled its store can have been cut inside a
-    // character; a shorter one keeps every byte typed.
-    if (line.size() >= capacity) utf8_trim_partial(line);
-    video_forget_cursor();
-    return line;
+    return line_edit_end();
 }
 
 TerminalSize terminal_size() {
     winsize size = {};
-    if (ioctl(state.output_fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+    if (ioctl(restore_state.output_fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
         return TerminalSize{size.ws_col, size.ws_row};
     }
-    if (ioctl(state.input_fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+    if (ioctl(restore_state.input_fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
         return TerminalSize{size.ws_col, size.ws_row};
     }
     return TerminalSize{};

@@ -18,10 +18,16 @@ void terminal_open(int input_fd, int output_fd);
 // Undoes every set-up step in reverse, once; safe to call again.
 void terminal_restore();
 
-// Installs the handlers that restore the terminal on SIGINT, SIGTERM,
-// SIGHUP (then exit 128 + signal, after removing the temporary file of a
-// save under way) and on Ctrl+Z / resume.
+// Installs the handlers that restore the terminal on SIGINT, SIGQUIT,
+// SIGTERM, SIGHUP (then exit 128 + signal, after removing the temporary
+// file of a save under way), on Ctrl+Z / resume, and that repaint the
+// screen when the terminal is resized. Each handler holds the others off.
 void install_signal_handlers();
+
+// On a terminal smaller than 80 x 24 shows a warning on the program's own
+// screen and waits for a key, or for the terminal to grow large enough.
+// Nothing happens when input is not a terminal.
+void warn_if_small();
 
 bool input_is_terminal();
 bool output_is_terminal();
@@ -65,10 +71,28 @@ bool key_waiting();
 // Waits for one key code: 0-255, 13 Enter, 8 Backspace, 27 Escape; an
 // extended key gives 0 and then its scan code on the next call.
 std::int16_t read_key();
-// Reads one line without its line end, keeping at most `capacity`
-// characters and dropping the rest of the line. On a terminal the kernel's
-// line editing and echo apply for the read.
+// Waits for one whole key and returns its first code: an extended key
+// gives 0 with its scan code consumed, a UTF-8 character its first byte
+// with the others consumed.
+std::int16_t read_whole_key();
+// Reads one line without its line end, keeping at most `capacity` bytes
+// and dropping the rest of the line. On a terminal the line is edited on
+// the screen (see line_edit_begin); from a script the bytes up to the line
+// end are taken, control bytes left out.
 std::string read_line(std::size_t capacity);
+
+// A line edited on the screen, for the keyboard and the mouse forms of the
+// line read: keys typed ahead are shown first, then every key as it comes;
+// Backspace, Ctrl+U and Ctrl+W erase; control keys and mouse reports never
+// become text; a full line rings the bell and takes no more. With `echo`
+// false nothing is shown. A resize or a resume draws the line again.
+void line_edit_begin(std::size_t capacity, bool echo);
+// One key code; true when it was Enter.
+bool line_edit_key(std::int16_t code);
+// Shows the line end and returns the line.
+std::string line_edit_end();
+// True when the last line read dropped typed characters for lack of room.
+bool last_line_cut();
 // Reads any bytes that are waiting without blocking, so that mouse reports
 // reach the mouse driver (called by the mouse driver's status reads).
 void pump_input();
@@ -88,9 +112,9 @@ struct MouseReport;
 using MouseReportSink = void (*)(const MouseReport&);
 void set_mouse_report_sink(MouseReportSink sink);
 
-// Called when the screen is drawn again after a suspend, before the text
-// printed since the last clear and the video grid: the graphics screen
-// shows its chart again here.
+// Called when the screen is drawn again after a suspend or a resize, after
+// the video grid and before the text printed since the last clear: the
+// graphics screen shows its chart again here.
 using RepaintHook = void (*)();
 void set_repaint_hook(RepaintHook hook);
 

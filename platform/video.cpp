@@ -1,5 +1,6 @@
 #include "platform/video.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -14,6 +15,10 @@ struct VideoState {
     int cursor_row = -1;      // where the terminal's cursor stands, -1 unknown
     int cursor_column = -1;
     int attribute = -1;       // the attribute the terminal draws with, -1 unknown
+    int screen_rows = video_rows;       // the part of the grid the terminal shows
+    int screen_columns = video_columns;
+    bool cursor_hidden = false;
+    bool pen_changed = false;           // the last attribute sent was not normal
 };
 
 VideoState video;
@@ -36,6 +41,10 @@ int covered_cells(int row, int column) {
 }
 
 void send_cell(int row, int column) {
+    if (row >= video.screen_rows || column >= video.screen_columns) {
+        video.cursor_row = -1;  // the terminal would have put it at its edge
+        return;
+    }
     const VideoCell& cell = video.cells[row][column];
     if (cell.character == wide_right_half) return;  // its left half draws it
     std::string out;
@@ -47,6 +56,7 @@ void send_cell(int row, int column) {
     if (video.attribute != cell.attribute) {
         out += sgr_for(cell.attribute);
         video.attribute = cell.attribute;
+        video.pen_changed = cell.attribute != 0x07;
     }
     out += utf8_encode(cell.character == 0 ? U' ' : cell.character);
     for (char32_t mark : cell.marks) {
@@ -54,7 +64,7 @@ void send_cell(int row, int column) {
     }
     const int next = column + covered_cells(row, column);
     video.cursor_row = row;
-    video.cursor_column = next < video_columns ? next : -1;
+    video.cursor_column = next < video.screen_columns ? next : -1;
     write_raw(out);
 }
 
@@ -160,6 +170,21 @@ void video_repaint() {
     }
     write_raw("\x1b[0m");
     video.attribute = 0x07;
+    video.pen_changed = false;
+    if (video.cursor_hidden) write_raw("\x1b[?25l");
+}
+
+void video_set_screen_size(int columns, int rows) {
+    video.screen_columns = std::clamp(columns, 1, video_columns);
+    video.screen_rows = std::clamp(rows, 1, video_rows);
+    video_forget_cursor();
+}
+
+void video_end_cells() {
+    if (!video.pen_changed) return;
+    write_raw("\x1b[0m");
+    video.attribute = 0x07;
+    video.pen_changed = false;
 }
 
 void video_forget_cursor() {
@@ -168,6 +193,9 @@ void video_forget_cursor() {
     video.attribute = -1;
 }
 
-void cursor_visible(bool visible) { write_raw(visible ? "\x1b[?25h" : "\x1b[?25l"); }
+void cursor_visible(bool visible) {
+    video.cursor_hidden = !visible;
+    write_raw(visible ? "\x1b[?25h" : "\x1b[?25l");
+}
 
 }  // namespace platform

@@ -26,8 +26,15 @@ void video_set_attribute(int row, int column, std::uint8_t attribute);
 VideoCell video_read_cell(int row, int column);
 // Blanks the grid without sending anything (the screen was just cleared).
 void video_blank();
-// Sends every non-blank cell again (after the terminal was given back).
+// Sends every non-blank cell again (after the terminal was given back or
+// resized), then normal attributes and the cursor as the program left it.
 void video_repaint();
+// The terminal's size in cells: cells outside it are kept but not sent, so
+// that a small terminal never shows them piled up at its edge.
+void video_set_screen_size(int columns, int rows);
+// Text printed after the grid starts from normal attributes: sends the
+// reset when the last cell drawn left another attribute on.
+void video_end_cells();
 // The terminal's cursor position and attribute are no longer known (other
 // text was printed), so the next cell write positions from scratch.
 void video_forget_cursor();

@@ -192,7 +192,7 @@ const std::vector<LineCase> line_cases = {
     {"the line is bounded", {{0}, {0, long_text + "\r"}}, std::string(79, 'x'),
      std::string(79, 'x') + "\n"},
     {"a cut never splits a character", {{0}, {0, std::string(78, 'x') + "\xc3\xa9\r"}},
-     std::string(78, 'x'), std::string(78, 'x') + "\xc3\n"},
+     std::string(78, 'x'), std::string(78, 'x') + "\n"},
     {"a held button is let go first", {{2}, {2}, {0}, {2}}, "", "\n"},
 };
 

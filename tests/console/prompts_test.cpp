@@ -67,8 +67,8 @@ TEST(AskChoice, DefaultOtherAndInvalidKeys) {
     const Case cases[] = {
         {"\r", 'N', 'Y', 'N', 0}, {"y", 'N', 'Y', 'Y', 0}, {"n", 'N', 'Y', 'N', 0},
         {"xq\r", 'N', 'Y', 'N', 2}, {"t", 'f', 't', 'T', 0}, {"\n", 'F', 'T', 'F', 0},
-        // An arrow key arrives as 0 and its scan code 'P' (80): two errors.
-        {"\x1b[By", 'N', 'Y', 'Y', 2},
+        // An arrow key is one key, and one error; so is a UTF-8 character.
+        {"\x1b[By", 'N', 'Y', 'Y', 1}, {"\xc3\xa9\r", 'N', 'Y', 'N', 1},
     };
     shell::wait_key = [] { return console::console_wait_key(); };
     for (const Case& c : cases) {

@@ -122,6 +122,17 @@ INSTANTIATE_TEST_SUITE_P(Places, ScriptEnd,
                                          EndCase{"back_in_menu", "bx\np\n"}),
                          [](const testing::TestParamInfo<EndCase>& info) { return info.param.name; });
 
+// Control bytes in a typed line (an Escape, a tab) are dropped: the pattern
+// finds the file and is never printed back with them.
+TEST(Script, ControlBytesInALineAreDropped) {
+    TempDir dir = make_work_dir(standard_cnf, {"examples/sine.dat"});
+    ScriptResult r = run_script(korvane_script(dir, "JB\n*.d\x1b" "a\tt\n\rplot.hpgl\nAA"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Number of matching files: 1\n"), std::string::npos) << r.out;
+    EXPECT_TRUE(std::filesystem::exists(dir.path / "plot.hpgl"));
+    EXPECT_EQ(r.out.find("*.d\x1b"), std::string::npos);
+}
+
 TEST(Script, MissingInitializationFileIsFatal) {
     TempDir dir;  // no korvane.cnf here
     std::string derived = derived_init_file_name(std::filesystem::canonical(KORVANE_BINARY).string());

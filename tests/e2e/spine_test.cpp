@@ -62,7 +62,8 @@ void expect_menu(const PtySession& s, const MenuLayout& layout, const std::vecto
         std::string row = row_text(s, spot.row);
         int width = static_cast<int>(items[static_cast<std::size_t>(i)].size());
         EXPECT_EQ(row.substr(static_cast<std::size_t>(spot.column)),
-                  items[static_cast<std::size_t>(i)] + std::string(80 - spot.column - width, ' '))
+                  items[static_cast<std::size_t>(i)] +
+                      std::string(static_cast<std::size_t>(s.options.columns - spot.column - width), ' '))
             << "row " << spot.row;
         EXPECT_EQ(row.substr(0, static_cast<std::size_t>(spot.column)), std::string(spot.column, ' '));
         if (i == highlighted) {
@@ -75,14 +76,19 @@ void expect_menu(const PtySession& s, const MenuLayout& layout, const std::vecto
     }
     // Nothing between the items.
     for (int i = 0; i + 1 < layout.count; ++i)
-        EXPECT_EQ(row_text(s, layout.top_row + layout.row_step * i + 1), std::string(80, ' '));
+        EXPECT_EQ(row_text(s, layout.top_row + layout.row_step * i + 1),
+                  std::string(static_cast<std::size_t>(s.options.columns), ' '));
 }
 
+// The title underlined, and nothing else about it: not reverse.
 void expect_title(const PtySession& s, const std::string& title) {
     std::string row = row_text(s, 0);
-    EXPECT_EQ(row, std::string(19, ' ') + title + std::string(80 - 19 - title.size(), ' '));
-    for (int column = 19; column < 19 + static_cast<int>(title.size()); ++column)
+    EXPECT_EQ(row, std::string(19, ' ') + title +
+                       std::string(static_cast<std::size_t>(s.options.columns) - 19 - title.size(), ' '));
+    for (int column = 19; column < 19 + static_cast<int>(title.size()); ++column) {
         EXPECT_TRUE(cell_attributes(s, 0, column).underline) << "title column " << column;
+        EXPECT_FALSE(cell_attributes(s, 0, column).reverse) << "title column " << column;
+    }
     EXPECT_FALSE(cell_attributes(s, 0, 18).underline);
     EXPECT_FALSE(cell_attributes(s, 3, 20).underline) << "the underline must end with the title";
 }
@@ -313,6 +319,58 @@ TEST(Spine, OptionsDialogueChangesTheSettingsForTheRun) {
     EXPECT_TRUE(terminal_given_back(s));
 }
 
+// The highlight's reverse video ends with the menu: the dialogue that
+// follows and the menu's title when it comes back are drawn plain.
+TEST(Spine, AttributesEndWithTheHighlight) {
+    KorvaneRun run;
+    PtySession& s = run.session;
+    ASSERT_TRUE(wait_for_main_menu(s));
+    press(s, keys::down);
+    ASSERT_TRUE(wait_for_highlight(s, main_menu_layout, 1));
+    press(s, keys::enter);  // the last cell drawn was the highlight's
+    ASSERT_TRUE(wait_for_text(s, coordinate_prompt));
+    answer(s, coordinate_prompt, "x");
+    ASSERT_TRUE(wait_for_text(s, layout_prompt));
+    ASSERT_TRUE(settle(s));
+    EXPECT_TRUE(no_reverse_video(s, 0, s.options.rows - 1));
+    press(s, "p\r");
+    ASSERT_TRUE(wait_for_main_menu(s));
+    ASSERT_TRUE(wait_for_highlight(s, main_menu_layout, 1));
+    expect_title(s, main_title);
+    expect_menu(s, main_menu_layout, main_items, 1);
+}
+
+// A resize draws the menu again, whole, with its highlight, and the next
+// move of the highlight lands on the right cells; a size too small for it
+// shows what fits until the terminal grows again.
+TEST(Spine, AResizeRedrawsTheMenuAtTheNewSize) {
+    KorvaneRun run;
+    PtySession& s = run.session;
+    ASSERT_TRUE(wait_for_main_menu(s));
+    press(s, keys::down);
+    press(s, keys::down);
+    ASSERT_TRUE(wait_for_highlight(s, main_menu_layout, 2));
+    resize(s, 30, 100);
+    ASSERT_TRUE(wait_for_main_menu(s));
+    ASSERT_TRUE(wait_for_highlight(s, main_menu_layout, 2));
+    expect_title(s, main_title);
+    expect_menu(s, main_menu_layout, main_items, 2);
+    for (int row = 22; row < 30; ++row) EXPECT_EQ(row_text(s, row), std::string(100, ' ')) << row;
+    press(s, keys::down);
+    ASSERT_TRUE(wait_for_highlight(s, main_menu_layout, 3));
+    expect_menu(s, main_menu_layout, main_items, 3);
+
+    resize(s, 12, 50);
+    ASSERT_TRUE(wait_for_text_at(s, 11, 20, "E Multiply two data files (fil"));
+    EXPECT_TRUE(wait_for_highlight(s, {3, 20, 0, 1, 2, 5}, 3));
+    press(s, keys::down);
+    resize(s, 25, 80);
+    ASSERT_TRUE(wait_for_main_menu(s));
+    ASSERT_TRUE(wait_for_highlight(s, main_menu_layout, 4));
+    expect_menu(s, main_menu_layout, main_items, 4);
+    expect_title(s, main_title);
+}
+
 // The last answer's line and a key typed straight after it: the key was
 // typed while the command ran, so the menu discards it.
 TEST(Spine, KeysTypedDuringACommandNeverReachTheNextMenu) {
@@ -367,7 +425,7 @@ TEST_P(SpineSignals, EndWithOneHundredTwentyEightPlusTheSignalAndTheTerminalBack
     if (GetParam().at_line_prompt) {
         press(s, "b");
         ASSERT_TRUE(wait_for_text(s, coordinate_prompt));
-        press(s, "xy");  // half a line in the kernel's line editor
+        press(s, "xy");  // half a line typed
     }
     ASSERT_TRUE(settle(s));
     send_signal(s, GetParam().signal_number);
@@ -377,21 +435,39 @@ TEST_P(SpineSignals, EndWithOneHundredTwentyEightPlusTheSignalAndTheTerminalBack
 
 INSTANTIATE_TEST_SUITE_P(Signals, SpineSignals,
                          testing::Values(SignalCase{"sigint", SIGINT, false}, SignalCase{"sigterm", SIGTERM, false},
-                                         SignalCase{"sighup", SIGHUP, false},
+                                         SignalCase{"sighup", SIGHUP, false}, SignalCase{"sigquit", SIGQUIT, false},
+                                         SignalCase{"sigquit_in_line", SIGQUIT, true},
                                          SignalCase{"sigint_in_line", SIGINT, true},
                                          SignalCase{"sigterm_in_line", SIGTERM, true},
                                          SignalCase{"sighup_in_line", SIGHUP, true}),
                          [](const testing::TestParamInfo<SignalCase>& info) { return info.param.name; });
 
-// Ctrl+C typed at the keyboard raises SIGINT through the terminal.
-TEST(Spine, TypedControlCEndsTheProgramAndGivesTheTerminalBack) {
+struct TypedSignalCase {
+    const char* name;
+    std::string_view keys;
+    int status;
+};
+void PrintTo(const TypedSignalCase& c, std::ostream* os) { *os << c.name; }
+
+class SpineTypedSignals : public testing::TestWithParam<TypedSignalCase> {};
+
+// Ctrl+C and Ctrl+\ typed at the keyboard raise their signals through the
+// terminal; Ctrl+Z with Ctrl+C straight after it must not leave the
+// terminal raw however the two handlers meet.
+TEST_P(SpineTypedSignals, EndTheProgramAndGiveTheTerminalBack) {
     KorvaneRun run;
     PtySession& s = run.session;
     ASSERT_TRUE(wait_for_main_menu(s));
-    press(s, "\x03");
-    EXPECT_EQ(wait_exit(s), 128 + SIGINT);
+    press(s, GetParam().keys);
+    EXPECT_EQ(wait_exit(s), GetParam().status);
     EXPECT_TRUE(terminal_given_back(s));
 }
+
+INSTANTIATE_TEST_SUITE_P(Keys, SpineTypedSignals,
+                         testing::Values(TypedSignalCase{"ctrl_c", "\x03", 128 + SIGINT},
+                                         TypedSignalCase{"ctrl_backslash", "\x1c", 128 + SIGQUIT},
+                                         TypedSignalCase{"ctrl_z_then_ctrl_c", "\x1a\x03", 128 + SIGINT}),
+                         [](const testing::TestParamInfo<TypedSignalCase>& info) { return info.param.name; });
 
 // Ctrl+Z gives the terminal back and the program carries on afterwards: here
 // the process group is orphaned, so the stop never happens and the program
@@ -406,9 +482,42 @@ TEST(Spine, SuspendWithoutAShellCarriesOnWithTheProgramsModes) {
     press(s, keys::down);
     ASSERT_TRUE(wait_for_highlight(s, main_menu_layout, 1));
     EXPECT_EQ(current_modes(s).c_lflag & ICANON, 0u);
+    EXPECT_FALSE(s.cursor_visible) << "the cursor is off again in the menu";
     press(s, "a");
     EXPECT_EQ(wait_exit(s), 0);
     EXPECT_TRUE(terminal_given_back(s));
+}
+
+// Under a shell with job control: Ctrl+Z stops the program with the
+// terminal given back, fg brings the menu back as it was, cursor hidden.
+TEST(Spine, SuspendAndResumeUnderAShell) {
+    TempDir dir = make_work_dir();
+    SessionOptions options = korvane_session(dir, {{"PS1", "$ "}});
+    options.argv = {"/bin/bash", "--norc", "--noprofile", "-i"};
+    PtySession s(options);
+    ASSERT_TRUE(wait_for_text(s, "$ "));
+    press(s, std::string(KORVANE_BINARY) + "\r");
+    ASSERT_TRUE(wait_for_main_menu(s));
+    press(s, keys::down);
+    ASSERT_TRUE(wait_for_highlight(s, main_menu_layout, 1));
+    press(s, "\x1a");
+    ASSERT_TRUE(wait_for_text(s, "Stopped"));
+    EXPECT_FALSE(s.alt_screen);
+    EXPECT_TRUE(s.cursor_visible);
+    EXPECT_EQ(s.mouse_mode, 0);
+    press(s, "fg\r");
+    ASSERT_TRUE(wait_for_main_menu(s));
+    ASSERT_TRUE(wait_for_highlight(s, main_menu_layout, 1));
+    expect_menu(s, main_menu_layout, main_items, 1);
+    EXPECT_TRUE(s.alt_screen);
+    EXPECT_FALSE(s.cursor_visible) << "the cursor is off again in the menu";
+    EXPECT_EQ(current_modes(s).c_lflag & (ICANON | ECHO), 0u);
+    press(s, keys::up);
+    ASSERT_TRUE(wait_for_highlight(s, main_menu_layout, 0));
+    press(s, "a");
+    ASSERT_TRUE(wait_until(s, [&] { return !s.alt_screen; }, "the program's end"));
+    press(s, "exit\r");
+    EXPECT_EQ(wait_exit(s), 0);
 }
 
 // The fatal start-up error is written on the program's screen; once the
@@ -426,27 +535,64 @@ TEST(Spine, MissingInitializationFileLeavesItsMessageOnTheTerminal) {
     EXPECT_TRUE(terminal_given_back(s));
 }
 
-// Nothing is drawn below row 22, so 80 x 24 shows everything; a smaller
-// terminal gets one warning, and the program still runs.
-TEST(Spine, RunsAtEightyByTwentyFourAndWarnsOnASmallerTerminal) {
-    TempDir dir = make_work_dir();
+SessionOptions sized_session(const TempDir& dir, int rows, int columns) {
     SessionOptions options = korvane_session(dir);
-    options.rows = 24;
-    PtySession s(options);
+    options.rows = rows;
+    options.columns = columns;
+    return options;
+}
+
+// Nothing is drawn below row 22, so 80 x 24 shows everything and starts
+// at once.
+TEST(Spine, RunsAtEightyByTwentyFourWithoutAWarning) {
+    TempDir dir = make_work_dir();
+    PtySession s(sized_session(dir, 24, 80));
     ASSERT_TRUE(wait_for_main_menu(s));
     ASSERT_TRUE(wait_for_highlight(s, main_menu_layout, 0));
+    EXPECT_FALSE(screen_contains(s, "80 x 24"));
     press(s, "a");
     EXPECT_EQ(wait_exit(s), 0);
     EXPECT_EQ(screen_text(s).find_first_not_of(" \n"), std::string::npos) << screen_dump(s);
+}
 
-    options.rows = 20;
-    options.columns = 70;
-    PtySession small(options);
-    ASSERT_TRUE(wait_for_text(small, "B Reset options"));  // the rest does not fit
-    press(small, "a");
-    EXPECT_EQ(wait_exit(small), 0);
-    EXPECT_TRUE(screen_contains(small, "80 x 24")) << screen_dump(small);
-    EXPECT_TRUE(terminal_given_back(small));
+// A smaller terminal shows the warning on the program's screen until a key
+// (which is not taken as a menu choice); the menu then shows what fits,
+// nothing piled up at the edges, and the whole menu after a resize.
+TEST(Spine, ASmallerTerminalWarnsOnTheScreenFirst) {
+    TempDir dir = make_work_dir();
+    PtySession s(sized_session(dir, 20, 70));
+    ASSERT_TRUE(wait_for_text(s, "This terminal has 70 x 20 cells; korvane's screens need 80 x 24."));
+    ASSERT_TRUE(wait_for_text(s, "Make the window larger, or press any key to go on."));
+    EXPECT_FALSE(screen_contains(s, main_title));
+    press(s, "c");
+    ASSERT_TRUE(wait_for_title(s, main_title));
+    ASSERT_TRUE(wait_for_text_at(s, 19, 20, "I Filter time-domain real data (file output)"));
+    ASSERT_TRUE(wait_for_highlight(s, main_menu_layout, 0));
+    EXPECT_FALSE(screen_contains(s, "This terminal"));
+    EXPECT_EQ(row_text(s, 19).substr(64), std::string(6, ' ')) << screen_dump(s);
+    EXPECT_EQ(row_text(s, 17).substr(20), "H Correlation from power spectrum data (file outpu");
+
+    resize(s, 25, 80);
+    ASSERT_TRUE(wait_for_text_at(s, 21, 20, main_items[9]));
+    expect_title(s, main_title);
+    expect_menu(s, main_menu_layout, main_items, 0);
+    press(s, "a");
+    EXPECT_EQ(wait_exit(s), 0);
+    EXPECT_TRUE(terminal_given_back(s));
+}
+
+// Made large enough while the warning shows, the terminal needs no key.
+TEST(Spine, GrowingTheTerminalEndsTheWarning) {
+    TempDir dir = make_work_dir();
+    PtySession s(sized_session(dir, 24, 60));
+    ASSERT_TRUE(wait_for_text(s, "This terminal has 60 x 24 cells"));
+    resize(s, 22, 80);
+    ASSERT_TRUE(wait_for_text(s, "This terminal has 80 x 22 cells"));
+    resize(s, 24, 80);
+    ASSERT_TRUE(wait_for_main_menu(s));
+    expect_menu(s, main_menu_layout, main_items, 0);
+    press(s, "a");
+    EXPECT_EQ(wait_exit(s), 0);
 }
 
 struct ScriptAtTerminalCase {

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vterm.h>
@@ -421,6 +422,15 @@ bool all_reverse(const PtySession& session, int row, int first_column, int width
     return true;
 }
 
+testing::AssertionResult no_reverse_video(const PtySession& session, int first_row, int last_row) {
+    for (int row = first_row; row <= last_row; ++row)
+        for (int column = 0; column < session.options.columns; ++column)
+            if (cell_attributes(session, row, column).reverse)
+                return testing::AssertionFailure() << "reverse video at row " << row << " column " << column
+                                                   << "\n" << screen_dump(session);
+    return testing::AssertionSuccess();
+}
+
 int highlighted_item(const PtySession& session, const std::vector<ScreenSpot>& spots) {
     int found = -1;
     for (std::size_t i = 0; i < spots.size(); ++i) {
@@ -462,6 +472,19 @@ int wait_exit(PtySession& session, Millis timeout) {
 
 void send_signal(const PtySession& session, int signal_number) {
     if (session.pid > 0 && !session.exited) kill(session.pid, signal_number);
+}
+
+void resize(PtySession& session, int rows, int columns) {
+    pump(session);
+    vterm_set_size(session.vt, rows, columns);
+    session.options.rows = rows;
+    session.options.columns = columns;
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(columns);
+    if (ioctl(session.master_fd, TIOCSWINSZ, &size) != 0)
+        ADD_FAILURE() << "cannot resize the terminal: " << std::strerror(errno);
+    session.last_activity = Clock::now();
 }
 
 termios current_modes(const PtySession& session) {

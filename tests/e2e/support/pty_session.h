@@ -136,6 +136,8 @@ struct CellAttributes {
 };
 CellAttributes cell_attributes(const PtySession& session, int row, int column);
 bool all_reverse(const PtySession& session, int row, int first_column, int width);
+// No cell of the rows from first_row to last_row is in reverse video.
+testing::AssertionResult no_reverse_video(const PtySession& session, int first_row, int last_row);
 
 // A place on the screen (0-based) where an item begins.
 struct ScreenSpot {
@@ -155,6 +157,10 @@ std::string bytes_since(const PtySession& session, std::size_t mark);
 // timeout the test fails, and -1 is returned.
 int wait_exit(PtySession& session, Millis timeout = default_timeout);
 void send_signal(const PtySession& session, int signal_number);
+// Gives the terminal a new size, as a user resizing the window does: the
+// emulator's screen takes the size and the kernel sends SIGWINCH to the
+// program. Output written before is read at the old size first.
+void resize(PtySession& session, int rows, int columns);
 
 // The modes after exit equal those before; the alternate screen was left,
 // the cursor is visible, mouse reporting is off and the pen is plain.
