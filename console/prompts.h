@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace console {
@@ -27,5 +28,10 @@ std::int16_t time_hundredths();
 // The standard text-to-double conversion of a typed number: leading blanks
 // skipped, text that does not begin with a number gives 0.0.
 double parse_number(const std::string& text);
+
+// The number of a line typed where a positive number is needed: empty unless
+// parse_number gives a finite value above 0.0 (so "inf", "nan" and "1e999"
+// are no answer, like 0, a negative number or a word).
+std::optional<double> parse_positive_number(const std::string& text);
 
 }  // namespace console

@@ -28,8 +28,7 @@ datafile::ComponentArray zero_component(std::int16_t count) {
 
 double read_positive_number() {
     for (;;) {
-        const double value = console::parse_number(shell::read_line());
-        if (value > 0.0) return value;
+        if (const auto value = console::parse_positive_number(shell::read_line())) return *value;
         console::invalid_entry();
     }
 }

@@ -19,8 +19,8 @@ std::optional<std::string> choose_data_file();
 // count zeros; a failed allocation ends the program with the memory message.
 datafile::ComponentArray zero_component(std::int16_t count);
 
-// Reads lines until one begins with a number greater than 0.0; every other
-// line gets the invalid-entry response. The prompt is not repeated.
+// Reads lines until one begins with a finite number greater than 0.0; every
+// other line gets the invalid-entry response. The prompt is not repeated.
 double read_positive_number();
 
 // Keeps the user's freq_layout and coord_system and puts them back when it
