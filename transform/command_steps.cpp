@@ -5,6 +5,7 @@
 #include "console/prompts.h"
 #include "datafile/file_dialog.h"
 #include "platform/terminal.h"
+#include "transform/pipeline.h"
 
 namespace transform {
 
@@ -31,6 +32,14 @@ double read_positive_number() {
         if (const auto value = console::parse_positive_number(shell::read_line())) return *value;
         console::invalid_entry();
     }
+}
+
+bool refuse_empty_result(std::int16_t count, std::int16_t direction) {
+    if (result_count(count, direction) > 0) return false;
+    platform::print("A one-point data set leaves no points when only positive frequencies are kept.\n");
+    platform::print("Press any key...\n");
+    shell::wait_key();
+    return true;
 }
 
 }  // namespace transform

@@ -48,19 +48,20 @@ std::int16_t transform_data(std::span<double> first, std::span<double> second,
         swap_both(first, second, count);  // lag 0 of a correlation to index N/2
     }
 
-    std::int16_t result_count = count;
+    const std::int16_t result = result_count(count, direction);
     if (direction == -1) {
-        if (options.freq_layout == 1) {
-            swap_both(first, second, count);
-        } else {
-            result_count = static_cast<std::int16_t>(count / 2);
-        }
+        if (options.freq_layout == 1) swap_both(first, second, count);
         if (options.coord_system == 2) {
-            rect_to_polar(first, second, first, second, result_count,
-                          options.min_phase_amplitude);
+            rect_to_polar(first, second, first, second, result, options.min_phase_amplitude);
         }
     }
-    return result_count;
+    return result;
+}
+
+std::int16_t result_count(std::int16_t count, std::int16_t direction) {
+    // Only the forward transform without the centred layout halves the count.
+    if (direction == -1 && shell::options.freq_layout != 1) return static_cast<std::int16_t>(count / 2);
+    return count;
 }
 
 void swap_halves(std::span<double> array, std::int16_t count) {

@@ -14,6 +14,10 @@ namespace transform {
 std::int16_t transform_data(std::span<double> first, std::span<double> second,
                             std::int16_t count, std::int16_t direction);
 
+// The number of points transform_data returns for count and direction
+// under the current options.
+std::int16_t result_count(std::int16_t count, std::int16_t direction);
+
 // Exchanges array[i] with array[i + count/2] for i < count/2.
 void swap_halves(std::span<double> array, std::int16_t count);
 

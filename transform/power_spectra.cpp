@@ -70,7 +70,7 @@ void auto_power_command() {
     shell::options.coord_system = 3;
 
     std::optional<datafile::LoadedData> data = choose_and_load();
-    if (!data) return;
+    if (!data || refuse_empty_result(data->n, -1)) return;
     datafile::ComponentArray& real = data->values;
     datafile::ComponentArray imaginary = zero_component(data->n);
 
@@ -90,7 +90,7 @@ void cross_power_command() {
     shell::options.coord_system = 3;
 
     std::optional<datafile::LoadedData> first = choose_and_load();
-    if (!first) return;
+    if (!first || refuse_empty_result(first->n, -1)) return;
     datafile::ComponentArray first_imaginary = zero_component(first->n);
 
     platform::clear_screen();

@@ -46,6 +46,7 @@ void transform_command(std::int16_t direction) {
     if (!first_path) return;
     std::optional<datafile::LoadedData> first = datafile::load_data_file(*first_path);
     if (!first) return;  // refused with its own message and key
+    if (refuse_empty_result(first->n, direction)) return;
 
     // A power spectrum has no second component.
     const bool power = shell::options.coord_system == 3;
