@@ -14,9 +14,9 @@
 //   - then passes of two stages each (h and 2h), so the data is read and
 //     written once per two stages.
 // A count of 4096 is 64 KB of data, twice the first-level cache of most
-// processors; staying in the caller's arrays keeps it at that. (A work
-// area of our own, aligned and padded, costs more in cache than the
-// caller's 16-byte alignment and the arrays' power-of-two distance do.)
+// processors; staying in the caller's arrays keeps it at that. The commands
+// lay those arrays out so that re[i] and im[i] do not share cache sets
+// (transform/data_set.h); the passes work at any placement.
 #pragma once
 
 #include <cstdint>
