@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -38,8 +39,9 @@ struct Angles {
     std::vector<std::uint16_t> pairs;  // FftWork::pairs
 };
 
-// One count and direction: S[k] = direction x sin(k w) and the twiddles of
-// the later passes, from a 32-byte boundary.
+// One count and direction: below 16 points S[k] = direction x sin(k w) for
+// the plain loops, from 16 up the twiddles of the later passes (on a
+// 32-byte boundary), which hold the same products.
 struct Tables {
     const Angles* angles = nullptr;
     std::vector<double> sines;
@@ -60,11 +62,8 @@ bool allocate_table(std::vector<double>& table, std::size_t size, int which) {
     return true;
 }
 
-int log2_of(int count) {
-    int stages = 0;
-    while ((1 << stages) < count) ++stages;
-    return stages;
-}
+// count is a power of two.
+int log2_of(int count) { return std::countr_zero(static_cast<unsigned>(count)); }
 
 int reverse_bits(int value, int bits) {
     int reversed = 0;
@@ -118,13 +117,12 @@ std::size_t pass_twiddle_count(int count) {
 
 // The twiddles of the later passes, copied from the tables in the order
 // FftWork::twiddles gives; a stage at half-group size h reads entry l * N / (2h).
-void fill_pass_twiddles(double* out, const std::vector<double>& cosines,
-                        const std::vector<double>& sines, int count) {
+void fill_pass_twiddles(double* out, const Angles& angles, int count, std::int16_t direction) {
     auto put = [&](int h, int l) {
         const int step = count / (2 * h);
         const int m = l * step;
-        for (int i = 0; i < 4; ++i) *out++ = cosines[m + i * step];
-        for (int i = 0; i < 4; ++i) *out++ = sines[m + i * step];
+        for (int i = 0; i < 4; ++i) *out++ = angles.cosines[m + i * step];
+        for (int i = 0; i < 4; ++i) *out++ = angles.sines[m + i * step] * direction;
     };
     int h = 4;
     if (log2_of(count) % 2 == 1) {
@@ -146,17 +144,18 @@ std::unique_ptr<Tables> make_tables(const Angles& angles, std::int16_t count,
     try {
         auto t = std::make_unique<Tables>();
         t->angles = &angles;
-        t->sines.resize(angles.sines.size());
-        for (std::size_t k = 0; k < angles.sines.size(); ++k) t->sines[k] = angles.sines[k] * direction;
-        if (count >= smallest_blocked) {
-            const std::size_t size = pass_twiddle_count(count);
-            t->twiddle_store.resize(size + 4);
-            void* start = t->twiddle_store.data();
-            std::size_t room = t->twiddle_store.size() * sizeof(double);
-            start = std::align(32, size * sizeof(double), start, room);
-            t->twiddles = static_cast<const double*>(start);
-            fill_pass_twiddles(static_cast<double*>(start), angles.cosines, t->sines, count);
+        if (count < smallest_blocked) {
+            t->sines.resize(angles.sines.size());
+            for (std::size_t k = 0; k < t->sines.size(); ++k) t->sines[k] = angles.sines[k] * direction;
+            return t;
         }
+        const std::size_t size = pass_twiddle_count(count);
+        t->twiddle_store.resize(size + 4);
+        void* start = t->twiddle_store.data();
+        std::size_t room = t->twiddle_store.size() * sizeof(double);
+        start = std::align(32, size * sizeof(double), start, room);
+        t->twiddles = static_cast<const double*>(start);
+        fill_pass_twiddles(static_cast<double*>(start), angles, count, direction);
         return t;
     } catch (const std::bad_alloc&) {
         return nullptr;
@@ -326,7 +325,7 @@ void blocked_fft(std::span<double> re, std::span<double> im, std::int16_t count,
     work.stages = log2_of(count);
     work.scale = direction == 1;
     work.cos_quarter = t.angles->cosines[count / 4];
-    work.sin_quarter = t.sines[count / 4];
+    work.sin_quarter = t.angles->sines[count / 4] * direction;
     work.pairs = t.angles->pairs.data();
     work.pair_count = static_cast<int>(t.angles->pairs.size() / 2);
     work.twiddles = t.twiddles;
