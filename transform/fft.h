@@ -9,8 +9,8 @@
 // count must be a power of two (1 to 4096); output index k is frequency k.
 // A count that is not a power of two, or longer than either array, leaves
 // both arrays untouched. The twiddle tables of each count are made on its
-// first call (the cosines and sines both directions share, then the signed
-// sines of the direction) and kept; if they cannot be allocated it prints
+// first call (the N/2 cosines and sines both directions share, then what
+// one direction reads) and kept; if they cannot be allocated it prints
 // "malloc() error in fft function\n" and leaves both arrays untouched.
 // Not for use from two threads at once (the kept tables are shared).
 #pragma once
