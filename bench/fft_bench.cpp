@@ -1,18 +1,18 @@
 // The FFT kernel beside FFTW and beside the straightforward kernel the
 // tests keep as their oracle, on the same data and the same N, all in
-// place. "korvane" is fft as the program runs it (the widest butterfly
-// code the processor has) on two std::vectors, as the commands allocate
-// them; "sse2" and "portable" force the narrower paths. "spaced" is fft on
-// arrays placed well for the cache: on 64 bytes, and 512 bytes away from
-// sharing cache sets (two std::vectors of 4096 doubles often lie 16 bytes
-// from a multiple of 4 KB apart, which costs the largest count a third).
-// Each timed iteration first copies the same input into the working
-// arrays (the same number of bytes for every kernel), because an in-place
-// transform repeated on its own output would grow towards overflow
-// (forward) or sink into subnormals (inverse). "fft_refresh_copy" times
-// that copy alone. FFTW's plans are made before the timed loop, with
-// FFTW_MEASURE; its backward transform is unscaled, ours includes the 1/N
-// pass.
+// place. Every kernel of ours works on the arrays exactly as the commands
+// allocate them (transform::make_data_set: one 64-byte aligned block, the
+// second component a few cache lines past the first). "korvane" is fft as
+// the program runs it (the widest butterfly code the processor has, its
+// tables kept from the calls before); "sse2" and "portable" force the
+// narrower paths; "first" is the program's first call of that count, its
+// tables made within the timed call. Each timed iteration first copies the
+// same input into the working arrays (the same number of bytes for every
+// kernel), because an in-place transform repeated on its own output would
+// grow towards overflow (forward) or sink into subnormals (inverse).
+// "fft_refresh_copy" times that copy alone. FFTW's plans are made before
+// the timed loop, with FFTW_MEASURE; its backward transform is unscaled,
+// ours includes the 1/N pass.
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "reference_fft.h"
+#include "transform/data_set.h"
 #include "transform/fft.h"
 
 namespace {
@@ -47,37 +48,21 @@ Input make_input(int n) {
 
 using Kernel = void (*)(std::span<double>, std::span<double>, std::int16_t, std::int16_t);
 
-void time_kernel(benchmark::State& state, Kernel kernel, int direction) {
+void time_kernel(benchmark::State& state, Kernel kernel, int direction, bool first_call = false) {
     const int n = static_cast<int>(state.range(0));
     const Input input = make_input(n);
-    std::vector<double> re(n), im(n);
+    const transform::DataSet data = transform::make_data_set(static_cast<std::int16_t>(n));
     for (auto _ : state) {
-        std::copy(input.re.begin(), input.re.end(), re.begin());
-        std::copy(input.im.begin(), input.im.end(), im.begin());
-        kernel(re, im, static_cast<std::int16_t>(n), static_cast<std::int16_t>(direction));
-        benchmark::DoNotOptimize(re.data());
-        benchmark::DoNotOptimize(im.data());
-        benchmark::ClobberMemory();
-    }
-}
-
-// Both arrays in one block: re on a 4 KB boundary, im 512 bytes past the
-// next multiple of 4 KB after re's end.
-void spaced_fft(benchmark::State& state, int direction) {
-    const int n = static_cast<int>(state.range(0));
-    const Input input = make_input(n);
-    const std::size_t page = 4096 / sizeof(double);
-    std::vector<double> block(2 * static_cast<std::size_t>(n) + 4 * page);
-    const auto address = reinterpret_cast<std::uintptr_t>(block.data());
-    double* re = block.data() + (page - (address % 4096) / sizeof(double)) % page;
-    double* im = re + ((n + page - 1) / page) * page + 512 / sizeof(double);
-    for (auto _ : state) {
-        std::copy(input.re.begin(), input.re.end(), re);
-        std::copy(input.im.begin(), input.im.end(), im);
-        transform::fft({re, static_cast<std::size_t>(n)}, {im, static_cast<std::size_t>(n)},
-                       static_cast<std::int16_t>(n), static_cast<std::int16_t>(direction));
-        benchmark::DoNotOptimize(re);
-        benchmark::DoNotOptimize(im);
+        if (first_call) {
+            state.PauseTiming();
+            transform::fft_forget_tables();
+            state.ResumeTiming();
+        }
+        std::copy(input.re.begin(), input.re.end(), data.first.begin());
+        std::copy(input.im.begin(), input.im.end(), data.second.begin());
+        kernel(data.first, data.second, static_cast<std::int16_t>(n), static_cast<std::int16_t>(direction));
+        benchmark::DoNotOptimize(data.first.data());
+        benchmark::DoNotOptimize(data.second.data());
         benchmark::ClobberMemory();
     }
 }
@@ -89,6 +74,10 @@ void korvane_fft(benchmark::State& state, transform::FftPath path, int direction
     }
     time_kernel(state, transform::fft, direction);
     transform::fft_use_path(transform::FftPath::automatic);
+}
+
+void first_fft(benchmark::State& state, int direction) {
+    time_kernel(state, transform::fft, direction, true);
 }
 
 void straightforward_fft(benchmark::State& state, int direction) {
@@ -118,12 +107,12 @@ void fftw_fft(benchmark::State& state, int direction) {
 void refresh_copy(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     const Input input = make_input(n);
-    std::vector<double> re(n), im(n);
+    const transform::DataSet data = transform::make_data_set(static_cast<std::int16_t>(n));
     for (auto _ : state) {
-        std::copy(input.re.begin(), input.re.end(), re.begin());
-        std::copy(input.im.begin(), input.im.end(), im.begin());
-        benchmark::DoNotOptimize(re.data());
-        benchmark::DoNotOptimize(im.data());
+        std::copy(input.re.begin(), input.re.end(), data.first.begin());
+        std::copy(input.im.begin(), input.im.end(), data.second.begin());
+        benchmark::DoNotOptimize(data.first.data());
+        benchmark::DoNotOptimize(data.second.data());
         benchmark::ClobberMemory();
     }
 }
@@ -152,7 +141,7 @@ const bool registered = [] {
             add(RegisterBenchmark(name("sse2").c_str(), korvane_fft, FftPath::sse2, direction), n);
             add(RegisterBenchmark(name("korvane").c_str(), korvane_fft, FftPath::automatic, direction),
                 n);
-            add(RegisterBenchmark(name("spaced").c_str(), spaced_fft, direction), n);
+            add(RegisterBenchmark(name("first").c_str(), first_fft, direction), n);
             add(RegisterBenchmark(name("fftw").c_str(), fftw_fft, direction), n);
         }
     }

@@ -1,7 +1,8 @@
 // The benchmark program's entry: the usual console report, then one table
 // row for every "<what>/<kernel>/<n>" group: each kernel's time in
-// microseconds, the ratio of "korvane" to "fftw" and the speed-up of
-// "korvane" over "straightforward". With --benchmark_repetitions the
+// microseconds, the ratio of "korvane" to "fftw", the speed-up of
+// "korvane" over "straightforward" and what a first call costs against a
+// later one ("first" over "korvane"). With --benchmark_repetitions the
 // table takes the medians, or with --table=min the fastest repetitions
 // (steadier on a busy machine).
 #include <benchmark/benchmark.h>
@@ -15,7 +16,7 @@
 
 namespace {
 
-const char* const kernels[] = {"straightforward", "portable", "sse2", "korvane", "spaced", "fftw"};
+const char* const kernels[] = {"straightforward", "portable", "sse2", "korvane", "first", "fftw"};
 
 class TableReporter : public benchmark::ConsoleReporter {
 public:
@@ -50,7 +51,7 @@ public:
     void print_table() const {
         std::printf("\n%-20s", "microseconds");
         for (const char* kernel : kernels) std::printf(" %15s", kernel);
-        std::printf(" %12s %9s\n", "korvane/fftw", "speed-up");
+        std::printf(" %12s %9s %13s\n", "korvane/fftw", "speed-up", "first/korvane");
         for (const std::string& row : order_) {
             const auto& times = rows_.at(row);
             if (times.find("korvane") == times.end()) continue;
@@ -66,6 +67,7 @@ public:
             const double ours = times.at("korvane");
             print_quotient(times, "fftw", ours, 12);
             print_quotient(times, "straightforward", ours, 9, true);
+            print_quotient(times, "first", ours, 13, true);
             std::printf("\n");
         }
     }

@@ -1,6 +1,7 @@
 #include "console/prompts.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 
 #include "console/keyboard.h"
@@ -56,5 +57,11 @@ void delay_seconds(double seconds) { platform::wait_ticks(delay_ticks(seconds));
 std::int16_t time_hundredths() { return platform::time_hundredths(); }
 
 double parse_number(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
+
+std::optional<double> parse_positive_number(const std::string& text) {
+    const double value = parse_number(text);
+    if (value > 0.0 && std::isfinite(value)) return value;
+    return std::nullopt;
+}
 
 }  // namespace console

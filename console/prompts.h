@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "console/keyboard.h"
@@ -31,5 +32,10 @@ std::int16_t time_hundredths();
 // The standard text-to-double conversion of a typed number: leading blanks
 // skipped, text that does not begin with a number gives 0.0.
 double parse_number(const std::string& text);
+
+// The number of a line typed where a positive number is needed: empty unless
+// parse_number gives a finite value above 0.0 (so "inf", "nan" and "1e999"
+// are no answer, like 0, a negative number or a word).
+std::optional<double> parse_positive_number(const std::string& text);
 
 }  // namespace console

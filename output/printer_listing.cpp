@@ -1,7 +1,6 @@
 #include "output/printer_listing.h"
 
 #include <algorithm>
-#include <cmath>
 #include <optional>
 #include <string>
 
@@ -45,8 +44,8 @@ bool ask_time_domain() {
 // but "inf" and "nan".
 double read_positive_number() {
     for (;;) {
-        const double number = console::parse_number(shell::read_line(console::line_capacity));
-        if (number > 0.0 && std::isfinite(number)) return number;
+        const std::string line = shell::read_line(console::line_capacity);
+        if (const auto number = console::parse_positive_number(line)) return *number;
     }
 }
 

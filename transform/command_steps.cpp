@@ -5,6 +5,7 @@
 #include "console/prompts.h"
 #include "datafile/file_dialog.h"
 #include "platform/terminal.h"
+#include "transform/pipeline.h"
 
 namespace transform {
 
@@ -28,10 +29,18 @@ datafile::ComponentArray zero_component(std::int16_t count) {
 
 double read_positive_number() {
     for (;;) {
-        const double value = console::parse_number(shell::read_line(console::line_capacity));
-        if (value > 0.0) return value;
+        const std::string line = shell::read_line(console::line_capacity);
+        if (const auto value = console::parse_positive_number(line)) return *value;
         console::invalid_entry();
     }
+}
+
+bool refuse_empty_result(std::int16_t count, std::int16_t direction) {
+    if (result_count(count, direction) > 0) return false;
+    platform::print("A one-point data set leaves no points when only positive frequencies are kept.\n");
+    platform::print("Press any key...\n");
+    shell::wait_key();
+    return true;
 }
 
 }  // namespace transform

@@ -19,9 +19,14 @@ std::optional<std::string> choose_data_file();
 // count zeros; a failed allocation ends the program with the memory message.
 datafile::ComponentArray zero_component(std::int16_t count);
 
-// Reads lines until one begins with a number greater than 0.0; every other
-// line gets the invalid-entry response. The prompt is not repeated.
+// Reads lines until one begins with a finite number greater than 0.0; every
+// other line gets the invalid-entry response. The prompt is not repeated.
 double read_positive_number();
+
+// A run whose result would hold no points (one point, halved by the
+// positive-only layout) is refused with a message and a key before anything
+// is saved: a data file of 0 points could not be read back. True when refused.
+bool refuse_empty_result(std::int16_t count, std::int16_t direction);
 
 // Keeps the user's freq_layout and coord_system and puts them back when it
 // goes out of scope, on every way out of a command.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -28,46 +29,41 @@ constexpr int largest_log2 = 14;  // 16384, the largest power of two in 16 bits
 int failing_table = 0;  // the test seam: which table allocation fails
 FftPath chosen_path = FftPath::automatic;
 
-// A count's tables, made on first use and kept for every later call with
-// that count and direction.
-struct Tables {
-    std::vector<double> cosines;  // C[k] = cos(k w), k = 0..N-1
-    std::vector<double> sines;    // S[k] = direction sin(k w)
+// What both directions of a count read: C[k] = cos(k w) and sin(k w) for
+// k < N/2 (the butterflies never read further), and the blocked passes'
+// block pairs. Forward and inverse differ only in the sign of the sine,
+// and direction x sin(k w) is exactly -sin(k w) or sin(k w).
+struct Angles {
+    std::vector<double> cosines;
+    std::vector<double> sines;         // sin(k w), before the direction
     std::vector<std::uint16_t> pairs;  // FftWork::pairs
-    std::vector<double> twiddle_store;  // FftWork::twiddles, from a 32-byte boundary
+};
+
+// One count and direction: below 16 points S[k] = direction x sin(k w) for
+// the plain loops, from 16 up the twiddles of the later passes (on a
+// 32-byte boundary), which hold the same products.
+struct Tables {
+    const Angles* angles = nullptr;
+    std::vector<double> sines;
+    std::vector<double> twiddle_store;
     const double* twiddles = nullptr;
 };
 
-// Slot [log2 N][direction == +1] for the two designed directions.
+// Made on a count's first call and kept for every later one: the angles per
+// count, the tables per count and direction (== +1).
+std::array<std::unique_ptr<Angles>, largest_log2 + 1> kept_angles;
 std::array<std::array<std::unique_ptr<Tables>, 2>, largest_log2 + 1> kept_tables;
 
-// One zero-filled table of count doubles; false when the heap refuses.
-bool allocate_table(std::vector<double>& table, std::int16_t count, int which) {
+// One table of `size` doubles (std::bad_alloc when the heap refuses); false
+// when the test seam fails it: `which` is 1 for the cosines, 2 the sines.
+bool allocate_table(std::vector<double>& table, std::size_t size, int which) {
     if (failing_table == which) return false;
-    try {
-        table.assign(static_cast<std::size_t>(count), 0.0);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
+    table.resize(size);
     return true;
 }
 
-int log2_of(int count) {
-    int stages = 0;
-    while ((1 << stages) < count) ++stages;
-    return stages;
-}
-
-// Every argument k*w is rounded to a double before sin and cos see it.
-void fill_tables(std::vector<double>& cosines, std::vector<double>& sines, std::int16_t count,
-                 std::int16_t direction) {
-    const double w = two_pi / count;
-    for (std::int16_t k = 0; k < count; ++k) {
-        const double angle = k * w;
-        sines[k] = std::sin(angle) * direction;
-        cosines[k] = std::cos(angle);
-    }
-}
+// count is a power of two.
+int log2_of(int count) { return std::countr_zero(static_cast<unsigned>(count)); }
 
 int reverse_bits(int value, int bits) {
     int reversed = 0;
@@ -75,27 +71,61 @@ int reverse_bits(int value, int bits) {
     return reversed;
 }
 
-void make_pairs(Tables& t, int count, int stages) {
-    const int middle_bits = stages - 4;
+void make_pairs(std::vector<std::uint16_t>& pairs, int count) {
+    const int middle_bits = log2_of(count) - 4;
     for (int b = 0; b < count / 16; ++b) {
         const int reversed = reverse_bits(b, middle_bits);
         if (b > reversed) continue;
-        t.pairs.push_back(static_cast<std::uint16_t>(b));
-        t.pairs.push_back(static_cast<std::uint16_t>(reversed));
+        pairs.push_back(static_cast<std::uint16_t>(b));
+        pairs.push_back(static_cast<std::uint16_t>(reversed));
     }
+}
+
+// The cosine table first, then the sine table; empty when either cannot be
+// had. Every argument k w is rounded to a double before sin and cos see it.
+std::unique_ptr<Angles> make_angles(std::int16_t count) {
+    const std::size_t half = static_cast<std::size_t>(count / 2);
+    try {
+        auto angles = std::make_unique<Angles>();
+        if (!allocate_table(angles->cosines, half, 1) || !allocate_table(angles->sines, half, 2)) {
+            return nullptr;
+        }
+        const double w = two_pi / count;
+        for (std::size_t k = 0; k < half; ++k) {
+            const double angle = static_cast<double>(k) * w;
+            angles->sines[k] = std::sin(angle);
+            angles->cosines[k] = std::cos(angle);
+        }
+        if (count >= smallest_blocked) make_pairs(angles->pairs, count);
+        return angles;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+// The number of twiddles the later passes read, in FftWork::twiddles order.
+std::size_t pass_twiddle_count(int count) {
+    std::size_t total = 0;
+    int h = 4;
+    if (log2_of(count) % 2 == 1) {
+        total += 8;
+        h = 8;
+    }
+    for (; 4 * h <= count; h *= 4) total += 6 * static_cast<std::size_t>(h);
+    return total;
 }
 
 // The twiddles of the later passes, copied from the tables in the order
 // FftWork::twiddles gives; a stage at half-group size h reads entry l * N / (2h).
-std::vector<double> pass_twiddles(const Tables& t, int count, int stages) {
-    std::vector<double> out;
+void fill_pass_twiddles(double* out, const Angles& angles, int count, std::int16_t direction) {
     auto put = [&](int h, int l) {
-        const int m = l * (count / (2 * h));
-        for (int i = 0; i < 4; ++i) out.push_back(t.cosines[m + i * (count / (2 * h))]);
-        for (int i = 0; i < 4; ++i) out.push_back(t.sines[m + i * (count / (2 * h))]);
+        const int step = count / (2 * h);
+        const int m = l * step;
+        for (int i = 0; i < 4; ++i) *out++ = angles.cosines[m + i * step];
+        for (int i = 0; i < 4; ++i) *out++ = angles.sines[m + i * step] * direction;
     };
     int h = 4;
-    if (stages % 2 == 1) {
+    if (log2_of(count) % 2 == 1) {
         put(4, 0);
         h = 8;
     }
@@ -106,31 +136,26 @@ std::vector<double> pass_twiddles(const Tables& t, int count, int stages) {
             put(2 * h, j + h);
         }
     }
-    return out;
 }
 
-// The design's two tables first, cosine then sine; then what the passes
-// read. Empty when any allocation fails.
-std::unique_ptr<Tables> make_tables(std::int16_t count, std::int16_t direction) {
-    std::vector<double> cosines;
-    std::vector<double> sines;
-    if (!allocate_table(cosines, count, 1) || !allocate_table(sines, count, 2)) return nullptr;
+// A direction's tables from the count's angles; empty when the heap refuses.
+std::unique_ptr<Tables> make_tables(const Angles& angles, std::int16_t count,
+                                    std::int16_t direction) {
     try {
         auto t = std::make_unique<Tables>();
-        t->cosines = std::move(cosines);
-        t->sines = std::move(sines);
-        fill_tables(t->cosines, t->sines, count, direction);
-        if (count >= smallest_blocked) {
-            const int stages = log2_of(count);
-            make_pairs(*t, count, stages);
-            const std::vector<double> twiddles = pass_twiddles(*t, count, stages);
-            t->twiddle_store.resize(twiddles.size() + 4);
-            void* start = t->twiddle_store.data();
-            std::size_t room = t->twiddle_store.size() * sizeof(double);
-            start = std::align(32, twiddles.size() * sizeof(double), start, room);
-            t->twiddles = static_cast<const double*>(start);
-            std::copy(twiddles.begin(), twiddles.end(), static_cast<double*>(start));
+        t->angles = &angles;
+        if (count < smallest_blocked) {
+            t->sines.resize(angles.sines.size());
+            for (std::size_t k = 0; k < t->sines.size(); ++k) t->sines[k] = angles.sines[k] * direction;
+            return t;
         }
+        const std::size_t size = pass_twiddle_count(count);
+        t->twiddle_store.resize(size + 4);
+        void* start = t->twiddle_store.data();
+        std::size_t room = t->twiddle_store.size() * sizeof(double);
+        start = std::align(32, size * sizeof(double), start, room);
+        t->twiddles = static_cast<const double*>(start);
+        fill_pass_twiddles(static_cast<double*>(start), angles, count, direction);
         return t;
     } catch (const std::bad_alloc&) {
         return nullptr;
@@ -157,9 +182,6 @@ struct Portable {
     }
     static Block mul(const Block& a, const Block& b) {
         return {{a.v[0] * b.v[0], a.v[1] * b.v[1], a.v[2] * b.v[2], a.v[3] * b.v[3]}};
-    }
-    static Block div(const Block& a, const Block& b) {
-        return {{a.v[0] / b.v[0], a.v[1] / b.v[1], a.v[2] / b.v[2], a.v[3] / b.v[3]}};
     }
     static Block lane0_from(Block a, const Block& b) {
         a.v[0] = b.v[0];
@@ -189,7 +211,6 @@ struct Sse2 {
     static Block add(Block a, Block b) { return {_mm_add_pd(a.lo, b.lo), _mm_add_pd(a.hi, b.hi)}; }
     static Block sub(Block a, Block b) { return {_mm_sub_pd(a.lo, b.lo), _mm_sub_pd(a.hi, b.hi)}; }
     static Block mul(Block a, Block b) { return {_mm_mul_pd(a.lo, b.lo), _mm_mul_pd(a.hi, b.hi)}; }
-    static Block div(Block a, Block b) { return {_mm_div_pd(a.lo, b.lo), _mm_div_pd(a.hi, b.hi)}; }
     static Block lane0_from(Block a, Block b) { return {_mm_move_sd(a.lo, b.lo), a.hi}; }
     static void transpose(Block& a, Block& b, Block& c, Block& d) {
         const Block r0 = a, r1 = b, r2 = c, r3 = d;
@@ -274,8 +295,10 @@ void butterflies(std::span<double> re, std::span<double> im, std::int16_t count,
                     tr = re[u];
                     ti = im[u];
                 } else {
-                    tr = re[u] * t.cosines[m] - im[u] * t.sines[m];
-                    ti = re[u] * t.sines[m] + im[u] * t.cosines[m];
+                    const double c = t.angles->cosines[m];
+                    const double s = t.sines[m];
+                    tr = re[u] * c - im[u] * s;
+                    ti = re[u] * s + im[u] * c;
                 }
                 re[u] = re[o] - tr;
                 im[u] = im[o] - ti;
@@ -301,10 +324,10 @@ void blocked_fft(std::span<double> re, std::span<double> im, std::int16_t count,
     work.count = count;
     work.stages = log2_of(count);
     work.scale = direction == 1;
-    work.cos_quarter = t.cosines[count / 4];
-    work.sin_quarter = t.sines[count / 4];
-    work.pairs = t.pairs.data();
-    work.pair_count = static_cast<int>(t.pairs.size() / 2);
+    work.cos_quarter = t.angles->cosines[count / 4];
+    work.sin_quarter = t.angles->sines[count / 4] * direction;
+    work.pairs = t.angles->pairs.data();
+    work.pair_count = static_cast<int>(t.angles->pairs.size() / 2);
     work.twiddles = t.twiddles;
     run_passes(work);
 }
@@ -325,6 +348,11 @@ bool fft_use_path(FftPath path) {
     return true;
 }
 
+void fft_forget_tables() {
+    for (auto& slot : kept_tables) slot = {};
+    for (auto& slot : kept_angles) slot = nullptr;
+}
+
 void fft(std::span<double> re, std::span<double> im, std::int16_t count, std::int16_t direction) {
     if (!is_power_of_two(count) || re.size() < static_cast<std::size_t>(count) ||
         im.size() < static_cast<std::size_t>(count)) {
@@ -333,15 +361,19 @@ void fft(std::span<double> re, std::span<double> im, std::int16_t count, std::in
     // Only the two designed directions are kept; a seam-made failure must
     // not be hidden behind tables kept from before.
     const bool keep = (direction == -1 || direction == 1) && failing_table == 0;
-    std::unique_ptr<Tables> made;
+    std::unique_ptr<Angles> made_angles;
+    std::unique_ptr<Tables> made_tables;
     const Tables* tables = nullptr;
     if (keep) {
-        std::unique_ptr<Tables>& slot = kept_tables[log2_of(count)][direction == 1 ? 1 : 0];
-        if (!slot) slot = make_tables(count, direction);
+        const int size = log2_of(count);
+        if (!kept_angles[size]) kept_angles[size] = make_angles(count);
+        std::unique_ptr<Tables>& slot = kept_tables[size][direction == 1 ? 1 : 0];
+        if (!slot && kept_angles[size]) slot = make_tables(*kept_angles[size], count, direction);
         tables = slot.get();
     } else {
-        made = make_tables(count, direction);
-        tables = made.get();
+        made_angles = make_angles(count);
+        if (made_angles) made_tables = make_tables(*made_angles, count, direction);
+        tables = made_tables.get();
     }
     if (tables == nullptr) {
         platform::print("malloc() error in fft function\n");

@@ -8,8 +8,9 @@
 //
 // count must be a power of two (1 to 4096); output index k is frequency k.
 // A count that is not a power of two, or longer than either array, leaves
-// both arrays untouched. The twiddle tables of each count and direction are
-// made on first use and kept; if they cannot be allocated it prints
+// both arrays untouched. The twiddle tables of each count are made on its
+// first call (the N/2 cosines and sines both directions share, then what
+// one direction reads) and kept; if they cannot be allocated it prints
 // "malloc() error in fft function\n" and leaves both arrays untouched.
 // Not for use from two threads at once (the kept tables are shared).
 #pragma once
@@ -28,6 +29,10 @@ void fft(std::span<double> re, std::span<double> im, std::int16_t count, std::in
 // not the tables for that count are already kept from an earlier call.
 // 0 allocates normally, 1 fails the cosine table, 2 fails the sine table.
 void fft_fail_table_allocation(int table);
+
+// Test and benchmark seam: drops the kept tables, so that the next call of
+// each count makes them afresh, as a program's first call does.
+void fft_forget_tables();
 
 // The butterfly code fft runs. automatic takes the widest the processor
 // offers; the others are for tests and benchmarks, and one the build or

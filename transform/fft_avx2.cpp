@@ -26,7 +26,6 @@ struct Avx2 {
     static Block add(Block a, Block b) { return _mm256_add_pd(a, b); }
     static Block sub(Block a, Block b) { return _mm256_sub_pd(a, b); }
     static Block mul(Block a, Block b) { return _mm256_mul_pd(a, b); }
-    static Block div(Block a, Block b) { return _mm256_div_pd(a, b); }
     static Block lane0_from(Block a, Block b) { return _mm256_blend_pd(a, b, 1); }
     static void transpose(Block& a, Block& b, Block& c, Block& d) {
         const Block t0 = _mm256_unpacklo_pd(a, b);  // a0 b0 a2 b2

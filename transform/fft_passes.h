@@ -14,9 +14,9 @@
 //   - then passes of two stages each (h and 2h), so the data is read and
 //     written once per two stages.
 // A count of 4096 is 64 KB of data, twice the first-level cache of most
-// processors; staying in the caller's arrays keeps it at that. (A work
-// area of our own, aligned and padded, costs more in cache than the
-// caller's 16-byte alignment and the arrays' power-of-two distance do.)
+// processors; staying in the caller's arrays keeps it at that. The commands
+// lay those arrays out so that re[i] and im[i] do not share cache sets
+// (transform/data_set.h); the passes work at any placement.
 #pragma once
 
 #include <cstdint>
@@ -95,15 +95,17 @@ inline void fft_first_block(const FftWork w, int b, typename V::Block (&rows_re)
     B i0 = V::load(im), i1 = V::load(im + quarter), i2 = V::load(im + 2 * quarter),
       i3 = V::load(im + 3 * quarter);
     if constexpr (scale) {
-        const B n = V::broadcast(static_cast<double>(w.count));
-        r0 = V::div(r0, n);
-        r1 = V::div(r1, n);
-        r2 = V::div(r2, n);
-        r3 = V::div(r3, n);
-        i0 = V::div(i0, n);
-        i1 = V::div(i1, n);
-        i2 = V::div(i2, n);
-        i3 = V::div(i3, n);
+        // x / N as x * (1 / N): for N a power of two 1 / N is exact, and both
+        // round the same exact value once, subnormals and NaNs included.
+        const B inverse = V::broadcast(1.0 / w.count);
+        r0 = V::mul(r0, inverse);
+        r1 = V::mul(r1, inverse);
+        r2 = V::mul(r2, inverse);
+        r3 = V::mul(r3, inverse);
+        i0 = V::mul(i0, inverse);
+        i1 = V::mul(i1, inverse);
+        i2 = V::mul(i2, inverse);
+        i3 = V::mul(i3, inverse);
     }
     // Places 0, 1, 2, 3 (rev c' = 0, 2, 1, 3) hold rows 0, 2, 1, 3.
     // Stage 1: places (0, 1) and (2, 3), factor 1.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "console/prompts.h"
@@ -10,6 +11,7 @@
 #include "platform/terminal.h"
 #include "shell/options.h"
 #include "transform/command_steps.h"
+#include "transform/data_set.h"
 #include "transform/pipeline.h"
 
 namespace transform {
@@ -49,7 +51,7 @@ std::optional<FilterSettings> ask_settings() {
 
 // The response as a polar frequency-domain data set with zero phase: all of
 // it in the centred layout, or from frequency 0 up for the positive-only one.
-void offer_response_file(datafile::ComponentArray& response, datafile::ComponentArray& phase,
+void offer_response_file(std::span<const double> response, std::span<double> phase,
                          std::int16_t count, std::int16_t user_freq_layout) {
     platform::clear_screen();
     platform::print("Do you want a POLAR FORMAT frequency-domain file of the filter (y/N)?\n");
@@ -60,8 +62,8 @@ void offer_response_file(datafile::ComponentArray& response, datafile::Component
         return;
     }
     const std::int16_t half = static_cast<std::int16_t>(count / 2);
-    datafile::save_components(std::span<const double>(response).subspan(half),
-                              std::span<const double>(phase).subspan(half), half, -1);
+    datafile::save_components(response.subspan(half), std::span<const double>(phase).subspan(half), half,
+                              -1);
 }
 
 }  // namespace
@@ -90,9 +92,10 @@ void filter_command(std::int16_t kind) {
         shell::wait_key();
         return;
     }
-    datafile::ComponentArray& data = loaded->values;
     std::int16_t n = loaded->n;
-    datafile::ComponentArray second = zero_component(n);
+    DataSet set = make_data_set(n, loaded->values);  // the second component all zeros
+    const std::span<double> data = set.first;
+    const std::span<double> second = set.second;
 
     const std::optional<FilterSettings> settings = ask_settings();
     if (!settings) return;

@@ -1,6 +1,7 @@
 #include "transform/pipeline.h"
 
 #include <cmath>
+#include <limits>
 #include <utility>
 
 #include "platform/terminal.h"
@@ -13,6 +14,18 @@ namespace {
 void swap_both(std::span<double> first, std::span<double> second, std::int16_t count) {
     swap_halves(first, count);
     swap_halves(second, count);
+}
+
+// sqrt(r r + m m), except where the squares leave the double range while r
+// and m are finite: a sum that overflows would give infinity, one that
+// underflows 0 or a value short of digits. std::hypot gets those right
+// without changing the bits of any ordinary amplitude.
+double amplitude_of(double r, double m) {
+    const double sum = r * r + m * m;
+    const bool overflowed = std::isinf(sum) && std::isfinite(r) && std::isfinite(m);
+    const bool underflowed = sum < std::numeric_limits<double>::min() && (r != 0.0 || m != 0.0);
+    if (overflowed || underflowed) return std::hypot(r, m);
+    return std::sqrt(sum);
 }
 
 }  // namespace
@@ -35,19 +48,20 @@ std::int16_t transform_data(std::span<double> first, std::span<double> second,
         swap_both(first, second, count);  // lag 0 of a correlation to index N/2
     }
 
-    std::int16_t result_count = count;
+    const std::int16_t result = result_count(count, direction);
     if (direction == -1) {
-        if (options.freq_layout == 1) {
-            swap_both(first, second, count);
-        } else {
-            result_count = static_cast<std::int16_t>(count / 2);
-        }
+        if (options.freq_layout == 1) swap_both(first, second, count);
         if (options.coord_system == 2) {
-            rect_to_polar(first, second, first, second, result_count,
-                          options.min_phase_amplitude);
+            rect_to_polar(first, second, first, second, result, options.min_phase_amplitude);
         }
     }
-    return result_count;
+    return result;
+}
+
+std::int16_t result_count(std::int16_t count, std::int16_t direction) {
+    // Only the forward transform without the centred layout halves the count.
+    if (direction == -1 && shell::options.freq_layout != 1) return static_cast<std::int16_t>(count / 2);
+    return count;
 }
 
 void swap_halves(std::span<double> array, std::int16_t count) {
@@ -71,7 +85,7 @@ void rect_to_polar(std::span<const double> real, std::span<const double> imag,
     for (std::int16_t i = 0; i < count; ++i) {
         const double r = real[i];
         const double m = imag[i];
-        amplitude_out[i] = std::sqrt(r * r + m * m);
+        amplitude_out[i] = amplitude_of(r, m);
         phase_out[i] = amplitude_out[i] > threshold ? std::atan2(m, r) : 0.0;
         if (phase_out[i] < 0.0) phase_out[i] = two_pi + phase_out[i];
     }

@@ -14,6 +14,10 @@ namespace transform {
 std::int16_t transform_data(std::span<double> first, std::span<double> second,
                             std::int16_t count, std::int16_t direction);
 
+// The number of points transform_data returns for count and direction
+// under the current options.
+std::int16_t result_count(std::int16_t count, std::int16_t direction);
+
 // Exchanges array[i] with array[i + count/2] for i < count/2.
 void swap_halves(std::span<double> array, std::int16_t count);
 
@@ -21,7 +25,8 @@ void swap_halves(std::span<double> array, std::int16_t count);
 void polar_to_rect(std::span<const double> amplitude, std::span<const double> phase,
                    std::span<double> real_out, std::span<double> imag_out, std::int16_t count);
 
-// Phase in [0, 2 pi); 0.0 where the amplitude does not exceed threshold.
+// Amplitude sqrt(re re + im im), without overflow or underflow for finite
+// parts; phase in [0, 2 pi), 0.0 where the amplitude does not exceed threshold.
 void rect_to_polar(std::span<const double> real, std::span<const double> imag,
                    std::span<double> amplitude_out, std::span<double> phase_out,
                    std::int16_t count, double threshold);

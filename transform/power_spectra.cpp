@@ -1,12 +1,14 @@
 #include "transform/power_spectra.h"
 
 #include <optional>
+#include <span>
 #include <string>
 
 #include "datafile/data_file.h"
 #include "platform/terminal.h"
 #include "shell/options.h"
 #include "transform/command_steps.h"
+#include "transform/data_set.h"
 #include "transform/pipeline.h"
 
 namespace transform {
@@ -69,12 +71,13 @@ void auto_power_command() {
     const SavedLayout saved;  // coord_system comes back on every way out
     shell::options.coord_system = 3;
 
-    std::optional<datafile::LoadedData> data = choose_and_load();
-    if (!data) return;
-    datafile::ComponentArray& real = data->values;
-    datafile::ComponentArray imaginary = zero_component(data->n);
+    std::optional<datafile::LoadedData> loaded = choose_and_load();
+    if (!loaded || refuse_empty_result(loaded->n, -1)) return;
+    DataSet data = make_data_set(loaded->n, loaded->values);  // the imaginary part all zeros
+    const std::span<double> real = data.first;
+    const std::span<double> imaginary = data.second;
 
-    const std::int16_t count = transform_data(real, imaginary, data->n, -1);
+    const std::int16_t count = transform_data(real, imaginary, loaded->n, -1);
     for (std::int16_t i = 0; i < count; ++i) {
         real[i] = real[i] * real[i] + imaginary[i] * imaginary[i];
         imaginary[i] = 0.0;
@@ -89,30 +92,32 @@ void cross_power_command() {
     const SavedLayout saved;  // coord_system comes back on every way out
     shell::options.coord_system = 3;
 
-    std::optional<datafile::LoadedData> first = choose_and_load();
-    if (!first) return;
-    datafile::ComponentArray first_imaginary = zero_component(first->n);
+    std::optional<datafile::LoadedData> first_file = choose_and_load();
+    if (!first_file || refuse_empty_result(first_file->n, -1)) return;
+    DataSet first = make_data_set(first_file->n, first_file->values);
 
     platform::clear_screen();
     platform::print("Now, select the second file for cross-analysis.  Press any key to continue.\n");
     shell::wait_key();
     platform::clear_screen();
-    std::optional<datafile::LoadedData> second = choose_and_load();
-    if (!second) return;
+    std::optional<datafile::LoadedData> second_file = choose_and_load();
+    if (!second_file) return;
 
     // The padded lengths are compared: 100 and 120 points both make 128.
-    if (second->n != first->n) {
+    if (second_file->n != first_file->n) {
         platform::print("The two data files are not the same size. Press any key to exit routine \n");
         shell::wait_key();
         return;
     }
     platform::clear_screen();
-    datafile::ComponentArray second_imaginary = zero_component(second->n);
+    DataSet second = make_data_set(second_file->n, second_file->values);
 
-    datafile::ComponentArray& first_real = first->values;
-    datafile::ComponentArray& second_real = second->values;
-    const std::int16_t count = transform_data(first_real, first_imaginary, first->n, -1);
-    transform_data(second_real, second_imaginary, second->n, -1);
+    const std::span<double> first_real = first.first;
+    const std::span<double> first_imaginary = first.second;
+    const std::span<double> second_real = second.first;
+    const std::span<double> second_imaginary = second.second;
+    const std::int16_t count = transform_data(first_real, first_imaginary, first_file->n, -1);
+    transform_data(second_real, second_imaginary, second_file->n, -1);
     // Re(X * conj(Y)): the product of the first transform with the conjugate of the second.
     for (std::int16_t i = 0; i < count; ++i) {
         first_real[i] = first_real[i] * second_real[i] + first_imaginary[i] * second_imaginary[i];

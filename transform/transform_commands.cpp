@@ -2,7 +2,7 @@
 
 #include <optional>
 #include <string>
-#include <utility>
+#include <span>
 
 #include "datafile/data_file.h"
 #include "datafile/file_dialog.h"
@@ -10,6 +10,7 @@
 #include "shell/options.h"
 #include "transform/command_steps.h"
 #include "transform/correlation_peaks.h"
+#include "transform/data_set.h"
 #include "transform/pipeline.h"
 
 namespace transform {
@@ -46,32 +47,29 @@ void transform_command(std::int16_t direction) {
     if (!first_path) return;
     std::optional<datafile::LoadedData> first = datafile::load_data_file(*first_path);
     if (!first) return;  // refused with its own message and key
+    if (refuse_empty_result(first->n, direction)) return;
 
-    // A power spectrum has no second component.
+    // A power spectrum has no second component; without one it is all zeros.
     const bool power = shell::options.coord_system == 3;
     const std::optional<std::string> second_path =
         power ? std::nullopt : choose_second_file(second_name);
-    datafile::ComponentArray second;
-    std::int16_t second_count = first->n;
+    std::optional<datafile::LoadedData> second;
     if (second_path) {
-        std::optional<datafile::LoadedData> loaded = datafile::load_data_file(*second_path);
-        if (!loaded) return;
-        second = std::move(loaded->values);
-        second_count = loaded->n;
-    } else {
-        second = zero_component(first->n);
+        second = datafile::load_data_file(*second_path);
+        if (!second) return;
+        // The padded lengths are compared: 100 and 120 points both make 128.
+        if (second->n != first->n) {
+            platform::print("The two data files are not the same size. Press any key to exit routine \n");
+            shell::wait_key();
+            return;
+        }
     }
 
-    // The padded lengths are compared: 100 and 120 points both make 128.
-    if (second_count != first->n) {
-        platform::print("The two data files are not the same size. Press any key to exit routine \n");
-        shell::wait_key();
-        return;
-    }
-
-    const std::int16_t count = transform_data(first->values, second, second_count, direction);
-    datafile::save_components(first->values, second, count, direction);
-    if (power && direction == 1) correlation_peaks(first->values, count);
+    DataSet data = make_data_set(first->n, first->values,
+                                 second ? std::span<const double>(second->values) : std::span<const double>());
+    const std::int16_t count = transform_data(data.first, data.second, first->n, direction);
+    datafile::save_components(data.first, data.second, count, direction);
+    if (power && direction == 1) correlation_peaks(data.first, count);
 }
 
 void correlation_command() {

@@ -2,6 +2,7 @@
 
 #include <iterator>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "console/prompts.h"
@@ -94,6 +95,23 @@ TEST(ParseNumber, LeadingNumberTextOrZero) {
     EXPECT_EQ(console::parse_number("1e-3"), 0.001);
     EXPECT_EQ(console::parse_number("abc"), 0.0);
     EXPECT_EQ(console::parse_number(""), 0.0);
+}
+
+TEST(ParsePositiveNumber, OnlyFiniteNumbersAboveZero) {
+    struct Case {
+        const char* line;
+        std::optional<double> value;
+    };
+    const Case cases[] = {
+        {"12.5 Hz", 12.5}, {"1e-300", 1e-300}, {"4.9e-324", 4.9e-324}, {"1.7e308", 1.7e308},
+        {"0", std::nullopt}, {"-2", std::nullopt}, {"abc", std::nullopt}, {"", std::nullopt},
+        {"inf", std::nullopt}, {"-inf", std::nullopt}, {"infinity", std::nullopt},
+        {"nan", std::nullopt}, {"-nan", std::nullopt}, {"1e999", std::nullopt},
+        {"1e-999", std::nullopt},  // underflows to 0
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(console::parse_positive_number(c.line), c.value) << '"' << c.line << '"';
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // options dialogue afterwards.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "support/korvane.h"
+#include "support/text_count.h"
 
 namespace e2e {
 namespace {
@@ -161,6 +163,37 @@ TEST(TransformSession, LowPassOfTheTwoSines) {
     EXPECT_EQ(response.values[0], 1.0);
     EXPECT_NEAR(response.values[30], std::sqrt(0.5), 1e-6);  // 15 Hz
     EXPECT_NE(last_settings(r.out).find("real/imaginary\n"), std::string::npos);
+    EXPECT_NE(last_settings(r.out).find("display only positive frequencies\n"), std::string::npos);
+}
+
+// One point in the positive-only layout: the forward transform and both
+// power spectra would have no points to save, so each is refused before
+// anything is written, and the options are the user's afterwards. The
+// inverse never halves the count and saves its one point.
+TEST(TransformSession, OnePointWithThePositiveHalfOnly) {
+    TempDir dir = make_work_dir(cnf(2, 2));
+    write_file(dir, "one.dat", "1 5 5\n5\n");
+    const std::string refused = " " + pick("one.dat") + " ";
+    ScriptResult r = run_korvane(dir, "C" + refused + "F" + refused + "G" + refused + "D " + pick("one.dat") +
+                                          " " + quit_dialogue() + save("back.dat") + save("back_im.dat") +
+                                          "B\n\n\n" + "A");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string message =
+        "A one-point data set leaves no points when only positive frequencies are kept.\n"
+        "Press any key...\n";
+    EXPECT_EQ(testsupport::count_of(r.out, message), 3u);
+    EXPECT_EQ(r.out.find("Processing..."), r.out.rfind("Processing...")) << "only the inverse transforms";
+    EXPECT_EQ(r.out.find("Enter the filespec for the Power"), std::string::npos);
+
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path)) {
+        if (entry.path().extension() == ".dat") files.push_back(entry.path().filename().string());
+    }
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"back.dat", "back_im.dat", "one.dat"}));
+    EXPECT_EQ(read_file(dir.path / "back.dat"), "1 5 5\n5\n");
+    EXPECT_EQ(read_file(dir.path / "back_im.dat"), "1 0 0\n0\n");
+    EXPECT_NE(last_settings(r.out).find("Amplitude/phase\n"), std::string::npos);
     EXPECT_NE(last_settings(r.out).find("display only positive frequencies\n"), std::string::npos);
 }
 

@@ -15,5 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         !std::isinf(value) && value != 0.0) {
         std::abort();
     }
+    // A positive-number prompt takes only what it can compute with.
+    if (const auto positive = console::parse_positive_number(line)) {
+        if (!(*positive > 0.0) || !std::isfinite(*positive)) std::abort();
+    }
     return 0;
 }

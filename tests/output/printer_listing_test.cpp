@@ -65,7 +65,7 @@ TEST_F(PrinterListing, PrecisionComesFromTheOptions) {
 
 TEST_F(PrinterListing, UnusableNumbersAreReadAgainSilently) {
     write_data("four.dat", "4 1 4\n1\n2\n3\n4\n");
-    const std::string bad_lines = "0\n-1\nabc\ninf\n";
+    const std::string bad_lines = "0\n-1\nabc\ninf\n-inf\nnan\n1e999\n";
     {
         // Without a good line the command is still waiting when input ends.
         testsupport::ConsoleScript script("k" + choose("four.dat") + "t" + bad_lines);

@@ -3,6 +3,7 @@
 // can run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -17,6 +18,7 @@
 
 #include "reference_fft.h"
 #include "test_signals.h"
+#include "transform/data_set.h"
 #include "transform/fft.h"
 
 namespace {
@@ -110,15 +112,20 @@ std::string first_difference(const std::vector<double>& got, const std::vector<d
     return "";
 }
 
+std::vector<double> values_of(std::span<const double> component) {
+    return {component.begin(), component.end()};
+}
+
+// fft on the arrays as the commands allocate them, against the oracle.
 void expect_same_bits(const Signal& input, int direction) {
     const auto count = static_cast<std::int16_t>(input.re.size());
-    Signal fast = input;
+    const transform::DataSet fast = transform::make_data_set(count, input.re, input.im);
     Signal reference = input;
-    transform::fft(fast.re, fast.im, count, static_cast<std::int16_t>(direction));
+    transform::fft(fast.first, fast.second, count, static_cast<std::int16_t>(direction));
     transform_test::reference_fft(reference.re, reference.im, count,
                                   static_cast<std::int16_t>(direction));
-    EXPECT_EQ(first_difference(fast.re, reference.re), "") << "real parts";
-    EXPECT_EQ(first_difference(fast.im, reference.im), "") << "imaginary parts";
+    EXPECT_EQ(first_difference(values_of(fast.first), reference.re), "") << "real parts";
+    EXPECT_EQ(first_difference(values_of(fast.second), reference.im), "") << "imaginary parts";
 }
 
 class FftBits : public testing::TestWithParam<FftPath> {
@@ -128,11 +135,12 @@ protected:
     }
     void TearDown() override { transform::fft_use_path(FftPath::automatic); }
 
-    // Every count 1 to 4096, each direction, alternating so that the kept
-    // tables of one direction are in place when the other is made.
-    static void for_every_count(const Maker& make) {
+    // Every count 1 to 4096, both directions, `first` before the other: the
+    // tables of the one made afresh or kept, those of the other made from
+    // what the first left.
+    static void for_every_count(const Maker& make, int first = -1) {
         for (int n = 1; n <= 4096; n *= 2) {
-            for (int direction : {-1, 1}) {
+            for (int direction : {first, -first}) {
                 SCOPED_TRACE(testing::Message() << "N = " << n << ", direction " << direction);
                 expect_same_bits(make(n), direction);
             }
@@ -141,9 +149,11 @@ protected:
 };
 
 TEST_P(FftBits, RandomData) {
-    // Three rounds: the first makes the tables, the others use the kept ones.
+    // Fresh tables made forward first, then inverse first; then the kept ones.
     for (unsigned round = 0; round < 3; ++round) {
-        for_every_count([round](int n) { return random_signal(n, 17 * round + n); });
+        if (round < 2) transform::fft_forget_tables();
+        for_every_count([round](int n) { return random_signal(n, 17 * round + n); },
+                        round == 1 ? 1 : -1);
     }
 }
 
@@ -188,24 +198,30 @@ INSTANTIATE_TEST_SUITE_P(Paths, FftBits,
                          });
 
 // Arrays whose places differ only in the high address bits, as two arrays
-// of a power of two size often do, and arrays that are not 16-byte aligned.
+// of a power of two size often do, and arrays that are not 16-byte aligned,
+// at every count in both directions.
 TEST(FftBitsPlacement, ArraysAtAnyAlignmentAndDistance) {
-    const int n = 1024;
-    std::vector<double> store(4 * n + 8);
-    for (std::size_t shift : {0, 1, 3}) {
-        for (std::size_t gap : {static_cast<std::size_t>(n), static_cast<std::size_t>(n) + 1,
-                                static_cast<std::size_t>(2 * n)}) {
-            SCOPED_TRACE(testing::Message() << "shift " << shift << ", gap " << gap);
-            const Signal input = random_signal(n, 11);
-            std::span<double> re(store.data() + shift, n);
-            std::span<double> im(store.data() + shift + gap, n);
-            std::copy(input.re.begin(), input.re.end(), re.begin());
-            std::copy(input.im.begin(), input.im.end(), im.begin());
-            Signal reference = input;
-            transform::fft(re, im, n, -1);
-            transform_test::reference_fft(reference.re, reference.im, n, -1);
-            EXPECT_EQ(std::memcmp(re.data(), reference.re.data(), n * sizeof(double)), 0);
-            EXPECT_EQ(std::memcmp(im.data(), reference.im.data(), n * sizeof(double)), 0);
+    std::vector<double> store(4 * 4096 + 8);
+    for (int n = 1; n <= 4096; n *= 2) {
+        const std::size_t size = static_cast<std::size_t>(n);
+        for (std::size_t shift : {0, 1, 3}) {
+            for (std::size_t gap : {size, size + 1, 2 * size, size + 512}) {
+                for (int direction : {-1, 1}) {
+                    SCOPED_TRACE(testing::Message() << "N = " << n << ", shift " << shift << ", gap "
+                                                    << gap << ", direction " << direction);
+                    const Signal input = random_signal(n, 11);
+                    std::span<double> re(store.data() + shift, size);
+                    std::span<double> im(store.data() + shift + gap, size);
+                    std::copy(input.re.begin(), input.re.end(), re.begin());
+                    std::copy(input.im.begin(), input.im.end(), im.begin());
+                    Signal reference = input;
+                    transform::fft(re, im, static_cast<std::int16_t>(n), static_cast<std::int16_t>(direction));
+                    transform_test::reference_fft(reference.re, reference.im, static_cast<std::int16_t>(n),
+                                                  static_cast<std::int16_t>(direction));
+                    EXPECT_EQ(first_difference(values_of(re), reference.re), "");
+                    EXPECT_EQ(first_difference(values_of(im), reference.im), "");
+                }
+            }
         }
     }
 }

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <numbers>
 #include <random>
 #include <vector>
@@ -173,6 +176,65 @@ TEST_F(Pipeline, CorrelationPutsLagZeroAtTheCentre) {
     }
 }
 
+// A forward transform into amplitude and phase, with the shipped options
+// (both halves, amplitude/phase): an impulse of height a gives amplitude a
+// at every frequency, however large or small a is. Ordinary values keep
+// the bits of sqrt(R R + I I) over the kernel's own output.
+TEST_F(Pipeline, AmplitudesOfTheForwardTransformStayInRange) {
+    struct Case {
+        const char* what;
+        std::vector<double> input;
+        double amplitude;  // of every point; 0 for the ordinary case
+    };
+    const Case cases[] = {
+        {"squares overflow", {1e300, 0, 0, 0}, 1e300},
+        {"squares underflow", {4e-200, 0, 0, 0}, 4e-200},
+        {"ordinary", {0.3, -1.7, 2.9, 1e-3}, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        set_options(1, 2);
+        std::vector<double> first = c.input, second(4, 0.0);
+        std::vector<double> re = c.input, im(4, 0.0);
+        transform::fft(re, im, 4, -1);
+        transform::swap_halves(re, 4);
+        transform::swap_halves(im, 4);
+
+        ASSERT_EQ(transform::transform_data(first, second, 4, -1), 4);
+        for (int i = 0; i < 4; ++i) {
+            if (c.amplitude != 0.0) {
+                EXPECT_EQ(first[i], c.amplitude) << "i = " << i;
+                EXPECT_EQ(second[i], 0.0) << "i = " << i;
+            } else {
+                const double designed = std::sqrt(re[i] * re[i] + im[i] * im[i]);
+                EXPECT_EQ(std::bit_cast<std::uint64_t>(first[i]), std::bit_cast<std::uint64_t>(designed))
+                    << "i = " << i;
+            }
+        }
+    }
+}
+
+// Wherever R R + I I stays a normal double, the amplitude is that sum's
+// square root bit for bit, over magnitudes from 1e-150 to 1e150.
+TEST(RectToPolar, OrdinaryAmplitudesAreTheSquareRootOfTheSumExactly) {
+    std::mt19937 generator(9);
+    std::uniform_real_distribution<double> exponent(-150.0, 150.0);
+    std::uniform_real_distribution<double> mantissa(-1.0, 1.0);
+    const int n = 4096;
+    std::vector<double> re(n), im(n);
+    for (int i = 0; i < n; ++i) {
+        re[i] = mantissa(generator) * std::pow(10.0, exponent(generator));
+        im[i] = i % 7 == 0 ? 0.0 : mantissa(generator) * std::pow(10.0, exponent(generator));
+    }
+    std::vector<double> amplitude(n), phase(n);
+    transform::rect_to_polar(re, im, amplitude, phase, n, 0.0);
+    for (int i = 0; i < n; ++i) {
+        const double designed = std::sqrt(re[i] * re[i] + im[i] * im[i]);
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(amplitude[i]), std::bit_cast<std::uint64_t>(designed))
+            << re[i] << ", " << im[i];
+    }
+}
+
 TEST(RectToPolar, PhaseLiesInZeroToTwoPiAndNeedsAnAmplitudeAboveTheThreshold) {
     struct Case {
         double re, im, threshold, amplitude, phase;
@@ -187,6 +249,15 @@ TEST(RectToPolar, PhaseLiesInZeroToTwoPiAndNeedsAnAmplitudeAboveTheThreshold) {
         {3.0, -4.0, 5.0, 5.0, 0.0},  // amplitude equal to the threshold: no phase
         {0.0, -1.0, 2.0, 1.0, 0.0},  // weak point below the threshold
         {0.0, 0.0, 0.0, 0.0, 0.0},
+        // Squares beyond the double range, and what is already infinite.
+        {3e200, 4e200, 0.0, 5e200, std::atan2(4.0, 3.0)},
+        {2.5e299, 0.0, 0.0, 2.5e299, 0.0},
+        {-1.7e308, 1.7e308, 0.0, std::hypot(1.7e308, 1.7e308), 3 * pi / 4},
+        {3e-200, -4e-200, 0.0, 5e-200, transform::two_pi - std::atan2(4.0, 3.0)},
+        {1e-200, 0.0, 0.0, 1e-200, 0.0},
+        {0.0, 4.9e-324, 0.0, 4.9e-324, pi / 2},
+        {1e-160, 1e-160, 1e-160, std::hypot(1e-160, 1e-160), pi / 4},
+        {-std::numeric_limits<double>::infinity(), 1.0, 0.0, std::numeric_limits<double>::infinity(), pi},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "(" << c.re << ", " << c.im << ") threshold " << c.threshold);

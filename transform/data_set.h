@@ -1,0 +1,35 @@
+// A data set's two components as the commands hand them to the FFT: one
+// block, 64-byte aligned, with the second component starting a few cache
+// lines past the end of the first. Two arrays a power of two apart (as two
+// separate heap arrays of 4096 doubles usually are) put re[i] and im[i] in
+// the same cache set, and the largest transforms then run a quarter slower.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <span>
+
+namespace transform {
+
+struct DataSetRelease {
+    void operator()(double* block) const { ::operator delete(block, std::align_val_t{64}); }
+};
+
+struct DataSet {
+    std::unique_ptr<double[], DataSetRelease> block;
+    std::span<double> first;   // count doubles at the start of the block
+    std::span<double> second;  // count doubles, data_set_gap bytes past the cache line after first
+};
+
+// The space between the components, in bytes: any few cache lines will do.
+constexpr std::size_t data_set_gap = 384;
+
+// count doubles of each component: the values of first and second (at
+// most count of each), zeros after them and for an empty span. A block the
+// heap refuses ends the program with the memory message.
+DataSet make_data_set(std::int16_t count, std::span<const double> first = {},
+                      std::span<const double> second = {});
+
+}  // namespace transform
