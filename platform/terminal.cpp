@@ -19,6 +19,7 @@
 
 #include "platform/key_decoder.h"
 #include "platform/line_editor.h"
+#include "platform/output_buffer.h"
 #include "platform/safe_file.h"
 #include "platform/video.h"
 
@@ -58,7 +59,6 @@ struct RestoreState {
 struct TerminalState {
     bool input_tty = false;
     bool output_tty = false;
-    std::string output;              // not yet sent
     std::string since_clear;         // text printed since the last clear, for a fatal exit or a repaint
     bool since_clear_whole = true;   // false once it outgrew its limit
     std::string deferred_errors;     // standard-error lines kept until the restore
@@ -284,15 +284,16 @@ void catch_up_with_signals() {
         restore_state.resized = 0;
     }
     if (!state.input_tty || !restore_state.active) return;
-    state.output.clear();
-    if (resumed) state.output.append(restore_state.resume, restore_state.resume_length);
+    drop_pending_output();
+    if (resumed) write_raw(std::string_view(restore_state.resume, restore_state.resume_length));
     repaint_screen();
 }
 
 void send_output() {
-    if (state.output.empty()) return;
-    write_all(restore_state.output_fd, state.output.data(), state.output.size());
-    state.output.clear();
+    const std::string_view bytes = pending_output();
+    if (bytes.empty()) return;
+    write_all(restore_state.output_fd, bytes.data(), bytes.size());
+    drop_pending_output();
 }
 
 // Waits until fd can be read or timeout_ms pass (-1: no limit). A resize or
@@ -423,6 +424,7 @@ void terminal_open(int input_fd, int output_fd) {
     if (restore_state.restore_fd >= 0) ::close(restore_state.restore_fd);
     restore_state.restore_fd = -1;
     state = TerminalState{};
+    drop_pending_output();
     restore_state.input_fd = input_fd;
     restore_state.output_fd = output_fd;
     state.input_tty = isatty(input_fd) != 0;
@@ -570,11 +572,9 @@ void report_system_error(const char* prefix, int error) {
     }
 }
 
-void write_raw(std::string_view bytes) { state.output.append(bytes); }
-
 void write_text(std::string_view text) {
     video_end_cells();
-    state.output.append(text);
+    write_raw(text);
     note_since_clear(text);
     video_forget_cursor();
 }
@@ -605,7 +605,7 @@ void flush_output() {
 
 void clear_screen() {
     video_end_cells();
-    state.output.append("\x1b[2J\x1b[H");
+    write_raw("\x1b[2J\x1b[H");
     state.since_clear.clear();
     state.since_clear_whole = true;
     video_blank();

@@ -53,12 +53,12 @@ void report_system_error(const char* prefix, int error);
 using ExitSeam = void (*)(int status);
 extern ExitSeam exit_seam;
 
-// Output, buffered and sent at every input wait and at exit.
+// Text output, buffered (platform/output_buffer.h) and sent at every input
+// wait and at exit. Text moves the cursor away from where the video grid
+// left it, and starts from normal attributes.
 void print(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void write_text(std::string_view text);
-// Appends bytes without disturbing what the video grid knows of the cursor
-// (used by the video grid and the graphics screen).
-void write_raw(std::string_view bytes);
+// Sends what is buffered (after a resume or a resize, the screen drawn anew).
 void flush_output();
 
 // Prints "ESC[2J ESC[H" and blanks the video grid: the screen clear used
