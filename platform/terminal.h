@@ -1,6 +1,7 @@
-// The terminal: modes, restore on every way out, buffered output, and key
-// and line input decoded from the input descriptor. Nothing outside
-// platform/ calls termios or read() on the terminal.
+// The terminal: modes, restore on every way out, buffered output
+// (terminal.cpp), and key and line input decoded from the input descriptor
+// (terminal_input.cpp). Nothing outside platform/ calls termios or read()
+// on the terminal.
 #pragma once
 
 #include <cstddef>
