@@ -59,6 +59,17 @@ bool fill_raw(int timeout_ms) {
     return read_raw();
 }
 
+// Reads what the descriptor has now, without sending the output first.
+bool fill_raw_now() {
+    if (state.input_ended) return false;
+    pollfd request = {input_descriptor(), POLLIN, 0};
+    int ready = 0;
+    do {
+        ready = ::poll(&request, 1, 0);
+    } while (ready < 0 && errno == EINTR);
+    return ready > 0 && read_raw();
+}
+
 int next_raw_byte(int timeout_ms) {
     if (state.raw_position == state.raw.size() && !fill_raw(timeout_ms)) return -1;
     return state.raw[state.raw_position++];
@@ -215,8 +226,9 @@ void discard_typed_ahead() {
     if (!input_is_terminal()) return;
     // Everything waiting is decoded, the kernel's buffer too, so that the
     // mouse reports among the keys still reach the mouse driver: a lost
-    // release would leave a button held down for ever.
-    pump_input();
+    // release would leave a button held down for ever. The output stays
+    // buffered: what is drawn before a wait goes out in one write.
+    decode_waiting([](int) { return fill_raw_now(); });
     state.keys.clear();
 }
 
