@@ -224,8 +224,6 @@ void on_terminate() {
     std::abort();
 }
 
-void restore_at_exit() { restore_held(); }
-
 // Only a terminal on the input side gets the alternate screen.
 bool on_alternate_screen() { return restore_state.active && state.input_tty; }
 
@@ -302,12 +300,13 @@ void note_shown_text(std::string_view text) {
 
 namespace {
 
-// Once for the process, however often the layer is opened (the tests do).
-void restore_on_every_way_out() {
+// Every way out but std::terminate ends in exit_program or _exit, which
+// restore first. Once for the process, however often the layer is opened
+// (the tests do).
+void restore_on_terminate() {
     static bool registered = false;
     if (registered) return;
     registered = true;
-    std::atexit(restore_at_exit);
     std::set_terminate(on_terminate);
 }
 
@@ -347,7 +346,7 @@ void terminal_open(int input_fd, int output_fd) {
         // back as they were.
         if (state.output_tty) {
             push_restore_bytes("\x1b[0m\x1b[?25h");
-            restore_on_every_way_out();
+            restore_on_terminate();
             restore_state.active = 1;
         }
         return;
@@ -362,7 +361,7 @@ void terminal_open(int input_fd, int output_fd) {
         modes.c_cc[VTIME] = 0;
         restore_state.program = modes;
     }
-    restore_on_every_way_out();
+    restore_on_terminate();
     {
         SignalsHeld held;
         enter_program_modes();
