@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <stdexcept>
 #include <vector>
 
 #include "platform/line_editor.h"
@@ -32,14 +33,16 @@ namespace {
 constexpr int restore_write_ms = 1000;
 // The text since the last clear is kept up to this size for a repaint.
 constexpr std::size_t since_clear_limit = 16384;
+// Room for the bytes that undo the modes, and for those that switch them on again.
+constexpr std::size_t restore_list_size = 512;
 
 // Everything the signal handlers use lives in plain static storage, so that
 // they run with async-signal-safe calls only. The main flow changes it with
 // the signals held off.
 struct RestoreState {
-    char bytes[512] = {};        // sent on the way out, most recent mode first
+    char bytes[restore_list_size] = {};   // sent on the way out, most recent mode first
     std::size_t length = 0;
-    char resume[512] = {};       // sent again after a suspend
+    char resume[restore_list_size] = {};  // sent again after a suspend
     std::size_t resume_length = 0;
     termios saved = {};          // the modes found at start-up
     termios program = {};        // the modes the program runs in
@@ -86,8 +89,13 @@ struct SignalsHeld {
     SignalsHeld& operator=(const SignalsHeld&) = delete;
 };
 
+// The lists hold every mode the program switches on with room to spare; an
+// entry that does not fit is a fault of the program, never dropped in
+// silence: it is refused before anything was switched on.
 void append_restore(char* target, std::size_t& length, std::string_view bytes, bool in_front) {
-    if (length + bytes.size() >= sizeof(restore_state.bytes)) return;
+    if (length + bytes.size() >= restore_list_size) {
+        throw std::logic_error("the terminal's restore list is full");
+    }
     if (in_front) {
         std::memmove(target + bytes.size(), target, length);
         std::memcpy(target, bytes.data(), bytes.size());
@@ -400,8 +408,9 @@ void push_restore_bytes(std::string_view bytes) {
 void push_terminal_mode(std::string_view on, std::string_view off) {
     {
         SignalsHeld held;
-        append_restore(restore_state.resume, restore_state.resume_length, on, false);
+        // The undo first: a mode whose undo has no room is never switched on.
         append_restore(restore_state.bytes, restore_state.length, off, true);
+        append_restore(restore_state.resume, restore_state.resume_length, on, false);
     }
     // Sent now, whatever repaint is due: a repaint resends only the modes
     // of a resume.

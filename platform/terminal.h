@@ -37,7 +37,9 @@ bool output_is_terminal();
 // "mouse reporting off"), run before the standard restore.
 void push_restore_bytes(std::string_view bytes);
 // Sends `on` now and registers `off` for every way out; after a suspend
-// (Ctrl+Z) `on` is sent again on resume.
+// (Ctrl+Z) `on` is sent again on resume. The lists have room for every
+// mode the program uses; bytes that would overflow them throw
+// std::logic_error (then `on` is not sent).
 void push_terminal_mode(std::string_view on, std::string_view off);
 
 // Flushes output, restores the terminal and exits with the status.
