@@ -13,6 +13,7 @@
 #include "platform/output_buffer.h"
 #include "platform/terminal.h"
 #include "platform/terminal_sides.h"
+#include "platform/utf8.h"
 #include "platform/video.h"
 
 namespace platform {
@@ -102,14 +103,6 @@ bool decode_until_key(int timeout_ms) {
         dispatch(events);
     }
     return true;
-}
-
-// The bytes that follow a UTF-8 lead byte.
-int continuation_bytes(std::int16_t lead) {
-    if (lead >= 0xC2 && lead <= 0xDF) return 1;
-    if (lead >= 0xE0 && lead <= 0xEF) return 2;
-    if (lead >= 0xF0 && lead <= 0xF4) return 3;
-    return 0;
 }
 
 // A keystroke script's line: its bytes up to the line end (CR, LF or both),
@@ -209,7 +202,8 @@ std::int16_t read_whole_key() {
         return 0;
     }
     // The rest of a UTF-8 character comes in the same read, or very soon.
-    for (int more = continuation_bytes(code); more > 0 && decode_until_key(escape_timeout_ms); --more) {
+    const std::size_t length = utf8_announced_length(static_cast<unsigned char>(code));
+    for (std::size_t more = length - 1; more > 0 && decode_until_key(escape_timeout_ms); --more) {
         const std::int16_t next = state.keys.front();
         if (next < 0x80 || next > 0xBF) break;
         state.keys.pop_front();
