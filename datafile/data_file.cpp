@@ -12,6 +12,7 @@
 #include "console/typed_line.h"
 #include "platform/directory.h"
 #include "datafile/number_stream.h"
+#include "platform/file_handle.h"
 #include "platform/safe_file.h"
 #include "platform/terminal.h"
 #include "platform/utf8.h"

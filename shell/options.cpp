@@ -16,6 +16,7 @@
 #include "console/keyboard.h"
 #include "console/mouse.h"
 #include "platform/adapter.h"
+#include "platform/file_handle.h"
 #include "platform/terminal.h"
 #include "platform/utf8.h"
 
@@ -35,24 +36,11 @@ constexpr int open_attempts = 4;
 // however large the file.
 constexpr std::size_t value_window = 512;
 
-struct Descriptor {
-    explicit Descriptor(int fd = -1) : fd(fd) {}
-    ~Descriptor() {
-        if (fd >= 0) ::close(fd);
-    }
-    Descriptor(Descriptor&& other) noexcept : fd(std::exchange(other.fd, -1)) {}
-    Descriptor& operator=(Descriptor&& other) noexcept {
-        std::swap(fd, other.fd);
-        return *this;
-    }
-    int fd;
-};
-
 // Opens without blocking (a FIFO would wait for a writer) and keeps only a
 // regular file: a directory, a FIFO or a device is no initialization file,
 // and the next place is tried, as where the name cannot be opened.
-Descriptor open_regular_file(const std::string& name, int& error) {
-    Descriptor file(::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+platform::FileDescriptor open_regular_file(const std::string& name, int& error) {
+    platform::FileDescriptor file(::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (file.fd < 0) {
         error = errno;
         return file;
@@ -60,21 +48,21 @@ Descriptor open_regular_file(const std::string& name, int& error) {
     struct stat info {};
     if (fstat(file.fd, &info) != 0) {
         error = errno;
-        return Descriptor();
+        return platform::FileDescriptor();
     }
     if (!S_ISREG(info.st_mode)) {
         error = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
-        return Descriptor();
+        return platform::FileDescriptor();
     }
     return file;
 }
 
-Descriptor open_with_attempts(const std::string& name, int& error) {
+platform::FileDescriptor open_with_attempts(const std::string& name, int& error) {
     for (int attempt = 0; attempt < open_attempts; ++attempt) {
-        Descriptor file = open_regular_file(name, error);
+        platform::FileDescriptor file = open_regular_file(name, error);
         if (file.fd >= 0) return file;
     }
-    return Descriptor();
+    return platform::FileDescriptor();
 }
 
 // The text of the file a window at a time: blanks are skipped without being
@@ -229,7 +217,7 @@ Options parse_options(std::string_view text) {
 void load_options(std::string_view program_path) {
     std::vector<std::string> places = init_file_places(program_path);
     int error = 0;
-    Descriptor file;
+    platform::FileDescriptor file;
     for (const std::string& place : places) {
         file = open_with_attempts(place, error);
         if (file.fd >= 0) break;
@@ -241,7 +229,7 @@ void load_options(std::string_view program_path) {
         platform::exit_program(255);
     }
     options = read_options_from(file.fd);
-    file = Descriptor();
+    file = platform::FileDescriptor();
 
     if (options.use_mouse == 1 && !console::startup_mouse_check()) options.use_mouse = 0;
     if (options.use_mouse == 1) {

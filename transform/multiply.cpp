@@ -12,6 +12,7 @@
 #include "datafile/data_file.h"
 #include "datafile/number_stream.h"
 #include "platform/directory.h"
+#include "platform/file_handle.h"
 #include "platform/safe_file.h"
 #include "platform/terminal.h"
 #include "platform/utf8.h"
