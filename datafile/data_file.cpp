@@ -16,6 +16,7 @@
 #include "platform/safe_file.h"
 #include "platform/terminal.h"
 #include "platform/utf8.h"
+#include "settings/settings.h"
 #include "shell/options.h"
 
 namespace datafile {
@@ -275,14 +276,14 @@ void save_components(std::span<const double> first, std::span<const double> seco
     save_one(first_name, first, count);
     console::flush_keyboard();
     // A power data set has only its first component.
-    if (shell::options.coord_system == 3) return;
+    if (settings::options.coord_system == 3) return;
     save_one(second_name, second, count);
 }
 
 std::string component_name(std::int16_t direction, std::int16_t which) {
     bool first = which == 1;
     if (direction == -1) return first ? "Real" : "Imaginary";
-    switch (shell::options.coord_system) {
+    switch (settings::options.coord_system) {
     case 1: return first ? "Real" : "Imaginary";
     case 2: return first ? "Amplitude" : "Phase";
     default: return first ? "Power" : "Phase";

@@ -10,6 +10,7 @@
 #include "platform/printer.h"
 #include "platform/terminal.h"
 #include "platform/utf8.h"
+#include "settings/settings.h"
 #include "shell/options.h"
 
 namespace output {
@@ -51,7 +52,7 @@ double read_positive_number() {
 
 Axis listing_axis(bool time_domain, double number, std::int16_t n) {
     if (time_domain) return {0.0, number};
-    if (shell::options.freq_layout == 1) {
+    if (settings::options.freq_layout == 1) {
         const int half = n / 2;
         // A single point of a centred spectrum is frequency 0.
         if (half == 0) return {0.0, 0.0};
@@ -65,7 +66,7 @@ void write_listing(const std::string& path, const datafile::LoadedData& data, bo
     platform::printer_print("DATAFILE: %s\n\n", platform::printable_name(path).c_str());
     platform::printer_print("%s", time_domain ? "Data in (seconds, magnitude) format\n"
                                               : "Data in (frequency, magnitude) format\n");
-    const int precision = shell::options.precision;
+    const int precision = settings::options.precision;
     const int n = std::min<int>(data.n, static_cast<int>(data.values.size()));
     for (int row = 0; row < n; row += 3) {
         for (int k = row; k < row + 3 && k < n; ++k) {

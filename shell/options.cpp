@@ -22,10 +22,8 @@
 
 namespace shell {
 
-Options options;
 WaitKeyHook wait_key = console::wait_key_keyboard;
 ReadLineHook read_line = console::read_line_keyboard;
-GraphicsSettings graphics;
 
 namespace {
 
@@ -135,16 +133,16 @@ struct ValueReader {
 // The one formatted read "%lg %d %d %lg %d %d": the read stops at the first
 // conversion that fails.
 template <typename Source>
-Options read_options(Source source) {
+settings::Options read_options(Source source) {
     ValueReader<Source> reader{std::move(source)};
-    Options parsed;
+    settings::Options parsed;
     reader.read_real(parsed.min_phase_amplitude) && reader.read_integer(parsed.freq_layout) &&
         reader.read_integer(parsed.coord_system) && reader.read_real(parsed.rolloff_base) &&
         reader.read_integer(parsed.precision) && reader.read_integer(parsed.use_mouse);
     return parsed;
 }
 
-Options read_options_from(int fd) {
+settings::Options read_options_from(int fd) {
     return read_options([fd](char* into, std::size_t room) -> std::size_t {
         for (;;) {
             ssize_t got = ::read(fd, into, room);
@@ -205,7 +203,7 @@ std::vector<std::string> init_file_places(std::string_view program_path) {
     return places;
 }
 
-Options parse_options(std::string_view text) {
+settings::Options parse_options(std::string_view text) {
     return read_options([&text](char* into, std::size_t room) {
         std::size_t count = std::min(room, text.size());
         std::memcpy(into, text.data(), count);
@@ -228,9 +226,10 @@ void load_options(std::string_view program_path) {
         platform::report_system_error("Program aborting", error);
         platform::exit_program(255);
     }
-    options = read_options_from(file.fd);
+    settings::options = read_options_from(file.fd);
     file = platform::FileDescriptor();
 
+    settings::Options& options = settings::options;
     if (options.use_mouse == 1 && !console::startup_mouse_check()) options.use_mouse = 0;
     if (options.use_mouse == 1) {
         wait_key = console::wait_key_mouse;
@@ -246,9 +245,9 @@ std::int16_t probe_video() {
     std::int16_t code = platform::video_adapter_code();
     for (const Adapter& adapter : adapter_table) {
         if (adapter.code == code) {
-            graphics.graphics_mode = adapter.mode;
-            graphics.plot_bottom_row = adapter.bottom_row;
-            graphics.plot_top_row = adapter.top_row;
+            settings::graphics.graphics_mode = adapter.mode;
+            settings::graphics.plot_bottom_row = adapter.bottom_row;
+            settings::graphics.plot_top_row = adapter.top_row;
         }
     }
     return code;

@@ -5,6 +5,7 @@
 #include "console/prompts.h"
 #include "datafile/file_dialog.h"
 #include "platform/terminal.h"
+#include "shell/options.h"
 #include "transform/pipeline.h"
 
 namespace transform {

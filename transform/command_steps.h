@@ -8,7 +8,7 @@
 #include <string>
 
 #include "datafile/data_file.h"
-#include "shell/options.h"
+#include "settings/settings.h"
 
 namespace transform {
 
@@ -33,10 +33,10 @@ bool refuse_empty_result(std::int16_t count, std::int16_t direction);
 class SavedLayout {
 public:
     SavedLayout()
-        : freq_layout_(shell::options.freq_layout), coord_system_(shell::options.coord_system) {}
+        : freq_layout_(settings::options.freq_layout), coord_system_(settings::options.coord_system) {}
     ~SavedLayout() {
-        shell::options.freq_layout = freq_layout_;
-        shell::options.coord_system = coord_system_;
+        settings::options.freq_layout = freq_layout_;
+        settings::options.coord_system = coord_system_;
     }
     SavedLayout(const SavedLayout&) = delete;
     SavedLayout& operator=(const SavedLayout&) = delete;

@@ -7,6 +7,7 @@
 #include "console/prompts.h"
 #include "platform/printer.h"
 #include "platform/terminal.h"
+#include "settings/settings.h"
 #include "shell/options.h"
 #include "transform/command_steps.h"
 
@@ -54,7 +55,7 @@ void correlation_peaks(std::span<const double> correlation, std::int16_t count) 
         platform::exit_program(255);
     }
     sort_peaks(peaks);
-    platform::printer_print("%s", peak_table_text(peaks, interval, shell::options.precision).c_str());
+    platform::printer_print("%s", peak_table_text(peaks, interval, settings::options.precision).c_str());
     finish_printing();
 }
 

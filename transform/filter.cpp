@@ -9,6 +9,7 @@
 #include "console/prompts.h"
 #include "datafile/data_file.h"
 #include "platform/terminal.h"
+#include "settings/settings.h"
 #include "shell/options.h"
 #include "transform/command_steps.h"
 #include "transform/data_set.h"
@@ -25,16 +26,16 @@ struct FilterSettings {
 
 // The three numbers; empty when the cutoff is not below the Nyquist frequency.
 std::optional<FilterSettings> ask_settings() {
-    FilterSettings settings;
+    FilterSettings chosen;
     platform::clear_screen();
     platform::print("Now, enter the sampling frequency (reciprocal of the sampling rate)\n");
     platform::print("(e.g., if you collected data every 1/100 of a second, enter 100.0)\n");
-    settings.nyquist = read_positive_number() / 2.0;
+    chosen.nyquist = read_positive_number() / 2.0;
 
     platform::clear_screen();
     platform::print("Enter the cutoff frequency for the filter, in Hz\n");
-    settings.cutoff = read_positive_number();
-    if (settings.cutoff >= settings.nyquist) {
+    chosen.cutoff = read_positive_number();
+    if (chosen.cutoff >= chosen.nyquist) {
         platform::print("Cutoff frequency exceeds Nyquist limit of data set.  Press any key...\n");
         shell::wait_key();
         return std::nullopt;
@@ -42,11 +43,11 @@ std::optional<FilterSettings> ask_settings() {
 
     platform::clear_screen();
     platform::print("Enter the rolloff in ");
-    platform::print(shell::options.rolloff_base == 10.0
+    platform::print(settings::options.rolloff_base == 10.0
                         ? "dB/decade for the filter (POSITIVE number only)\n"
                         : "dB/octave for the filter (POSITIVE number only)\n");
-    settings.rolloff = read_positive_number();
-    return settings;
+    chosen.rolloff = read_positive_number();
+    return chosen;
 }
 
 // The response as a polar frequency-domain data set with zero phase: all of
@@ -84,7 +85,7 @@ void filter_command(std::int16_t kind) {
     }
     // The distance from the cutoff is measured in powers of the base: a base
     // of 1 or one not above 0 would fill the result with NaN or infinities.
-    const double base = shell::options.rolloff_base;
+    const double base = settings::options.rolloff_base;
     if (!(base > 0.0) || base == 1.0 || std::isinf(base)) {
         platform::print("The rolloff base in the initialization file (%g) must be a positive number other than 1.\n",
                         base);
@@ -97,16 +98,16 @@ void filter_command(std::int16_t kind) {
     const std::span<double> data = set.first;
     const std::span<double> second = set.second;
 
-    const std::optional<FilterSettings> settings = ask_settings();
-    if (!settings) return;
+    const std::optional<FilterSettings> chosen = ask_settings();
+    if (!chosen) return;
 
     const SavedLayout saved;  // the user's layout and coordinates come back at the end
-    shell::options.freq_layout = 1;
-    shell::options.coord_system = 2;
+    settings::options.freq_layout = 1;
+    settings::options.coord_system = 2;
     datafile::ComponentArray response = zero_component(n);
     const std::int16_t sign = kind == 1 ? -1 : 1;
-    filter_response(response, n, sign, settings->nyquist, settings->cutoff, settings->rolloff,
-                    shell::options.rolloff_base);
+    filter_response(response, n, sign, chosen->nyquist, chosen->cutoff, chosen->rolloff,
+                    settings::options.rolloff_base);
 
     platform::clear_screen();
     platform::print("We will now do the filtering.  Press any key...\n");

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "platform/terminal.h"
-#include "shell/options.h"
+#include "settings/settings.h"
 #include "transform/fft.h"
 
 namespace transform {
@@ -32,7 +32,7 @@ double amplitude_of(double r, double m) {
 
 std::int16_t transform_data(std::span<double> first, std::span<double> second,
                             std::int16_t count, std::int16_t direction) {
-    const shell::Options& options = shell::options;
+    const settings::Options& options = settings::options;
     platform::clear_screen();
     platform::print("Processing...");
 
@@ -60,7 +60,7 @@ std::int16_t transform_data(std::span<double> first, std::span<double> second,
 
 std::int16_t result_count(std::int16_t count, std::int16_t direction) {
     // Only the forward transform without the centred layout halves the count.
-    if (direction == -1 && shell::options.freq_layout != 1) return static_cast<std::int16_t>(count / 2);
+    if (direction == -1 && settings::options.freq_layout != 1) return static_cast<std::int16_t>(count / 2);
     return count;
 }
 

@@ -1,6 +1,6 @@
 // The transform pipeline: every command transforms through transform_data,
 // which wraps fft with the frequency layout, the coordinate system and the
-// minimum amplitude for a phase, read from shell::options at every call.
+// minimum amplitude for a phase, read from settings::options at every call.
 #pragma once
 
 #include <cstdint>

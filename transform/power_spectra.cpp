@@ -6,6 +6,7 @@
 
 #include "datafile/data_file.h"
 #include "platform/terminal.h"
+#include "settings/settings.h"
 #include "shell/options.h"
 #include "transform/command_steps.h"
 #include "transform/data_set.h"
@@ -69,7 +70,7 @@ void auto_power_command() {
     explain_auto_power();
     shell::wait_key();
     const SavedLayout saved;  // coord_system comes back on every way out
-    shell::options.coord_system = 3;
+    settings::options.coord_system = 3;
 
     std::optional<datafile::LoadedData> loaded = choose_and_load();
     if (!loaded || refuse_empty_result(loaded->n, -1)) return;
@@ -90,7 +91,7 @@ void cross_power_command() {
     shell::wait_key();
     platform::clear_screen();
     const SavedLayout saved;  // coord_system comes back on every way out
-    shell::options.coord_system = 3;
+    settings::options.coord_system = 3;
 
     std::optional<datafile::LoadedData> first_file = choose_and_load();
     if (!first_file || refuse_empty_result(first_file->n, -1)) return;

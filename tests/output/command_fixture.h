@@ -14,6 +14,7 @@
 #include "console/menu.h"
 #include "datafile/file_dialog.h"
 #include "platform/printer.h"
+#include "settings/settings.h"
 #include "shell/options.h"
 #include "support/console_script.h"
 
@@ -27,8 +28,8 @@ protected:
         char name[] = "/tmp/korvane-output-XXXXXX";
         ASSERT_NE(::mkdtemp(name), nullptr);
         dir_ = name;
-        saved_options_ = shell::options;
-        shell::options = shell::Options{0.0, 1, 2, 10.0, 6, 0};
+        saved_options_ = settings::options;
+        settings::options = settings::Options{0.0, 1, 2, 10.0, 6, 0};
         datafile::file_dialog = datafile::FileDialogState{};
         console::input_mode = 0;
         platform::printer_close();
@@ -37,7 +38,7 @@ protected:
     void TearDown() override {
         platform::printer_close();
         ::unsetenv("KORVANE_PRINTER");
-        shell::options = saved_options_;
+        settings::options = saved_options_;
         shell::wait_key = console::wait_key_keyboard;
         shell::read_line = console::read_line_keyboard;
         datafile::file_dialog = datafile::FileDialogState{};
@@ -59,7 +60,7 @@ protected:
     }
 
     std::filesystem::path dir_;
-    shell::Options saved_options_;
+    settings::Options saved_options_;
 };
 
 }  // namespace outputtest

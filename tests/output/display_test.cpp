@@ -105,9 +105,9 @@ TEST_F(DisplayCommand, QuitInTheFileListBringsTheDialogueBack) {
 // vertical axis at x = 64 there instead.
 TEST_F(DisplayCommand, ScreenChartsByType) {
     write_data("four.dat", "4 0 1\n0\n1\n0.5\n0.25\n");
-    const shell::GraphicsSettings saved = shell::graphics;
+    const settings::GraphicsSettings saved = settings::graphics;
     ::setenv("KORVANE_GRAPHICS", "braille", 1);
-    shell::graphics = shell::GraphicsSettings{17, 460, 30};
+    settings::graphics = settings::GraphicsSettings{17, 460, 30};
     for (const std::int16_t type : {3, 4}) {
         SCOPED_TRACE(type);
         testsupport::ConsoleScript script(choose("four.dat") + "k");
@@ -116,7 +116,7 @@ TEST_F(DisplayCommand, ScreenChartsByType) {
         EXPECT_EQ(platform::pixel_at(canvas, 192, 100) != 0, type == 3);
         EXPECT_EQ(platform::pixel_at(canvas, 64, 100) != 0, type == 4);
     }
-    shell::graphics = saved;
+    settings::graphics = saved;
     ::unsetenv("KORVANE_GRAPHICS");
 }
 

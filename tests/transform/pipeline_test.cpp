@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "dft_oracle.h"
-#include "shell/options.h"
+#include "settings/settings.h"
 #include "support/console_script.h"
 #include "transform/fft.h"
 
@@ -23,16 +23,16 @@ using transform_test::LongComplex;
 // Each test sets the options it needs and gets the user's back afterwards.
 class Pipeline : public testing::Test {
 protected:
-    void SetUp() override { saved_ = shell::options; }
-    void TearDown() override { shell::options = saved_; }
+    void SetUp() override { saved_ = settings::options; }
+    void TearDown() override { settings::options = saved_; }
     void set_options(int freq_layout, int coord_system, double min_phase_amplitude = 0.0) {
-        shell::options.freq_layout = static_cast<std::int16_t>(freq_layout);
-        shell::options.coord_system = static_cast<std::int16_t>(coord_system);
-        shell::options.min_phase_amplitude = min_phase_amplitude;
+        settings::options.freq_layout = static_cast<std::int16_t>(freq_layout);
+        settings::options.coord_system = static_cast<std::int16_t>(coord_system);
+        settings::options.min_phase_amplitude = min_phase_amplitude;
     }
 
 private:
-    shell::Options saved_;
+    settings::Options saved_;
 };
 
 using Points = std::vector<LongComplex>;
