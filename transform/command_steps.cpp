@@ -36,8 +36,13 @@ double read_positive_number() {
     }
 }
 
+ResultForm current_form() {
+    const settings::Options& options = settings::options;
+    return {options.freq_layout, options.coord_system, options.min_phase_amplitude};
+}
+
 bool refuse_empty_result(std::int16_t count, std::int16_t direction) {
-    if (result_count(count, direction) > 0) return false;
+    if (result_count(count, direction, settings::options.freq_layout) > 0) return false;
     platform::print("A one-point data set leaves no points when only positive frequencies are kept.\n");
     platform::print("Press any key...\n");
     shell::wait_key();

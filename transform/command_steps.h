@@ -9,6 +9,7 @@
 
 #include "datafile/data_file.h"
 #include "settings/settings.h"
+#include "transform/pipeline.h"
 
 namespace transform {
 
@@ -22,6 +23,9 @@ datafile::ComponentArray zero_component(std::int16_t count);
 // Reads lines until one begins with a finite number greater than 0.0; every
 // other line gets the invalid-entry response. The prompt is not repeated.
 double read_positive_number();
+
+// The form transform_data gives the data under the options as they stand.
+ResultForm current_form();
 
 // A run whose result would hold no points (one point, halved by the
 // positive-only layout) is refused with a message and a key before anything

@@ -112,9 +112,9 @@ void filter_command(std::int16_t kind) {
     platform::clear_screen();
     platform::print("We will now do the filtering.  Press any key...\n");
     shell::wait_key();
-    n = transform_data(data, second, n, -1);
+    n = transform_data(data, second, n, -1, current_form());
     for (std::int16_t i = 0; i < n; ++i) data[i] = response[i] * data[i];  // amplitude only
-    n = transform_data(data, second, n, 1);
+    n = transform_data(data, second, n, 1, current_form());
     datafile::save_components(data, second, n, 1);
 
     offer_response_file(response, second, n, saved.freq_layout());

@@ -78,7 +78,7 @@ void auto_power_command() {
     const std::span<double> real = data.first;
     const std::span<double> imaginary = data.second;
 
-    const std::int16_t count = transform_data(real, imaginary, loaded->n, -1);
+    const std::int16_t count = transform_data(real, imaginary, loaded->n, -1, current_form());
     for (std::int16_t i = 0; i < count; ++i) {
         real[i] = real[i] * real[i] + imaginary[i] * imaginary[i];
         imaginary[i] = 0.0;
@@ -117,8 +117,9 @@ void cross_power_command() {
     const std::span<double> first_imaginary = first.second;
     const std::span<double> second_real = second.first;
     const std::span<double> second_imaginary = second.second;
-    const std::int16_t count = transform_data(first_real, first_imaginary, first_file->n, -1);
-    transform_data(second_real, second_imaginary, second_file->n, -1);
+    const std::int16_t count =
+        transform_data(first_real, first_imaginary, first_file->n, -1, current_form());
+    transform_data(second_real, second_imaginary, second_file->n, -1, current_form());
     // Re(X * conj(Y)): the product of the first transform with the conjugate of the second.
     for (std::int16_t i = 0; i < count; ++i) {
         first_real[i] = first_real[i] * second_real[i] + first_imaginary[i] * second_imaginary[i];

@@ -68,7 +68,7 @@ void transform_command(std::int16_t direction) {
 
     DataSet data = make_data_set(first->n, first->values,
                                  second ? std::span<const double>(second->values) : std::span<const double>());
-    const std::int16_t count = transform_data(data.first, data.second, first->n, direction);
+    const std::int16_t count = transform_data(data.first, data.second, first->n, direction, current_form());
     datafile::save_components(data.first, data.second, count, direction);
     if (power && direction == 1) correlation_peaks(data.first, count);
 }
