@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/input.h"
 #include "console/menu.h"
 #include "platform/program_path.h"
 #include "platform/terminal.h"

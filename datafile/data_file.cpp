@@ -7,6 +7,7 @@
 #include <new>
 #include <utility>
 
+#include "console/input.h"
 #include "console/keyboard.h"
 #include "console/prompts.h"
 #include "console/typed_line.h"
@@ -17,7 +18,6 @@
 #include "platform/terminal.h"
 #include "platform/utf8.h"
 #include "settings/settings.h"
-#include "shell/options.h"
 
 namespace datafile {
 
@@ -56,7 +56,7 @@ platform::FileDescriptor open_for_reading(const std::string& path, int& error) {
 
 void wait_and_clear() {
     platform::print("Press any key to continue\n");
-    shell::wait_key();
+    console::wait_key();
     platform::clear_screen();
 }
 
@@ -106,7 +106,7 @@ void save_one(const std::string& name, std::span<const double> values, std::int1
         platform::print("Enter the filespec for the %s data file or <CR> to discard\n",
                         name.c_str());
         std::optional<std::string> line =
-            console::read_path_line(shell::read_line, platform::max_path_bytes, "name");
+            console::read_path_line(platform::max_path_bytes, "name");
         if (!line) continue;  // too long for a path: asked again
         if (line->empty()) return;
         WriteOutcome outcome = write_data_file(platform::expand_home(*line), values, count);
@@ -240,7 +240,7 @@ WriteOutcome write_data_file(const std::string& path, std::span<const double> va
     platform::print("Error writing data file %s: %s\n", platform::printable_name(path).c_str(),
                     platform::file_error_text(result.error).c_str());
     platform::print("Press any key to continue\n");
-    shell::wait_key();
+    console::wait_key();
     return WriteOutcome::write_failed;
 }
 

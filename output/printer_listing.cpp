@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "console/input.h"
 #include "console/prompts.h"
 #include "datafile/data_file.h"
 #include "datafile/file_dialog.h"
@@ -11,7 +12,6 @@
 #include "platform/terminal.h"
 #include "platform/utf8.h"
 #include "settings/settings.h"
-#include "shell/options.h"
 
 namespace output {
 namespace {
@@ -45,7 +45,7 @@ bool ask_time_domain() {
 // but "inf" and "nan".
 double read_positive_number() {
     for (;;) {
-        const std::string line = shell::read_line(console::line_capacity);
+        const std::string line = console::read_line();
         if (const auto number = console::parse_positive_number(line)) return *number;
     }
 }
@@ -82,7 +82,7 @@ void finish_job() {
     if (platform::printer_flush()) return;
     platform::print("The listing could not be printed (%s).\n", platform::printer_error().c_str());
     platform::print("press any key to continue\n");
-    shell::wait_key();
+    console::wait_key();
 }
 
 }  // namespace
@@ -90,7 +90,7 @@ void finish_job() {
 void print_data_file() {
     platform::clear_screen();
     platform::print("First, select the data file for printing.  Press any key to continue.\n");
-    shell::wait_key();
+    console::wait_key();
     const std::optional<std::string> path = choose_file();
     if (!path) return;
     const std::optional<datafile::LoadedData> data = datafile::load_data_file(*path);

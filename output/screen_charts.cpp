@@ -2,9 +2,7 @@
 
 #include <algorithm>
 
-#include "console/keyboard.h"
-#include "console/menu.h"
-#include "console/mouse.h"
+#include "console/input.h"
 #include "output/scaling.h"
 #include "platform/graphics.h"
 #include "platform/terminal.h"
@@ -43,15 +41,6 @@ std::int16_t points_in(std::span<const double> values, std::int16_t n) {
     return static_cast<std::int16_t>(std::min(wanted, values.size()));
 }
 
-// A key, or with the mouse in use also a button.
-void wait_for_key() {
-    if (console::get_input_mode() != 0) {
-        console::wait_key_mouse();
-    } else {
-        console::wait_key_keyboard();
-    }
-}
-
 // The charts' common start: false (after the message and a key) when the
 // computer has no supported graphics mode.
 bool start_chart(std::int16_t n, double minimum, double maximum) {
@@ -59,7 +48,7 @@ bool start_chart(std::int16_t n, double minimum, double maximum) {
         platform::clear_screen();
         platform::print("This program does not support screen graphics on this computer.\n");
         platform::print("Press any key to retrun to previous menu\n");
-        wait_for_key();
+        console::wait_key();
         return false;
     }
     chart.n = n;
@@ -99,7 +88,7 @@ void finish_chart() {
     platform::set_text_window(1, 1, 1, 80);
     platform::set_text_position(1, 1);
     platform::print("Press any key to exit graphics mode");
-    wait_for_key();
+    console::wait_key();
     platform::set_video_mode(-1);
     platform::clear_screen();
 }

@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <utility>
 
-#include "console/keyboard.h"
 #include "console/mouse.h"
 #include "platform/adapter.h"
 #include "platform/file_handle.h"
@@ -21,9 +20,6 @@
 #include "platform/utf8.h"
 
 namespace shell {
-
-WaitKeyHook wait_key = console::wait_key_keyboard;
-ReadLineHook read_line = console::read_line_keyboard;
 
 namespace {
 
@@ -231,13 +227,6 @@ void load_options(std::string_view program_path) {
 
     settings::Options& options = settings::options;
     if (options.use_mouse == 1 && !console::startup_mouse_check()) options.use_mouse = 0;
-    if (options.use_mouse == 1) {
-        wait_key = console::wait_key_mouse;
-        read_line = console::read_line_mouse;
-    } else {
-        wait_key = console::wait_key_keyboard;
-        read_line = console::read_line_keyboard;
-    }
     probe_video();
 }
 

@@ -2,7 +2,6 @@
 // the mouse check, and the graphics settings the screen charts use.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -11,14 +10,6 @@
 #include "settings/settings.h"
 
 namespace shell {
-
-// The input hooks, pointed at the keyboard or the mouse forms at start-up.
-// read_line returns one line without its line end, at most `capacity`
-// bytes (console::line_capacity for an answer, more for a path).
-using WaitKeyHook = std::int16_t (*)();
-using ReadLineHook = std::string (*)(std::size_t capacity);
-extern WaitKeyHook wait_key;
-extern ReadLineHook read_line;
 
 // "/opt/tools.v2/prog.exe" -> "/opt/tools.v2/prog.CNF": the program's
 // file name cut after its first '.', "CNF" appended; a name without any
@@ -38,7 +29,7 @@ settings::Options parse_options(std::string_view text);
 
 // Reads the first initialization file found among init_file_places (each
 // place tried four times; only a regular file counts) into
-// settings::options, runs the mouse check, sets the hooks, probes video.
+// settings::options, runs the mouse check, probes video.
 // None found: the fatal message, which names the file beside the program,
 // and exit status 255.
 void load_options(std::string_view program_path);

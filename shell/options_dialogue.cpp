@@ -3,10 +3,11 @@
 #include <cctype>
 #include <string>
 
+#include "console/input.h"
 #include "console/keyboard.h"
 #include "console/prompts.h"
 #include "platform/terminal.h"
-#include "shell/options.h"
+#include "settings/settings.h"
 
 namespace shell {
 namespace {
@@ -19,7 +20,7 @@ char first_upper(const std::string& line) {
 // question is not printed again.
 std::string read_letter_answer(char first, char second) {
     for (;;) {
-        std::string line = read_line(console::line_capacity);
+        std::string line = console::read_line();
         if (line.empty() || first_upper(line) == first || first_upper(line) == second) return line;
         console::invalid_entry();
     }
@@ -42,7 +43,7 @@ void ask_minimum_amplitude() {
     platform::print("The minimum amplitude for phase to be defined is %lf\n", settings::options.min_phase_amplitude);
     platform::print("(Lower amplitude signals have their phase set to 0)\n");
     platform::print("Enter a new minimum amplitude or <CR> to leave as is\n");
-    std::string answer = read_line(console::line_capacity);
+    std::string answer = console::read_line();
     if (!answer.empty()) settings::options.min_phase_amplitude = console::parse_number(answer);
     platform::print("\n\n");
 }

@@ -2,10 +2,10 @@
 
 #include <new>
 
+#include "console/input.h"
 #include "console/prompts.h"
 #include "datafile/file_dialog.h"
 #include "platform/terminal.h"
-#include "shell/options.h"
 #include "transform/pipeline.h"
 
 namespace transform {
@@ -30,7 +30,7 @@ datafile::ComponentArray zero_component(std::int16_t count) {
 
 double read_positive_number() {
     for (;;) {
-        const std::string line = shell::read_line(console::line_capacity);
+        const std::string line = console::read_line();
         if (const auto value = console::parse_positive_number(line)) return *value;
         console::invalid_entry();
     }
@@ -45,7 +45,7 @@ bool refuse_empty_result(std::int16_t count, std::int16_t direction) {
     if (result_count(count, direction, settings::options.freq_layout) > 0) return false;
     platform::print("A one-point data set leaves no points when only positive frequencies are kept.\n");
     platform::print("Press any key...\n");
-    shell::wait_key();
+    console::wait_key();
     return true;
 }
 

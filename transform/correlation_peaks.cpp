@@ -4,11 +4,11 @@
 #include <new>
 #include <utility>
 
+#include "console/input.h"
 #include "console/prompts.h"
 #include "platform/printer.h"
 #include "platform/terminal.h"
 #include "settings/settings.h"
-#include "shell/options.h"
 #include "transform/command_steps.h"
 
 namespace transform {
@@ -32,7 +32,7 @@ void finish_printing() {
     if (platform::printer_flush()) return;
     platform::print("The peak table could not be printed (%s).\n", platform::printer_error().c_str());
     platform::print("Press any key to continue...\n");
-    shell::wait_key();
+    console::wait_key();
 }
 
 }  // namespace

@@ -6,11 +6,11 @@
 #include <span>
 #include <string>
 
+#include "console/input.h"
 #include "console/prompts.h"
 #include "datafile/data_file.h"
 #include "platform/terminal.h"
 #include "settings/settings.h"
-#include "shell/options.h"
 #include "transform/command_steps.h"
 #include "transform/data_set.h"
 #include "transform/pipeline.h"
@@ -37,7 +37,7 @@ std::optional<FilterSettings> ask_settings() {
     chosen.cutoff = read_positive_number();
     if (chosen.cutoff >= chosen.nyquist) {
         platform::print("Cutoff frequency exceeds Nyquist limit of data set.  Press any key...\n");
-        shell::wait_key();
+        console::wait_key();
         return std::nullopt;
     }
 
@@ -71,7 +71,7 @@ void offer_response_file(std::span<const double> response, std::span<double> pha
 
 void filter_command(std::int16_t kind) {
     platform::print("First, get the time-domain data file for filtering.  Press any key...\n");
-    shell::wait_key();
+    console::wait_key();
     const std::optional<std::string> path = choose_data_file();
     if (!path) return;
     std::optional<datafile::LoadedData> loaded = datafile::load_data_file(*path);
@@ -80,7 +80,7 @@ void filter_command(std::int16_t kind) {
     if (loaded->n < 2) {
         platform::print("A one-point data set has no frequency spacing and cannot be filtered.\n");
         platform::print("Press any key...\n");
-        shell::wait_key();
+        console::wait_key();
         return;
     }
     // The distance from the cutoff is measured in powers of the base: a base
@@ -90,7 +90,7 @@ void filter_command(std::int16_t kind) {
         platform::print("The rolloff base in the initialization file (%g) must be a positive number other than 1.\n",
                         base);
         platform::print("Press any key...\n");
-        shell::wait_key();
+        console::wait_key();
         return;
     }
     std::int16_t n = loaded->n;
@@ -111,7 +111,7 @@ void filter_command(std::int16_t kind) {
 
     platform::clear_screen();
     platform::print("We will now do the filtering.  Press any key...\n");
-    shell::wait_key();
+    console::wait_key();
     n = transform_data(data, second, n, -1, current_form());
     for (std::int16_t i = 0; i < n; ++i) data[i] = response[i] * data[i];  // amplitude only
     n = transform_data(data, second, n, 1, current_form());

@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
+#include "console/input.h"
 #include "console/keyboard.h"
-#include "console/prompts.h"
 #include "console/typed_line.h"
 #include "datafile/data_file.h"
 #include "datafile/number_stream.h"
@@ -24,7 +24,7 @@ namespace {
 void exit_routine(const char* message) {
     platform::print("%s", message);
     platform::print("Press any key to continue...\n");
-    console::console_wait_key();
+    console::wait_key();
 }
 
 // One input's values. Once a read has failed the file counts as ended: a
@@ -168,8 +168,9 @@ void data_multiply(const std::string& first_path, const std::string& second_path
 
     console::flush_keyboard();
     platform::print("Enter filespec for output file\n");
-    const std::optional<std::string> name =
-        console::read_path_line(console::console_read_line, platform::max_path_bytes, "name");
+    // Keys typed before the prompt are discarded, mouse buttons let go.
+    console::settle_input();
+    const std::optional<std::string> name = console::read_path_line(platform::max_path_bytes, "name");
     write_products(name, multiply_values(first, second, *first_count));
 }
 

@@ -4,10 +4,10 @@
 #include <span>
 #include <string>
 
+#include "console/input.h"
 #include "datafile/data_file.h"
 #include "platform/terminal.h"
 #include "settings/settings.h"
-#include "shell/options.h"
 #include "transform/command_steps.h"
 #include "transform/data_set.h"
 #include "transform/pipeline.h"
@@ -68,7 +68,7 @@ std::optional<datafile::LoadedData> choose_and_load() {
 
 void auto_power_command() {
     explain_auto_power();
-    shell::wait_key();
+    console::wait_key();
     const SavedLayout saved;  // coord_system comes back on every way out
     settings::options.coord_system = 3;
 
@@ -88,7 +88,7 @@ void auto_power_command() {
 
 void cross_power_command() {
     explain_cross_power();
-    shell::wait_key();
+    console::wait_key();
     platform::clear_screen();
     const SavedLayout saved;  // coord_system comes back on every way out
     settings::options.coord_system = 3;
@@ -99,7 +99,7 @@ void cross_power_command() {
 
     platform::clear_screen();
     platform::print("Now, select the second file for cross-analysis.  Press any key to continue.\n");
-    shell::wait_key();
+    console::wait_key();
     platform::clear_screen();
     std::optional<datafile::LoadedData> second_file = choose_and_load();
     if (!second_file) return;
@@ -107,7 +107,7 @@ void cross_power_command() {
     // The padded lengths are compared: 100 and 120 points both make 128.
     if (second_file->n != first_file->n) {
         platform::print("The two data files are not the same size. Press any key to exit routine \n");
-        shell::wait_key();
+        console::wait_key();
         return;
     }
     platform::clear_screen();

@@ -4,11 +4,11 @@
 #include <string>
 #include <span>
 
+#include "console/input.h"
 #include "datafile/data_file.h"
 #include "datafile/file_dialog.h"
 #include "platform/terminal.h"
 #include "settings/settings.h"
-#include "shell/options.h"
 #include "transform/command_steps.h"
 #include "transform/correlation_peaks.h"
 #include "transform/data_set.h"
@@ -24,7 +24,7 @@ std::optional<std::string> choose_second_file(const std::string& name) {
     platform::print("of menu as before.  Select the 'Quit' option (last menu item) if you are not\n");
     platform::print("going to enter a second data component array.\n");
     platform::print("Press any key to continue\n");
-    shell::wait_key();
+    console::wait_key();
     platform::clear_screen();
     datafile::FileChoice choice;
     do {
@@ -42,7 +42,7 @@ void transform_command(std::int16_t direction) {
     const std::string second_name = datafile::component_name(direction, 2);
     platform::print("First, get the %s component data file.  Press any key to continue.\n",
                     first_name.c_str());
-    shell::wait_key();
+    console::wait_key();
 
     const std::optional<std::string> first_path = choose_data_file();
     if (!first_path) return;
@@ -61,7 +61,7 @@ void transform_command(std::int16_t direction) {
         // The padded lengths are compared: 100 and 120 points both make 128.
         if (second->n != first->n) {
             platform::print("The two data files are not the same size. Press any key to exit routine \n");
-            shell::wait_key();
+            console::wait_key();
             return;
         }
     }
@@ -82,7 +82,7 @@ void correlation_command() {
     platform::print("the spectra must have used the pos/neg frequencies format for the\n");
     platform::print("correlation data to represent the same time units as the original spectrum.\n\n");
     platform::print("Press any key to begin...\n");
-    shell::wait_key();
+    console::wait_key();
     transform_command(1);
 }
 

@@ -10,12 +10,10 @@
 #include <fstream>
 #include <string>
 
-#include "console/keyboard.h"
-#include "console/menu.h"
+#include "console/input.h"
 #include "datafile/file_dialog.h"
 #include "platform/printer.h"
 #include "settings/settings.h"
-#include "shell/options.h"
 #include "support/console_script.h"
 
 namespace outputtest {
@@ -39,8 +37,6 @@ protected:
         platform::printer_close();
         ::unsetenv("KORVANE_PRINTER");
         settings::options = saved_options_;
-        shell::wait_key = console::wait_key_keyboard;
-        shell::read_line = console::read_line_keyboard;
         datafile::file_dialog = datafile::FileDialogState{};
         std::filesystem::remove_all(dir_);
     }

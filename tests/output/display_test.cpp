@@ -62,19 +62,13 @@ TEST_F(DisplayCommand, HeaderWithoutARangeUsesTheValues) {
 
 TEST_F(DisplayCommand, AllEqualValuesAreNotDrawn) {
     write_data("flat.dat", "8 2.5 2.5\n2.5\n2.5\n2.5\n2.5\n2.5\n2.5\n2.5\n2.5\n");
-    bool hook_used = false;
-    static bool* used = &hook_used;
-    shell::wait_key = [] {
-        *used = true;
-        return std::int16_t{13};
-    };
-    testsupport::ConsoleScript script(choose("flat.dat"));
+    testsupport::ConsoleScript script(choose("flat.dat") + "x");
     output::display_data_file(1);
     const std::string out = script.output();
     EXPECT_NE(out.find("All datapoints have the same value (2.500000).  Routine aborting.\n"
                        "press any key to continue\n"),
               std::string::npos);
-    EXPECT_TRUE(hook_used);
+    EXPECT_THROW(console::wait_key(), testsupport::ProgramExit);  // the key was taken
     EXPECT_EQ(out.find("Enter filename for HPGL file"), std::string::npos);
 }
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "console/menu.h"
+#include "console/input.h"
 #include "platform/graphics.h"
 #include "platform/terminal.h"
 #include "settings/settings.h"
