@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <charconv>
 #include <new>
 #include <utility>
 
@@ -13,6 +12,7 @@
 #include "console/typed_line.h"
 #include "platform/directory.h"
 #include "datafile/number_stream.h"
+#include "datafile/number_text.h"
 #include "platform/file_handle.h"
 #include "platform/safe_file.h"
 #include "platform/terminal.h"
@@ -115,21 +115,6 @@ void save_one(const std::string& name, std::span<const double> values, std::int1
 }
 
 }  // namespace
-
-bool read_number(std::string_view text, std::size_t& position, double& value) {
-    if (position > text.size()) return false;
-    TextStream stream = stream_over_text(text.substr(position));
-    if (!stream_read_number(stream, value)) return false;
-    position += stream.consumed;
-    return true;
-}
-
-void append_number(std::string& text, double value) {
-    // Precision 6 in the general format gives exactly the digits of "%lg".
-    char buffer[32];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
-    text.append(buffer, result.ptr);
-}
 
 DataText read_data_text(TextStream& stream) {
     DataText parsed;

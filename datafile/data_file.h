@@ -66,13 +66,4 @@ std::string component_name(std::int16_t direction, std::int16_t which);
 // the first `count` values as "%lg\n".
 std::string data_file_text(std::span<const double> values, std::int16_t count);
 
-// Appends the value as "%lg" prints it (six significant digits).
-void append_number(std::string& text, double value);
-
-// One "%lg" read at `position`: blanks and line ends skipped, then any
-// number text strtod accepts (signs, exponents, hexadecimal, inf, nan).
-// On success stores the value, moves `position` past the number and returns
-// true; otherwise returns false and leaves both alone.
-bool read_number(std::string_view text, std::size_t& position, double& value);
-
 }  // namespace datafile
