@@ -6,6 +6,7 @@
 
 #include "console/input.h"
 #include "console/tones.h"
+#include "platform/printer.h"
 #include "platform/terminal.h"
 
 namespace console {
@@ -39,6 +40,20 @@ std::optional<double> parse_positive_number(const std::string& text) {
     const double value = parse_number(text);
     if (value > 0.0 && std::isfinite(value)) return value;
     return std::nullopt;
+}
+
+double read_positive_number(Refusal refusal) {
+    for (;;) {
+        if (const auto value = parse_positive_number(read_line())) return *value;
+        if (refusal == Refusal::invalid_entry) invalid_entry();
+    }
+}
+
+void finish_printer_job(const char* what, const char* key_line) {
+    if (platform::printer_flush()) return;
+    platform::print("The %s could not be printed (%s).\n", what, platform::printer_error().c_str());
+    platform::print("%s", key_line);
+    wait_key();
 }
 
 }  // namespace console

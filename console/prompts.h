@@ -1,4 +1,5 @@
-// Yes/no questions, the invalid-entry feedback and typed numbers.
+// Yes/no questions, the invalid-entry feedback, typed numbers, and the
+// word on a printer job that failed.
 #pragma once
 
 #include <cstdint>
@@ -21,5 +22,18 @@ double parse_number(const std::string& text);
 // parse_number gives a finite value above 0.0 (so "inf", "nan" and "1e999"
 // are no answer, like 0, a negative number or a word).
 std::optional<double> parse_positive_number(const std::string& text);
+
+// What a typed line that holds no positive number gets.
+enum class Refusal { invalid_entry, silence };
+
+// Reads lines until one holds a positive number (parse_positive_number) and
+// returns it. A refused line gets invalid_entry, or nothing; the prompt is
+// not printed again.
+double read_positive_number(Refusal refusal = Refusal::invalid_entry);
+
+// Sends the printer job. One that did not reach the printer is said so, not
+// passed over: "The <what> could not be printed (<reason>).", then
+// `key_line`, and a key.
+void finish_printer_job(const char* what, const char* key_line);
 
 }  // namespace console

@@ -5,6 +5,7 @@
 
 #include "console/input.h"
 #include "console/menu.h"
+#include "console/prompts.h"
 #include "console/typed_line.h"
 #include "platform/directory.h"
 #include "platform/terminal.h"
@@ -155,6 +156,15 @@ FileChoice select_file() {
         choice.path = directory_part(search_text) + names[static_cast<std::size_t>(index)];
     }
     return choice;
+}
+
+std::optional<std::string> choose_data_file() {
+    for (;;) {
+        FileChoice choice = select_file();
+        if (choice.status == 0) return choice.path;
+        platform::print("Do you want to abort this function and return to the main menu (y/N)?\n");
+        if (console::ask_choice('N', 'Y') == 'Y') return std::nullopt;
+    }
 }
 
 }  // namespace datafile

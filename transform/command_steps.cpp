@@ -3,21 +3,10 @@
 #include <new>
 
 #include "console/input.h"
-#include "console/prompts.h"
-#include "datafile/file_dialog.h"
 #include "platform/terminal.h"
 #include "transform/pipeline.h"
 
 namespace transform {
-
-std::optional<std::string> choose_data_file() {
-    for (;;) {
-        datafile::FileChoice choice = datafile::select_file();
-        if (choice.status == 0) return choice.path;
-        platform::print("Do you want to abort this function and return to the main menu (y/N)?\n");
-        if (console::ask_choice('N', 'Y') == 'Y') return std::nullopt;
-    }
-}
 
 datafile::ComponentArray zero_component(std::int16_t count) {
     try {
@@ -25,14 +14,6 @@ datafile::ComponentArray zero_component(std::int16_t count) {
     } catch (const std::bad_alloc&) {
         platform::print("Error allocating memory.  Program aborting.\n");
         platform::exit_program(255);
-    }
-}
-
-double read_positive_number() {
-    for (;;) {
-        const std::string line = console::read_line();
-        if (const auto value = console::parse_positive_number(line)) return *value;
-        console::invalid_entry();
     }
 }
 

@@ -4,12 +4,10 @@
 #include <new>
 #include <utility>
 
-#include "console/input.h"
 #include "console/prompts.h"
 #include "platform/printer.h"
 #include "platform/terminal.h"
 #include "settings/settings.h"
-#include "transform/command_steps.h"
 
 namespace transform {
 namespace {
@@ -27,14 +25,6 @@ std::string format_entry(const Peak& peak, double interval, double reference,
     return entry;
 }
 
-// A table that did not reach the printer is said so, not passed over.
-void finish_printing() {
-    if (platform::printer_flush()) return;
-    platform::print("The peak table could not be printed (%s).\n", platform::printer_error().c_str());
-    platform::print("Press any key to continue...\n");
-    console::wait_key();
-}
-
 }  // namespace
 
 void correlation_peaks(std::span<const double> correlation, std::int16_t count) {
@@ -45,7 +35,7 @@ void correlation_peaks(std::span<const double> correlation, std::int16_t count) 
 
     platform::clear_screen();
     platform::print("Enter the sampling interval in seconds between datapoints\n");
-    const double interval = read_positive_number();
+    const double interval = console::read_positive_number();
 
     std::vector<Peak> peaks;
     try {
@@ -56,7 +46,7 @@ void correlation_peaks(std::span<const double> correlation, std::int16_t count) 
     }
     sort_peaks(peaks);
     platform::printer_print("%s", peak_table_text(peaks, interval, settings::options.precision).c_str());
-    finish_printing();
+    console::finish_printer_job("peak table", "Press any key to continue...\n");
 }
 
 std::vector<Peak> find_peaks(std::span<const double> a, std::int16_t count) {

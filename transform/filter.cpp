@@ -9,6 +9,7 @@
 #include "console/input.h"
 #include "console/prompts.h"
 #include "datafile/data_file.h"
+#include "datafile/file_dialog.h"
 #include "platform/terminal.h"
 #include "settings/settings.h"
 #include "transform/command_steps.h"
@@ -30,11 +31,11 @@ std::optional<FilterSettings> ask_settings() {
     platform::clear_screen();
     platform::print("Now, enter the sampling frequency (reciprocal of the sampling rate)\n");
     platform::print("(e.g., if you collected data every 1/100 of a second, enter 100.0)\n");
-    chosen.nyquist = read_positive_number() / 2.0;
+    chosen.nyquist = console::read_positive_number() / 2.0;
 
     platform::clear_screen();
     platform::print("Enter the cutoff frequency for the filter, in Hz\n");
-    chosen.cutoff = read_positive_number();
+    chosen.cutoff = console::read_positive_number();
     if (chosen.cutoff >= chosen.nyquist) {
         platform::print("Cutoff frequency exceeds Nyquist limit of data set.  Press any key...\n");
         console::wait_key();
@@ -46,7 +47,7 @@ std::optional<FilterSettings> ask_settings() {
     platform::print(settings::options.rolloff_base == 10.0
                         ? "dB/decade for the filter (POSITIVE number only)\n"
                         : "dB/octave for the filter (POSITIVE number only)\n");
-    chosen.rolloff = read_positive_number();
+    chosen.rolloff = console::read_positive_number();
     return chosen;
 }
 
@@ -72,7 +73,7 @@ void offer_response_file(std::span<const double> response, std::span<double> pha
 void filter_command(std::int16_t kind) {
     platform::print("First, get the time-domain data file for filtering.  Press any key...\n");
     console::wait_key();
-    const std::optional<std::string> path = choose_data_file();
+    const std::optional<std::string> path = datafile::choose_data_file();
     if (!path) return;
     std::optional<datafile::LoadedData> loaded = datafile::load_data_file(*path);
     if (!loaded) return;  // refused with its own message and key

@@ -10,6 +10,7 @@
 #include "console/keyboard.h"
 #include "console/typed_line.h"
 #include "datafile/data_file.h"
+#include "datafile/file_dialog.h"
 #include "datafile/number_stream.h"
 #include "platform/directory.h"
 #include "platform/file_handle.h"
@@ -133,9 +134,9 @@ std::string product_file_text(const std::vector<double>& products) {
 
 void multiply_command() {
     platform::clear_screen();
-    const std::optional<std::string> first = choose_data_file();
+    const std::optional<std::string> first = datafile::choose_data_file();
     if (!first) return;
-    const std::optional<std::string> second = choose_data_file();
+    const std::optional<std::string> second = datafile::choose_data_file();
     if (!second) return;
     data_multiply(*first, *second);
 }

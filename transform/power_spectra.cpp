@@ -6,6 +6,7 @@
 
 #include "console/input.h"
 #include "datafile/data_file.h"
+#include "datafile/file_dialog.h"
 #include "platform/terminal.h"
 #include "settings/settings.h"
 #include "transform/command_steps.h"
@@ -59,7 +60,7 @@ void explain_cross_power() {
 
 // A chosen and loaded file; empty when the user aborted or the file was refused.
 std::optional<datafile::LoadedData> choose_and_load() {
-    const std::optional<std::string> path = choose_data_file();
+    const std::optional<std::string> path = datafile::choose_data_file();
     if (!path) return std::nullopt;
     return datafile::load_data_file(*path);
 }

@@ -44,7 +44,7 @@ void transform_command(std::int16_t direction) {
                     first_name.c_str());
     console::wait_key();
 
-    const std::optional<std::string> first_path = choose_data_file();
+    const std::optional<std::string> first_path = datafile::choose_data_file();
     if (!first_path) return;
     std::optional<datafile::LoadedData> first = datafile::load_data_file(*first_path);
     if (!first) return;  // refused with its own message and key
