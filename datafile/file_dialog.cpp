@@ -100,10 +100,8 @@ void file_dialog_fail_allocation(int which) { failing_allocation = which; }
 
 std::int16_t scan_directory(const std::string& search_text, std::vector<std::string>& names,
                             std::int16_t limit) {
-    std::size_t slash = search_text.rfind('/');
-    std::string directory =
-        slash == std::string::npos ? std::string() : search_text.substr(0, slash + 1);
-    std::string pattern = slash == std::string::npos ? search_text : search_text.substr(slash + 1);
+    const std::string directory = directory_part(search_text);
+    const std::string pattern = search_text.substr(directory.size());
     // One name more than the limit tells that there are too many.
     std::size_t wanted = limit < 0 ? 0 : static_cast<std::size_t>(limit) + 1;
     try {
