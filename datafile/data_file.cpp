@@ -45,7 +45,7 @@ long long padded_length(int count) {
 
 // The file's descriptor, or -1 when it is no regular file (the reason in
 // `error`). A file that cannot be opened at all after four attempts ends
-// the program, as designed.
+// the program.
 platform::FileDescriptor open_for_reading(const std::string& path, int& error) {
     for (int attempt = 0; attempt < open_attempts; ++attempt) {
         platform::FileDescriptor file(platform::open_regular_for_reading(path, error));

@@ -26,7 +26,8 @@ struct LoadedData {
 
 // Reads a data file: the header, then the values up to the count, never
 // more, in memory that does not grow with the file. A file that cannot be
-// opened ends the program as designed. A count that is not a plain positive
+// opened after four attempts ends the program (its message, the reason on
+// standard error, status 255). A count that is not a plain positive
 // integer, a count above 4096, a read error, and anything but a regular
 // file are refused with a message and a key, and the result is empty.
 std::optional<LoadedData> load_data_file(const std::string& path);

@@ -49,7 +49,7 @@ TEST(OptionsDialogue, AnswersAndWhatEmptyLinesKeep) {
     }
 }
 
-TEST(OptionsDialogue, ShowsTheCurrentSettingsInTheDesignedWords) {
+TEST(OptionsDialogue, ShowsTheCurrentSettingsInItsOwnWords) {
     settings::options = settings::Options{0.001, 2, 2, 10.0, 6, 0};
     testsupport::ConsoleScript script("\n\n\n");
     shell::options_dialogue();

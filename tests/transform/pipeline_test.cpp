@@ -201,8 +201,8 @@ TEST_F(Pipeline, AmplitudesOfTheForwardTransformStayInRange) {
                 EXPECT_EQ(first[i], c.amplitude) << "i = " << i;
                 EXPECT_EQ(second[i], 0.0) << "i = " << i;
             } else {
-                const double designed = std::sqrt(re[i] * re[i] + im[i] * im[i]);
-                EXPECT_EQ(std::bit_cast<std::uint64_t>(first[i]), std::bit_cast<std::uint64_t>(designed))
+                const double root_of_sum = std::sqrt(re[i] * re[i] + im[i] * im[i]);
+                EXPECT_EQ(std::bit_cast<std::uint64_t>(first[i]), std::bit_cast<std::uint64_t>(root_of_sum))
                     << "i = " << i;
             }
         }
@@ -224,8 +224,8 @@ TEST(RectToPolar, OrdinaryAmplitudesAreTheSquareRootOfTheSumExactly) {
     std::vector<double> amplitude(n), phase(n);
     transform::rect_to_polar(re, im, amplitude, phase, n, 0.0);
     for (int i = 0; i < n; ++i) {
-        const double designed = std::sqrt(re[i] * re[i] + im[i] * im[i]);
-        ASSERT_EQ(std::bit_cast<std::uint64_t>(amplitude[i]), std::bit_cast<std::uint64_t>(designed))
+        const double root_of_sum = std::sqrt(re[i] * re[i] + im[i] * im[i]);
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(amplitude[i]), std::bit_cast<std::uint64_t>(root_of_sum))
             << re[i] << ", " << im[i];
     }
 }
