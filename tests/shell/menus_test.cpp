@@ -2,7 +2,6 @@
 // item, although typed-ahead keys are discarded in between.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -16,6 +15,7 @@
 #include "platform/terminal.h"
 #include "shell/menus.h"
 #include "support/console_script.h"
+#include "support/pseudo_terminal.h"
 
 namespace {
 
@@ -26,12 +26,6 @@ namespace {
 class MenuWrites : public ::testing::Test {
 protected:
     void SetUp() override {
-        master_ = posix_openpt(O_RDWR | O_NOCTTY);
-        ASSERT_GE(master_, 0);
-        ASSERT_EQ(grantpt(master_), 0);
-        ASSERT_EQ(unlockpt(master_), 0);
-        slave_ = ::open(ptsname(master_), O_RDWR | O_NOCTTY);
-        ASSERT_GE(slave_, 0);
         winsize size{};
         size.ws_col = 80;
         size.ws_row = 25;
@@ -48,7 +42,7 @@ protected:
         platform::exit_seam = nullptr;
         platform::terminal_restore();
         testsupport::open_terminal_on_null();
-        for (int fd : {slave_, master_, program_end_, test_end_}) {
+        for (int fd : {program_end_, test_end_}) {
             if (fd >= 0) ::close(fd);
         }
     }
@@ -70,8 +64,9 @@ protected:
         }
     }
 
-    int master_ = -1;
-    int slave_ = -1;
+    testsupport::PseudoTerminal pty_;
+    const int master_ = pty_.master;
+    const int slave_ = pty_.slave;
     int program_end_ = -1;
     int test_end_ = -1;
     std::vector<std::string> writes_;
