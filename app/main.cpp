@@ -8,12 +8,14 @@
 #include <string>
 #include <string_view>
 
+#include "console/input.h"
 #include "console/menu.h"
 #include "platform/program_path.h"
 #include "platform/terminal.h"
 #include "platform/utf8.h"
 #include "platform/video.h"
 #include "shell/menus.h"
+#include "settings/settings.h"
 #include "shell/options.h"
 
 namespace {
@@ -85,7 +87,7 @@ int main(int argc, char** argv) {
     platform::warn_if_small();
     try {
         shell::load_options(program_path);
-        if (shell::options.use_mouse == 1) console::set_input_mode(1);
+        if (settings::options.use_mouse == 1) console::set_input_mode(1);
         console::menu_set_selection(0);
         shell::main_loop();
     } catch (...) {

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "console/input.h"
 #include "console/keyboard.h"
 #include "console/mouse.h"
 #include "platform/key_decoder.h"
@@ -11,7 +12,6 @@
 namespace console {
 
 std::int16_t menu_selection = 0;
-std::int16_t input_mode = 0;
 
 namespace {
 
@@ -107,15 +107,6 @@ std::int16_t menu_select(std::int16_t top_row, std::int16_t left_column, std::in
 }
 
 void menu_set_selection(std::int16_t index) { menu_select(0, 0, 0, 0, index, 0, 0, {}); }
-
-void set_input_mode(std::int16_t mode) { input_mode = mode; }
-
-std::int16_t get_input_mode() { return input_mode; }
-
-void settle_input() {
-    flush_keyboard();
-    if (input_mode == 1) settle_input_mouse();
-}
 
 std::int16_t read_menu_key() {
     for (;;) {

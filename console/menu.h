@@ -6,6 +6,8 @@
 #include <span>
 #include <string>
 
+#include "console/keyboard.h"
+
 namespace console {
 
 constexpr std::uint8_t normal_attr = 0x07;
@@ -15,15 +17,8 @@ constexpr std::uint8_t highlight_attr = 0x70;
 constexpr std::int16_t prefix_none = 0;
 constexpr std::int16_t prefix_letters = -2;
 
-// Navigation codes of read_menu_key.
-namespace nav {
-constexpr std::int16_t nothing = -1, no_role = 0, up = 1, left = 2, right = 4, down = 5, enter = 13;
-}
-
 // The highlighted item, shared by every menu.
 extern std::int16_t menu_selection;
-// 0 keyboard only, 1 keyboard and mouse.
-extern std::int16_t input_mode;
 
 // Draws `count` items (UTF-8 texts, one character per cell) and returns the
 // chosen index. With columns 0 it draws nothing and stores row_step in
@@ -33,12 +28,7 @@ std::int16_t menu_select(std::int16_t top_row, std::int16_t left_column, std::in
                          std::int16_t prefix_mode, std::span<const std::string> items);
 
 void menu_set_selection(std::int16_t index);
-void set_input_mode(std::int16_t mode);
-std::int16_t get_input_mode();
 
-// Discards waiting keys; with the mouse in use also waits for its buttons
-// to be let go.
-void settle_input();
 // Polls until something happens; returns a navigation code or a character.
 std::int16_t read_menu_key();
 // Reads the second code of an extended key and maps the arrows.

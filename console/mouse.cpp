@@ -4,8 +4,7 @@
 #include <utility>
 
 #include "console/keyboard.h"
-#include "console/menu.h"
-#include "console/prompts.h"
+#include "console/tones.h"
 #include "platform/mouse_driver.h"
 #include "platform/terminal.h"
 
@@ -28,7 +27,9 @@ bool right_alone(std::int16_t state) { return state == platform::mouse_right; }
 }  // namespace
 
 std::int16_t wait_key_mouse() {
-    settle_input();
+    // settle_input, as the mouse is in use: keys discarded, buttons let go.
+    flush_keyboard();
+    settle_input_mouse();
     for (;;) {
         if (platform::key_waiting()) return wait_key_keyboard();
         const std::int16_t state = buttons();

@@ -1,4 +1,5 @@
-// The mouse forms of the input hooks and the mouse side of the menus.
+// The mouse forms of the key and line waits, and the mouse side of the
+// menus; used while the mouse is in use (input_mode 1).
 #pragma once
 
 #include <cstddef>

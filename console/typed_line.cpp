@@ -17,16 +17,16 @@ void too_long(const char* what, std::size_t capacity) {
 
 }  // namespace
 
-std::optional<std::string> read_bounded_line(LineReader read, std::size_t capacity,
-                                             const char* what) {
-    std::string line = read(capacity + longest_character);
+std::optional<std::string> read_bounded_line(std::size_t capacity, const char* what,
+                                             InputFrom from) {
+    std::string line = read_line(capacity + longest_character, from);
     if (line.size() <= capacity) return line;
     too_long(what, capacity);
     return std::nullopt;
 }
 
-std::optional<std::string> read_path_line(LineReader read, std::size_t capacity, const char* what) {
-    std::optional<std::string> line = read_bounded_line(read, capacity, what);
+std::optional<std::string> read_path_line(std::size_t capacity, const char* what, InputFrom from) {
+    std::optional<std::string> line = read_bounded_line(capacity, what, from);
     if (line && platform::expand_home(*line).size() > capacity) {
         too_long(what, capacity);
         return std::nullopt;

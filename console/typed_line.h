@@ -6,18 +6,18 @@
 #include <optional>
 #include <string>
 
-namespace console {
+#include "console/input.h"
 
-// A line reader of the input hooks' form: one line, at most `capacity` bytes.
-using LineReader = std::string (*)(std::size_t capacity);
+namespace console {
 
 // One line of at most `capacity` bytes. A longer line is refused with
 // "That <what> is too long (at most <capacity> bytes).": nullopt.
-std::optional<std::string> read_bounded_line(LineReader read, std::size_t capacity,
-                                             const char* what);
+std::optional<std::string> read_bounded_line(std::size_t capacity, const char* what,
+                                             InputFrom from = InputFrom::input_mode);
 
 // The same for a typed path, which must also fit once a leading "~/" stands
 // for $HOME. The line is returned as typed.
-std::optional<std::string> read_path_line(LineReader read, std::size_t capacity, const char* what);
+std::optional<std::string> read_path_line(std::size_t capacity, const char* what,
+                                          InputFrom from = InputFrom::input_mode);
 
 }  // namespace console

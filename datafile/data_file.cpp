@@ -3,19 +3,21 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <charconv>
 #include <new>
 #include <utility>
 
+#include "console/input.h"
 #include "console/keyboard.h"
 #include "console/prompts.h"
 #include "console/typed_line.h"
 #include "platform/directory.h"
 #include "datafile/number_stream.h"
+#include "datafile/number_text.h"
+#include "platform/file_handle.h"
 #include "platform/safe_file.h"
 #include "platform/terminal.h"
 #include "platform/utf8.h"
-#include "shell/options.h"
+#include "settings/settings.h"
 
 namespace datafile {
 
@@ -43,7 +45,7 @@ long long padded_length(int count) {
 
 // The file's descriptor, or -1 when it is no regular file (the reason in
 // `error`). A file that cannot be opened at all after four attempts ends
-// the program, as designed.
+// the program.
 platform::FileDescriptor open_for_reading(const std::string& path, int& error) {
     for (int attempt = 0; attempt < open_attempts; ++attempt) {
         platform::FileDescriptor file(platform::open_regular_for_reading(path, error));
@@ -54,7 +56,7 @@ platform::FileDescriptor open_for_reading(const std::string& path, int& error) {
 
 void wait_and_clear() {
     platform::print("Press any key to continue\n");
-    shell::wait_key();
+    console::wait_key();
     platform::clear_screen();
 }
 
@@ -104,7 +106,7 @@ void save_one(const std::string& name, std::span<const double> values, std::int1
         platform::print("Enter the filespec for the %s data file or <CR> to discard\n",
                         name.c_str());
         std::optional<std::string> line =
-            console::read_path_line(shell::read_line, platform::max_path_bytes, "name");
+            console::read_path_line(platform::max_path_bytes, "name");
         if (!line) continue;  // too long for a path: asked again
         if (line->empty()) return;
         WriteOutcome outcome = write_data_file(platform::expand_home(*line), values, count);
@@ -113,21 +115,6 @@ void save_one(const std::string& name, std::span<const double> values, std::int1
 }
 
 }  // namespace
-
-bool read_number(std::string_view text, std::size_t& position, double& value) {
-    if (position > text.size()) return false;
-    TextStream stream = stream_over_text(text.substr(position));
-    if (!stream_read_number(stream, value)) return false;
-    position += stream.consumed;
-    return true;
-}
-
-void append_number(std::string& text, double value) {
-    // Precision 6 in the general format gives exactly the digits of "%lg".
-    char buffer[32];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
-    text.append(buffer, result.ptr);
-}
 
 DataText read_data_text(TextStream& stream) {
     DataText parsed;
@@ -238,7 +225,7 @@ WriteOutcome write_data_file(const std::string& path, std::span<const double> va
     platform::print("Error writing data file %s: %s\n", platform::printable_name(path).c_str(),
                     platform::file_error_text(result.error).c_str());
     platform::print("Press any key to continue\n");
-    shell::wait_key();
+    console::wait_key();
     return WriteOutcome::write_failed;
 }
 
@@ -274,14 +261,14 @@ void save_components(std::span<const double> first, std::span<const double> seco
     save_one(first_name, first, count);
     console::flush_keyboard();
     // A power data set has only its first component.
-    if (shell::options.coord_system == 3) return;
+    if (settings::options.coord_system == 3) return;
     save_one(second_name, second, count);
 }
 
 std::string component_name(std::int16_t direction, std::int16_t which) {
     bool first = which == 1;
     if (direction == -1) return first ? "Real" : "Imaginary";
-    switch (shell::options.coord_system) {
+    switch (settings::options.coord_system) {
     case 1: return first ? "Real" : "Imaginary";
     case 2: return first ? "Amplitude" : "Phase";
     default: return first ? "Power" : "Phase";

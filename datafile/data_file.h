@@ -26,7 +26,8 @@ struct LoadedData {
 
 // Reads a data file: the header, then the values up to the count, never
 // more, in memory that does not grow with the file. A file that cannot be
-// opened ends the program as designed. A count that is not a plain positive
+// opened after four attempts ends the program (its message, the reason on
+// standard error, status 255). A count that is not a plain positive
 // integer, a count above 4096, a read error, and anything but a regular
 // file are refused with a message and a key, and the result is empty.
 std::optional<LoadedData> load_data_file(const std::string& path);
@@ -65,14 +66,5 @@ std::string component_name(std::int16_t direction, std::int16_t which);
 // The text write_data_file writes: the header "%d %lg %lg\n" and each of
 // the first `count` values as "%lg\n".
 std::string data_file_text(std::span<const double> values, std::int16_t count);
-
-// Appends the value as "%lg" prints it (six significant digits).
-void append_number(std::string& text, double value);
-
-// One "%lg" read at `position`: blanks and line ends skipped, then any
-// number text strtod accepts (signs, exponents, hexadecimal, inf, nan).
-// On success stores the value, moves `position` past the number and returns
-// true; otherwise returns false and leaves both alone.
-bool read_number(std::string_view text, std::size_t& position, double& value);
 
 }  // namespace datafile

@@ -3,9 +3,9 @@
 #include <new>
 #include <optional>
 
-#include "console/keyboard.h"
+#include "console/input.h"
 #include "console/menu.h"
-#include "console/mouse.h"
+#include "console/prompts.h"
 #include "console/typed_line.h"
 #include "platform/directory.h"
 #include "platform/terminal.h"
@@ -25,16 +25,6 @@ int failing_allocation = 0;  // the test seam: 1 the file names, 2 the menu entr
 [[noreturn]] void allocation_fatal(const char* message) {
     platform::print("%s", message);
     platform::exit_program(255);
-}
-
-// The dialogue picks the line read itself, by input mode, without settling.
-std::string read_dialogue_line(std::size_t capacity) {
-    return console::input_mode != 0 ? console::read_line_mouse(capacity)
-                                    : console::read_line_keyboard(capacity);
-}
-
-std::int16_t wait_dialogue_key() {
-    return console::input_mode != 0 ? console::wait_key_mouse() : console::wait_key_keyboard();
 }
 
 // The directory part of a search text, '/' included ("" for the current
@@ -59,7 +49,7 @@ void ask_for_path() {
     std::optional<std::string> line;
     while (!line) {
         platform::print("Enter new path, or <CR> to keep current path\n");
-        line = console::read_path_line(read_dialogue_line, platform::max_directory_bytes, "path");
+        line = console::read_path_line(platform::max_directory_bytes, "path");
     }
     // An empty line keeps the path, the default one included.
     if (!line->empty()) file_dialog.search_path = *line;
@@ -70,7 +60,7 @@ void ask_for_pattern() {
     while (!line) {
         platform::print("Enter file format for search, or <CR> to keep default %s\n",
                         platform::printable_name(file_dialog.search_pattern).c_str());
-        line = console::read_bounded_line(read_dialogue_line, platform::max_name_bytes, "pattern");
+        line = console::read_bounded_line(platform::max_name_bytes, "pattern");
     }
     if (!line->empty()) file_dialog.search_pattern = *line;
 }
@@ -80,7 +70,7 @@ void too_many_files() {
     platform::print("Maximum number of file entries supported=%d\n", max_file_entries);
     platform::print("Try using a more restrictive file format for the search\n");
     platform::print("Press any key to return to menu\n");
-    wait_dialogue_key();
+    console::wait_key();
 }
 
 }  // namespace
@@ -110,10 +100,8 @@ void file_dialog_fail_allocation(int which) { failing_allocation = which; }
 
 std::int16_t scan_directory(const std::string& search_text, std::vector<std::string>& names,
                             std::int16_t limit) {
-    std::size_t slash = search_text.rfind('/');
-    std::string directory =
-        slash == std::string::npos ? std::string() : search_text.substr(0, slash + 1);
-    std::string pattern = slash == std::string::npos ? search_text : search_text.substr(slash + 1);
+    const std::string directory = directory_part(search_text);
+    const std::string pattern = search_text.substr(directory.size());
     // One name more than the limit tells that there are too many.
     std::size_t wanted = limit < 0 ? 0 : static_cast<std::size_t>(limit) + 1;
     try {
@@ -166,6 +154,15 @@ FileChoice select_file() {
         choice.path = directory_part(search_text) + names[static_cast<std::size_t>(index)];
     }
     return choice;
+}
+
+std::optional<std::string> choose_data_file() {
+    for (;;) {
+        FileChoice choice = select_file();
+        if (choice.status == 0) return choice.path;
+        platform::print("Do you want to abort this function and return to the main menu (y/N)?\n");
+        if (console::ask_choice('N', 'Y') == 'Y') return std::nullopt;
+    }
 }
 
 }  // namespace datafile

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,10 @@ struct FileChoice {
 };
 
 FileChoice select_file();
+
+// Runs select_file until a file is chosen; after "Quit" or an overfull
+// listing asks whether to abort. The path, or empty when the user answers 'Y'.
+std::optional<std::string> choose_data_file();
 
 // What the dialogue remembers from one call to the next for the whole run.
 struct FileDialogState {

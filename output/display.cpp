@@ -3,12 +3,12 @@
 #include <cmath>
 #include <string>
 
+#include "console/input.h"
 #include "datafile/data_file.h"
 #include "datafile/file_dialog.h"
 #include "output/hpgl.h"
 #include "output/screen_charts.h"
 #include "platform/terminal.h"
-#include "shell/options.h"
 
 namespace output {
 namespace {
@@ -55,7 +55,7 @@ void display_data_file(std::int16_t display_type) {
     if (minimum == maximum) {
         platform::print("All datapoints have the same value (%lf).  Routine aborting.\n", minimum);
         platform::print("press any key to continue\n");
-        shell::wait_key();
+        console::wait_key();
         return;
     }
     draw(display_type, *data, minimum, maximum);

@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <optional>
 
-#include "console/keyboard.h"
+#include "console/input.h"
 #include "console/typed_line.h"
 #include "platform/directory.h"
 #include "platform/safe_file.h"
@@ -41,8 +41,9 @@ std::string begin_with_axis(std::int16_t n) {
 // that cannot be opened.
 void write_plot(const std::string& plot) {
     platform::print("Enter filename for HPGL file\n");
+    // From the keyboard even with the mouse in use: a click cannot name a file.
     const std::optional<std::string> name =
-        console::read_path_line(console::read_line_keyboard, platform::max_path_bytes, "name");
+        console::read_path_line(platform::max_path_bytes, "name", console::InputFrom::keyboard_only);
     const std::string path = name ? platform::expand_home(*name) : std::string();
     const platform::SafeWriteResult result =
         path.empty() ? platform::SafeWriteResult{false, true, ENOENT}
@@ -57,7 +58,7 @@ void write_plot(const std::string& plot) {
         platform::print("Error writing output file (%s).  Press any key to exit routine.\n",
                         reason.c_str());
     }
-    console::wait_key_keyboard();
+    console::wait_key(console::InputFrom::keyboard_only);
 }
 
 }  // namespace

@@ -4,13 +4,14 @@
 #include <optional>
 #include <string>
 
+#include "console/input.h"
 #include "console/prompts.h"
 #include "datafile/data_file.h"
 #include "datafile/file_dialog.h"
 #include "platform/printer.h"
 #include "platform/terminal.h"
 #include "platform/utf8.h"
-#include "shell/options.h"
+#include "settings/settings.h"
 
 namespace output {
 namespace {
@@ -21,16 +22,6 @@ struct Axis {
     double step = 0.0;
 };
 
-std::optional<std::string> choose_file() {
-    datafile::FileChoice choice = datafile::select_file();
-    while (choice.status != 0) {
-        platform::print("Do you want to abort this function and return to the main menu (y/N)?\n");
-        if (console::ask_choice('N', 'Y') == 'Y') return std::nullopt;
-        choice = datafile::select_file();
-    }
-    return choice.path;
-}
-
 bool ask_time_domain() {
     platform::clear_screen();
     platform::print("Is this a time domain or a frequency domain file (t/F)?\n");
@@ -39,19 +30,9 @@ bool ask_time_domain() {
     return time_domain;
 }
 
-// Lines are read until one starts with a usable number; a rejected line
-// gets no message. Infinity is no interval either: it would list nothing
-// but "inf" and "nan".
-double read_positive_number() {
-    for (;;) {
-        const std::string line = shell::read_line(console::line_capacity);
-        if (const auto number = console::parse_positive_number(line)) return *number;
-    }
-}
-
 Axis listing_axis(bool time_domain, double number, std::int16_t n) {
     if (time_domain) return {0.0, number};
-    if (shell::options.freq_layout == 1) {
+    if (settings::options.freq_layout == 1) {
         const int half = n / 2;
         // A single point of a centred spectrum is frequency 0.
         if (half == 0) return {0.0, 0.0};
@@ -65,7 +46,7 @@ void write_listing(const std::string& path, const datafile::LoadedData& data, bo
     platform::printer_print("DATAFILE: %s\n\n", platform::printable_name(path).c_str());
     platform::printer_print("%s", time_domain ? "Data in (seconds, magnitude) format\n"
                                               : "Data in (frequency, magnitude) format\n");
-    const int precision = shell::options.precision;
+    const int precision = settings::options.precision;
     const int n = std::min<int>(data.n, static_cast<int>(data.values.size()));
     for (int row = 0; row < n; row += 3) {
         for (int k = row; k < row + 3 && k < n; ++k) {
@@ -76,21 +57,13 @@ void write_listing(const std::string& path, const datafile::LoadedData& data, bo
     }
 }
 
-// A listing that did not reach the printer is said so, not passed over.
-void finish_job() {
-    if (platform::printer_flush()) return;
-    platform::print("The listing could not be printed (%s).\n", platform::printer_error().c_str());
-    platform::print("press any key to continue\n");
-    shell::wait_key();
-}
-
 }  // namespace
 
 void print_data_file() {
     platform::clear_screen();
     platform::print("First, select the data file for printing.  Press any key to continue.\n");
-    shell::wait_key();
-    const std::optional<std::string> path = choose_file();
+    console::wait_key();
+    const std::optional<std::string> path = datafile::choose_data_file();
     if (!path) return;
     const std::optional<datafile::LoadedData> data = datafile::load_data_file(*path);
     if (!data) return;  // refused with its own message and key
@@ -98,9 +71,12 @@ void print_data_file() {
     const bool time_domain = ask_time_domain();
     platform::print("%s", time_domain ? "Enter the sampling rate in seconds\n"
                                       : "Enter the Nyquist frequency for the data set\n");
-    const Axis axis = listing_axis(time_domain, read_positive_number(), data->n);
+    // A refused line gets no message. Infinity is no interval either: it
+    // would list nothing but "inf" and "nan".
+    const double number = console::read_positive_number(console::Refusal::silence);
+    const Axis axis = listing_axis(time_domain, number, data->n);
     write_listing(*path, *data, time_domain, axis);
-    finish_job();
+    console::finish_printer_job("listing", "press any key to continue\n");
 }
 
 }  // namespace output

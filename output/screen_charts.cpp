@@ -2,13 +2,11 @@
 
 #include <algorithm>
 
-#include "console/keyboard.h"
-#include "console/menu.h"
-#include "console/mouse.h"
+#include "console/input.h"
 #include "output/scaling.h"
 #include "platform/graphics.h"
 #include "platform/terminal.h"
-#include "shell/options.h"
+#include "settings/settings.h"
 
 namespace output {
 
@@ -31,7 +29,7 @@ struct ChartState {
 
 ChartState chart;
 
-DeviceRange value_range() { return {shell::graphics.plot_bottom_row, shell::graphics.plot_top_row}; }
+DeviceRange value_range() { return {settings::graphics.plot_bottom_row, settings::graphics.plot_top_row}; }
 
 std::int16_t point_x(std::int16_t i) { return scale_index(i, 0, chart.n, screen_x_range); }
 
@@ -43,40 +41,31 @@ std::int16_t points_in(std::span<const double> values, std::int16_t n) {
     return static_cast<std::int16_t>(std::min(wanted, values.size()));
 }
 
-// A key, or with the mouse in use also a button.
-void wait_for_key() {
-    if (console::get_input_mode() != 0) {
-        console::wait_key_mouse();
-    } else {
-        console::wait_key_keyboard();
-    }
-}
-
 // The charts' common start: false (after the message and a key) when the
 // computer has no supported graphics mode.
 bool start_chart(std::int16_t n, double minimum, double maximum) {
-    if (shell::graphics.graphics_mode == 0) {
+    if (settings::graphics.graphics_mode == 0) {
         platform::clear_screen();
         platform::print("This program does not support screen graphics on this computer.\n");
         platform::print("Press any key to retrun to previous menu\n");
-        wait_for_key();
+        console::wait_key();
         return false;
     }
     chart.n = n;
     chart.minimum = minimum;
     chart.maximum = maximum;
-    platform::set_video_mode(shell::graphics.graphics_mode);
+    platform::set_video_mode(settings::graphics.graphics_mode);
     platform::clear_graphics(0);
     return true;
 }
 
 void draw_horizontal_axis() {
-    platform::move_to(screen_x_range.first, shell::graphics.plot_bottom_row);
-    platform::line_to(screen_x_range.last, shell::graphics.plot_bottom_row);
+    platform::move_to(screen_x_range.first, settings::graphics.plot_bottom_row);
+    platform::line_to(screen_x_range.last, settings::graphics.plot_bottom_row);
 }
 
 void draw_x_ticks() {
-    const std::int16_t axis = shell::graphics.plot_bottom_row;
+    const std::int16_t axis = settings::graphics.plot_bottom_row;
     for (std::int16_t x = screen_x_range.first; x <= screen_x_range.last; x += x_tick_spacing) {
         platform::move_to(x, axis);
         platform::line_to(x, static_cast<std::int16_t>(axis + tick_length));
@@ -85,9 +74,9 @@ void draw_x_ticks() {
 
 void draw_vertical_axis_and_ticks() {
     const std::int16_t left = screen_x_range.first;
-    platform::move_to(left, shell::graphics.plot_bottom_row);
-    platform::line_to(left, shell::graphics.plot_top_row);
-    for (int y = shell::graphics.plot_bottom_row; y >= shell::graphics.plot_top_row; y -= y_tick_spacing) {
+    platform::move_to(left, settings::graphics.plot_bottom_row);
+    platform::line_to(left, settings::graphics.plot_top_row);
+    for (int y = settings::graphics.plot_bottom_row; y >= settings::graphics.plot_top_row; y -= y_tick_spacing) {
         platform::move_to(left, static_cast<std::int16_t>(y));
         platform::line_to(static_cast<std::int16_t>(left - tick_length), static_cast<std::int16_t>(y));
     }
@@ -99,7 +88,7 @@ void finish_chart() {
     platform::set_text_window(1, 1, 1, 80);
     platform::set_text_position(1, 1);
     platform::print("Press any key to exit graphics mode");
-    wait_for_key();
+    console::wait_key();
     platform::set_video_mode(-1);
     platform::clear_screen();
 }

@@ -7,16 +7,12 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/file_handle.h"
 #include "platform/utf8.h"
 
 namespace platform {
 
 namespace {
-
-struct DirCloser {
-    void operator()(DIR* dir) const { closedir(dir); }
-};
-using DirHandle = std::unique_ptr<DIR, DirCloser>;
 
 char fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -98,7 +94,7 @@ std::string expand_home(const std::string& directory) {
 std::vector<std::string> list_files(const std::string& directory, std::string_view pattern,
                                     std::size_t max_names) {
     std::vector<std::string> names;
-    DirHandle dir(opendir(directory.empty() ? "." : directory.c_str()));
+    DirectoryStream dir(opendir(directory.empty() ? "." : directory.c_str()));
     if (!dir) return names;
     int dir_fd = dirfd(dir.get());
     while (names.size() < max_names) {

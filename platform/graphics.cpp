@@ -13,6 +13,8 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/file_handle.h"
+
 namespace platform {
 
 Canvas make_canvas(int width, int height) {
@@ -194,10 +196,6 @@ std::string sixel_image(const Canvas& canvas) {
 
 namespace {
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
 struct PngWriter {
     png_structp png = nullptr;
     png_infop info = nullptr;
@@ -228,7 +226,7 @@ bool encode_png(png_structp png, png_infop info, std::FILE* file, int width, int
 int write_png(const std::string& path, const Canvas& canvas) {
     if (canvas.width <= 0 || canvas.height <= 0) return EINVAL;
     // "x": never replace a file that is already there.
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wbx"));
+    FileStream file(std::fopen(path.c_str(), "wbx"));
     if (!file) return errno;
     std::vector<std::uint8_t> grey(canvas.pixels.size());
     std::transform(canvas.pixels.begin(), canvas.pixels.end(), grey.begin(),
@@ -249,8 +247,8 @@ int write_png(const std::string& path, const Canvas& canvas) {
 
 std::string next_snapshot_path(const std::string& dir) {
     long highest = 0;
-    if (DIR* listing = opendir(dir.c_str())) {
-        while (const dirent* entry = readdir(listing)) {
+    if (const DirectoryStream listing{opendir(dir.c_str())}) {
+        while (const dirent* entry = readdir(listing.get())) {
             const char* name = entry->d_name;
             if (std::strncmp(name, "chart-", 6) != 0) continue;
             char* end = nullptr;
@@ -260,7 +258,6 @@ std::string next_snapshot_path(const std::string& dir) {
                 highest = std::max(highest, number);
             }
         }
-        closedir(listing);
     }
     char name[32];
     std::snprintf(name, sizeof name, "chart-%04ld.png", highest + 1);

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/graphics.h"
+#include "platform/output_buffer.h"
 #include "platform/terminal.h"
 #include "platform/utf8.h"
 #include "platform/video.h"

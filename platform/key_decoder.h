@@ -41,8 +41,12 @@ struct KeyDecoder {
 // 0 and 0; a mouse report gives a mouse event and never a key.
 void decoder_feed(KeyDecoder& decoder, unsigned char byte, std::vector<InputEvent>& out);
 
-// Tells the decoder that about 30 ms passed without a byte: a lone Escape
-// becomes the key 27; an incomplete sequence is dropped.
+// An Escape not followed by more bytes within this time is the key itself
+// (a terminal sends the bytes of a sequence together).
+constexpr int escape_timeout_ms = 30;
+
+// Tells the decoder that escape_timeout_ms passed without a byte: a lone
+// Escape becomes the key 27; an incomplete sequence is dropped.
 void decoder_timeout(KeyDecoder& decoder, std::vector<InputEvent>& out);
 
 // True while the decoder holds the start of a sequence.

@@ -15,23 +15,6 @@ constexpr std::int16_t enter = 13, backspace = 8, erase_line = 0x15, erase_word 
 
 bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
-// The length a lead byte announces; 1 for a byte that starts no sequence.
-std::size_t announced_length(unsigned char lead) {
-    if (lead >= 0xC2 && lead <= 0xDF) return 2;
-    if (lead >= 0xE0 && lead <= 0xEF) return 3;
-    if (lead >= 0xF0 && lead <= 0xF4) return 4;
-    return 1;
-}
-
-// The character of a valid sequence of `length` bytes at text[at].
-char32_t decode_valid(std::string_view text, std::size_t at, std::size_t length) {
-    auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[at + i]); };
-    if (length == 1) return byte(0);
-    char32_t c = byte(0) & (0x7F >> length);
-    for (std::size_t i = 1; i < length; ++i) c = (c << 6) | (byte(i) & 0x3F);
-    return c;
-}
-
 // C1 controls, whether sent as UTF-8 or as single 8-bit bytes.
 bool is_c1(char32_t c) { return c >= 0x80 && c <= 0x9F; }
 
@@ -138,7 +121,7 @@ void store_sequence(LineEditor& editor, const std::string& bytes, std::string& e
         for (char byte : bytes) store_stray_byte(editor, static_cast<unsigned char>(byte), echo);
         return;
     }
-    const char32_t c = decode_valid(bytes, 0, bytes.size());
+    const char32_t c = utf8_decode(bytes, 0, bytes.size());
     if (is_c1(c)) return;
     store(editor, bytes, bytes, char_cells(c), echo);
 }
@@ -177,7 +160,7 @@ void line_editor_byte(LineEditor& editor, unsigned char byte, std::string& echo)
         if (is_continuation(byte)) {
             editor.partial.push_back(static_cast<char>(byte));
             const auto lead = static_cast<unsigned char>(editor.partial[0]);
-            if (editor.partial.size() == announced_length(lead)) {
+            if (editor.partial.size() == utf8_announced_length(lead)) {
                 store_sequence(editor, std::exchange(editor.partial, {}), echo);
             }
             return;
@@ -190,7 +173,7 @@ void line_editor_byte(LineEditor& editor, unsigned char byte, std::string& echo)
         store(editor, std::string_view(&c, 1), std::string_view(&c, 1), 1, echo);
         return;
     }
-    if (announced_length(byte) > 1) {
+    if (utf8_announced_length(byte) > 1) {
         editor.partial.assign(1, static_cast<char>(byte));
         return;
     }
@@ -258,7 +241,7 @@ int column_after(std::string_view text, int columns) {
             continue;
         } else if (byte >= 0x20 && byte != 0x7F) {
             const std::size_t length = utf8_char_length(text, i);
-            const int width = length == 0 ? 1 : char_cells(decode_valid(text, i, length));
+            const int width = length == 0 ? 1 : char_cells(utf8_decode(text, i, length));
             if (width > 0 && column + width > columns) column = 0;
             column += width;
             i += length == 0 ? 1 : length;

@@ -35,7 +35,6 @@ struct PrinterState {
     std::string job;                  // the listing being written, sent whole by printer_flush
     bool job_pending = false;         // printer_print was called since the last flush
     std::string last_failure;         // what printer_error reports
-    bool close_registered = false;
     std::vector<pid_t> still_running; // commands that outlasted their patience, reaped later
 };
 
@@ -71,8 +70,6 @@ private:
     sigset_t previous_{};
     bool was_pending_ = false;
 };
-
-void close_at_exit() { printer_close(); }
 
 enum class Sent { all, failed, stalled };
 
@@ -230,10 +227,6 @@ std::string send_job() {
 }  // namespace
 
 void printer_print(const char* format, ...) {
-    if (!printer.close_registered) {
-        std::atexit(close_at_exit);
-        printer.close_registered = true;
-    }
     printer.job_pending = true;
     va_list arguments;
     va_start(arguments, format);

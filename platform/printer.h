@@ -20,8 +20,7 @@ void printer_print(const char* format, ...) __attribute__((format(printf, 1, 2))
 bool printer_flush();
 // The reason the last job failed, empty when it did not.
 std::string printer_error();
-// Sends a job still being written without asking how it went; also run at
-// exit, so that no listing begun is lost.
+// Sends a job still being written without asking how it went.
 void printer_close();
 
 }  // namespace platform

@@ -12,6 +12,8 @@
 #include <chrono>
 #include <optional>
 
+#include "platform/file_handle.h"
+
 namespace platform {
 
 namespace {
@@ -261,13 +263,6 @@ void remove_unfinished_file() {
 void inject_write_failure(WriteStep step, int error) {
     failing_step = step;
     failing_error = error;
-}
-
-FileDescriptor::~FileDescriptor() { close(); }
-
-void FileDescriptor::close() {
-    if (fd >= 0) ::close(fd);
-    fd = -1;
 }
 
 std::string file_error_text(int error) {

@@ -16,18 +16,6 @@
 
 namespace platform {
 
-// Closes its descriptor when it goes out of scope.
-struct FileDescriptor {
-    int fd = -1;
-    explicit FileDescriptor(int value) : fd(value) {}
-    ~FileDescriptor();
-    FileDescriptor(FileDescriptor&& other) noexcept : fd(other.fd) { other.fd = -1; }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(FileDescriptor&&) = delete;
-    void close();
-};
-
 // The error of a name that is neither a regular file nor, for a save, a
 // device: a FIFO, a socket.
 constexpr int not_regular_file = -1;

@@ -1,6 +1,7 @@
 #include "platform/speaker.h"
 
 #include "platform/clock.h"
+#include "platform/output_buffer.h"
 #include "platform/terminal.h"
 
 namespace platform {

@@ -13,12 +13,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <exception>
+#include <stdexcept>
 #include <vector>
 
-#include "platform/key_decoder.h"
 #include "platform/line_editor.h"
+#include "platform/output_buffer.h"
+#include "platform/terminal_sides.h"
 #include "platform/safe_file.h"
 #include "platform/video.h"
 
@@ -28,20 +29,20 @@ ExitSeam exit_seam = nullptr;
 
 namespace {
 
-// An Escape not followed by more bytes within this time is the key itself.
-constexpr int escape_timeout_ms = 30;
 // The longest the way out waits for a terminal that takes no output.
 constexpr int restore_write_ms = 1000;
 // The text since the last clear is kept up to this size for a repaint.
 constexpr std::size_t since_clear_limit = 16384;
+// Room for the bytes that undo the modes, and for those that switch them on again.
+constexpr std::size_t restore_list_size = 512;
 
 // Everything the signal handlers use lives in plain static storage, so that
 // they run with async-signal-safe calls only. The main flow changes it with
 // the signals held off.
 struct RestoreState {
-    char bytes[512] = {};        // sent on the way out, most recent mode first
+    char bytes[restore_list_size] = {};   // sent on the way out, most recent mode first
     std::size_t length = 0;
-    char resume[512] = {};       // sent again after a suspend
+    char resume[restore_list_size] = {};  // sent again after a suspend
     std::size_t resume_length = 0;
     termios saved = {};          // the modes found at start-up
     termios program = {};        // the modes the program runs in
@@ -58,21 +59,10 @@ struct RestoreState {
 struct TerminalState {
     bool input_tty = false;
     bool output_tty = false;
-    std::string output;              // not yet sent
     std::string since_clear;         // text printed since the last clear, for a fatal exit or a repaint
     bool since_clear_whole = true;   // false once it outgrew its limit
     std::string deferred_errors;     // standard-error lines kept until the restore
-    std::vector<unsigned char> raw;  // bytes read and not yet consumed
-    std::size_t raw_position = 0;
-    bool input_ended = false;
-    KeyDecoder decoder;
-    std::deque<std::int16_t> keys;
-    MouseReportSink mouse_sink = nullptr;
     RepaintHook repaint_hook = nullptr;
-    bool editing = false;            // a line is being edited on the screen
-    bool echo = false;
-    LineEditor line;
-    bool last_line_cut = false;
 };
 
 RestoreState restore_state;
@@ -99,8 +89,13 @@ struct SignalsHeld {
     SignalsHeld& operator=(const SignalsHeld&) = delete;
 };
 
+// The lists hold every mode the program switches on with room to spare; an
+// entry that does not fit is a fault of the program, never dropped in
+// silence: it is refused before anything was switched on.
 void append_restore(char* target, std::size_t& length, std::string_view bytes, bool in_front) {
-    if (length + bytes.size() >= sizeof(restore_state.bytes)) return;
+    if (length + bytes.size() >= restore_list_size) {
+        throw std::logic_error("the terminal's restore list is full");
+    }
     if (in_front) {
         std::memmove(target + bytes.size(), target, length);
         std::memcpy(target, bytes.data(), bytes.size());
@@ -237,23 +232,8 @@ void on_terminate() {
     std::abort();
 }
 
-void restore_at_exit() { restore_held(); }
-
 // Only a terminal on the input side gets the alternate screen.
 bool on_alternate_screen() { return restore_state.active && state.input_tty; }
-
-void note_since_clear(std::string_view text) {
-    if (state.since_clear.size() + text.size() > since_clear_limit) {
-        state.since_clear_whole = false;
-        return;
-    }
-    state.since_clear.append(text);
-}
-
-// Where the line being typed begins: after the text since the last clear.
-int line_start_column(int columns) {
-    return state.since_clear_whole ? column_after(state.since_clear, columns) : 0;
-}
 
 // The whole screen again, at the terminal's present size: the video grid,
 // the picture under the text (a chart), the text printed since the last
@@ -266,9 +246,7 @@ void repaint_screen() {
     write_raw("\x1b[H");
     if (state.repaint_hook != nullptr) state.repaint_hook();
     write_raw(state.since_clear);
-    if (state.editing && state.echo) {
-        write_raw(line_editor_redraw(state.line, size.columns, line_start_column(size.columns)));
-    }
+    write_raw(typed_line_redraw(size.columns, typed_line_column(size.columns)));
     video_forget_cursor();
 }
 
@@ -284,22 +262,25 @@ void catch_up_with_signals() {
         restore_state.resized = 0;
     }
     if (!state.input_tty || !restore_state.active) return;
-    state.output.clear();
-    if (resumed) state.output.append(restore_state.resume, restore_state.resume_length);
+    drop_pending_output();
+    if (resumed) write_raw(std::string_view(restore_state.resume, restore_state.resume_length));
     repaint_screen();
 }
 
 void send_output() {
-    if (state.output.empty()) return;
-    write_all(restore_state.output_fd, state.output.data(), state.output.size());
-    state.output.clear();
+    const std::string_view bytes = pending_output();
+    if (bytes.empty()) return;
+    write_all(restore_state.output_fd, bytes.data(), bytes.size());
+    drop_pending_output();
 }
 
-// Waits until fd can be read or timeout_ms pass (-1: no limit). A resize or
-// a resume repaints first; the signals are held from that check until ppoll
-// lets them in, so one that comes just before the wait still wakes it.
-int wait_readable(int fd, int timeout_ms) {
-    pollfd request = {fd, POLLIN, 0};
+}  // namespace
+
+// A resize or a resume repaints first; the signals are held from that check
+// until ppoll lets them in, so one that comes just before the wait still
+// wakes it.
+int wait_input_readable(int timeout_ms) {
+    pollfd request = {restore_state.input_fd, POLLIN, 0};
     const timespec limit = {timeout_ms / 1000, (timeout_ms % 1000) * 1000000L};
     for (;;) {
         flush_output();  // not with the signals held: the write may block
@@ -311,101 +292,29 @@ int wait_readable(int fd, int timeout_ms) {
     }
 }
 
-// Reads what the descriptor has within timeout_ms; false when nothing came.
-bool fill_raw(int timeout_ms) {
-    if (state.input_ended) return false;
-    if (wait_readable(restore_state.input_fd, timeout_ms) <= 0) return false;
-    unsigned char buffer[4096];
-    ssize_t count;
-    do {
-        count = ::read(restore_state.input_fd, buffer, sizeof buffer);
-    } while (count < 0 && errno == EINTR);
-    if (count <= 0) {
-        state.input_ended = true;
-        return false;
-    }
-    if (state.raw_position == state.raw.size()) {
-        state.raw.clear();
-        state.raw_position = 0;
-    }
-    state.raw.insert(state.raw.end(), buffer, buffer + count);
-    return true;
+int input_descriptor() { return restore_state.input_fd; }
+
+int typed_line_column(int columns) {
+    return state.since_clear_whole ? column_after(state.since_clear, columns) : 0;
 }
 
-int next_raw_byte(int timeout_ms) {
-    if (state.raw_position == state.raw.size() && !fill_raw(timeout_ms)) return -1;
-    return state.raw[state.raw_position++];
-}
-
-void dispatch(const std::vector<InputEvent>& events) {
-    for (const InputEvent& event : events) {
-        if (event.kind == InputEvent::Kind::key) {
-            state.keys.push_back(event.code);
-        } else if (state.mouse_sink != nullptr) {
-            state.mouse_sink(event.mouse);
-        }
+void note_shown_text(std::string_view text) {
+    if (state.since_clear.size() + text.size() > since_clear_limit) {
+        state.since_clear_whole = false;
+        return;
     }
+    state.since_clear.append(text);
 }
 
-// Decodes bytes until a key is queued. timeout_ms -1 waits for ever; false
-// when no key came in time or the input ended.
-bool decode_until_key(int timeout_ms) {
-    std::vector<InputEvent> events;
-    while (state.keys.empty()) {
-        bool pending = decoder_pending(state.decoder);
-        int byte = next_raw_byte(pending ? escape_timeout_ms : timeout_ms);
-        events.clear();
-        if (byte < 0) {
-            if (!pending) return false;
-            decoder_timeout(state.decoder, events);
-        } else {
-            decoder_feed(state.decoder, static_cast<unsigned char>(byte), events);
-        }
-        dispatch(events);
-    }
-    return true;
-}
+namespace {
 
-// The bytes that follow a UTF-8 lead byte.
-int continuation_bytes(std::int16_t lead) {
-    if (lead >= 0xC2 && lead <= 0xDF) return 1;
-    if (lead >= 0xE0 && lead <= 0xEF) return 2;
-    if (lead >= 0xF0 && lead <= 0xF4) return 3;
-    return 0;
-}
-
-// A keystroke script's line: its bytes up to the line end (CR, LF or both),
-// control bytes left out. Keys a key-waiting test already decoded come first.
-std::string read_script_line(std::size_t capacity) {
-    LineEditor editor = make_line_editor(capacity, video_columns, 0, false);
-    std::string unseen;
-    bool ended = false;
-    while (!state.keys.empty() && !ended) {
-        ended = line_editor_key(editor, state.keys.front(), unseen);
-        state.keys.pop_front();
-    }
-    while (!ended) {
-        int byte = next_raw_byte(-1);
-        if (byte < 0) end_of_input();
-        if (byte == '\r' && state.raw_position < state.raw.size() && state.raw[state.raw_position] == '\n') {
-            ++state.raw_position;
-        }
-        ended = byte == '\n' || byte == '\r';
-        if (!ended) line_editor_byte(editor, static_cast<unsigned char>(byte), unseen);
-    }
-    std::string line = line_editor_finish(editor, unseen);
-    state.last_line_cut = editor.cut;
-    return line;
-}
-
-bool too_small(const TerminalSize& size) { return size.columns < 80 || size.rows < 24; }
-
-// Once for the process, however often the layer is opened (the tests do).
-void restore_on_every_way_out() {
+// Every way out but std::terminate ends in exit_program or _exit, which
+// restore first. Once for the process, however often the layer is opened
+// (the tests do).
+void restore_on_terminate() {
     static bool registered = false;
     if (registered) return;
     registered = true;
-    std::atexit(restore_at_exit);
     std::set_terminate(on_terminate);
 }
 
@@ -423,6 +332,8 @@ void terminal_open(int input_fd, int output_fd) {
     if (restore_state.restore_fd >= 0) ::close(restore_state.restore_fd);
     restore_state.restore_fd = -1;
     state = TerminalState{};
+    reset_input();
+    drop_pending_output();
     restore_state.input_fd = input_fd;
     restore_state.output_fd = output_fd;
     state.input_tty = isatty(input_fd) != 0;
@@ -443,7 +354,7 @@ void terminal_open(int input_fd, int output_fd) {
         // back as they were.
         if (state.output_tty) {
             push_restore_bytes("\x1b[0m\x1b[?25h");
-            restore_on_every_way_out();
+            restore_on_terminate();
             restore_state.active = 1;
         }
         return;
@@ -458,7 +369,7 @@ void terminal_open(int input_fd, int output_fd) {
         modes.c_cc[VTIME] = 0;
         restore_state.program = modes;
     }
-    restore_on_every_way_out();
+    restore_on_terminate();
     {
         SignalsHeld held;
         enter_program_modes();
@@ -486,33 +397,6 @@ void install_signal_handlers() {
     sigaction(SIGPIPE, &ignore, nullptr);
 }
 
-void warn_if_small() {
-    if (!state.input_tty) return;
-    TerminalSize size = terminal_size();
-    if (!too_small(size)) return;
-    while (too_small(size)) {
-        clear_screen();
-        print("This terminal has %d x %d cells; korvane's screens need 80 x 24.\n", size.columns, size.rows);
-        print("Make the window larger, or press any key to go on.\n");
-        flush_output();
-        // A key, or a look at the size a few times a second.
-        for (;;) {
-            if (decode_until_key(100)) {
-                read_whole_key();
-                clear_screen();
-                return;
-            }
-            if (state.input_ended) end_of_input();
-            const TerminalSize now = terminal_size();
-            if (now.columns != size.columns || now.rows != size.rows) {
-                size = now;
-                break;
-            }
-        }
-    }
-    clear_screen();
-}
-
 bool input_is_terminal() { return state.input_tty; }
 bool output_is_terminal() { return state.output_tty; }
 
@@ -524,8 +408,9 @@ void push_restore_bytes(std::string_view bytes) {
 void push_terminal_mode(std::string_view on, std::string_view off) {
     {
         SignalsHeld held;
-        append_restore(restore_state.resume, restore_state.resume_length, on, false);
+        // The undo first: a mode whose undo has no room is never switched on.
         append_restore(restore_state.bytes, restore_state.length, off, true);
+        append_restore(restore_state.resume, restore_state.resume_length, on, false);
     }
     // Sent now, whatever repaint is due: a repaint resends only the modes
     // of a resume.
@@ -570,12 +455,10 @@ void report_system_error(const char* prefix, int error) {
     }
 }
 
-void write_raw(std::string_view bytes) { state.output.append(bytes); }
-
 void write_text(std::string_view text) {
     video_end_cells();
-    state.output.append(text);
-    note_since_clear(text);
+    write_raw(text);
+    note_shown_text(text);
     video_forget_cursor();
 }
 
@@ -605,105 +488,11 @@ void flush_output() {
 
 void clear_screen() {
     video_end_cells();
-    state.output.append("\x1b[2J\x1b[H");
+    write_raw("\x1b[2J\x1b[H");
     state.since_clear.clear();
     state.since_clear_whole = true;
     video_blank();
     video_forget_cursor();
-}
-
-bool key_waiting() {
-    flush_output();
-    if (!state.keys.empty()) return true;
-    if (decode_until_key(0)) return true;
-    return state.input_ended;  // the next read ends the program
-}
-
-std::int16_t read_key() {
-    flush_output();
-    if (!decode_until_key(-1)) end_of_input();
-    std::int16_t code = state.keys.front();
-    state.keys.pop_front();
-    return code;
-}
-
-std::int16_t read_whole_key() {
-    const std::int16_t code = read_key();
-    if (code == 0) {
-        read_key();  // the scan code, always decoded with its 0
-        return 0;
-    }
-    // The rest of a UTF-8 character comes in the same read, or very soon.
-    for (int more = continuation_bytes(code); more > 0 && decode_until_key(escape_timeout_ms); --more) {
-        const std::int16_t next = state.keys.front();
-        if (next < 0x80 || next > 0xBF) break;
-        state.keys.pop_front();
-    }
-    return code;
-}
-
-void pump_input() {
-    flush_output();
-    std::vector<InputEvent> events;
-    while (state.raw_position < state.raw.size() || fill_raw(0)) {
-        while (state.raw_position < state.raw.size()) {
-            events.clear();
-            decoder_feed(state.decoder, state.raw[state.raw_position++], events);
-            dispatch(events);
-        }
-    }
-}
-
-void discard_typed_ahead() {
-    if (!state.input_tty) return;
-    // Everything waiting is decoded, the kernel's buffer too, so that the
-    // mouse reports among the keys still reach the mouse driver: a lost
-    // release would leave a button held down for ever.
-    pump_input();
-    state.keys.clear();
-}
-
-void line_edit_begin(std::size_t capacity, bool echo) {
-    const TerminalSize size = terminal_size();
-    state.line = make_line_editor(capacity, size.columns, line_start_column(size.columns),
-                                  echo && state.output_tty);
-    state.editing = true;
-    state.echo = echo;
-    if (echo) video_end_cells();
-}
-
-bool line_edit_key(std::int16_t code) {
-    std::string echo;
-    const bool ended = line_editor_key(state.line, code, echo);
-    if (state.echo) write_raw(echo);
-    return ended;
-}
-
-std::string line_edit_end() {
-    std::string echo;
-    std::string line = line_editor_finish(state.line, echo);
-    state.editing = false;
-    state.last_line_cut = state.line.cut;
-    if (state.echo) {
-        write_raw(echo);
-        std::string shown;
-        for (const LineGlyph& glyph : state.line.glyphs) shown += glyph.shown;
-        write_raw("\n");
-        note_since_clear(shown + "\n");
-        video_forget_cursor();
-    }
-    return line;
-}
-
-bool last_line_cut() { return state.last_line_cut; }
-
-std::string read_line(std::size_t capacity) {
-    flush_output();
-    if (!state.input_tty) return read_script_line(capacity);
-    line_edit_begin(capacity, true);
-    while (!line_edit_key(read_key())) {
-    }
-    return line_edit_end();
 }
 
 TerminalSize terminal_size() {
@@ -716,8 +505,6 @@ TerminalSize terminal_size() {
     }
     return TerminalSize{};
 }
-
-void set_mouse_report_sink(MouseReportSink sink) { state.mouse_sink = sink; }
 
 void set_repaint_hook(RepaintHook hook) { state.repaint_hook = hook; }
 

@@ -1,6 +1,7 @@
-// The terminal: modes, restore on every way out, buffered output, and key
-// and line input decoded from the input descriptor. Nothing outside
-// platform/ calls termios or read() on the terminal.
+// The terminal: modes, restore on every way out, buffered output
+// (terminal.cpp), and key and line input decoded from the input descriptor
+// (terminal_input.cpp). Nothing outside platform/ calls termios or read()
+// on the terminal.
 #pragma once
 
 #include <cstddef>
@@ -36,7 +37,9 @@ bool output_is_terminal();
 // "mouse reporting off"), run before the standard restore.
 void push_restore_bytes(std::string_view bytes);
 // Sends `on` now and registers `off` for every way out; after a suspend
-// (Ctrl+Z) `on` is sent again on resume.
+// (Ctrl+Z) `on` is sent again on resume. The lists have room for every
+// mode the program uses; bytes that would overflow them throw
+// std::logic_error (then `on` is not sent).
 void push_terminal_mode(std::string_view on, std::string_view off);
 
 // Flushes output, restores the terminal and exits with the status.
@@ -53,12 +56,12 @@ void report_system_error(const char* prefix, int error);
 using ExitSeam = void (*)(int status);
 extern ExitSeam exit_seam;
 
-// Output, buffered and sent at every input wait and at exit.
+// Text output, buffered (platform/output_buffer.h) and sent at every input
+// wait and at exit. Text moves the cursor away from where the video grid
+// left it, and starts from normal attributes.
 void print(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void write_text(std::string_view text);
-// Appends bytes without disturbing what the video grid knows of the cursor
-// (used by the video grid and the graphics screen).
-void write_raw(std::string_view bytes);
+// Sends what is buffered (after a resume or a resize, the screen drawn anew).
 void flush_output();
 
 // Prints "ESC[2J ESC[H" and blanks the video grid: the screen clear used

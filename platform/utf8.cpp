@@ -7,15 +7,6 @@ namespace {
 
 bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 
-// The character of a valid sequence of `length` bytes at text[at].
-char32_t decode(std::string_view text, std::size_t at, std::size_t length) {
-    auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[at + i]); };
-    if (length == 1) return byte(0);
-    char32_t c = byte(0) & (0x7F >> length);
-    for (std::size_t i = 1; i < length; ++i) c = (c << 6) | (byte(i) & 0x3F);
-    return c;
-}
-
 }  // namespace
 
 std::string utf8_encode(char32_t c) {
@@ -38,36 +29,25 @@ std::string utf8_encode(char32_t c) {
     return out;
 }
 
-void utf8_trim_partial(std::string& text) {
-    std::size_t start = text.size();
-    while (start > 0 && (static_cast<unsigned char>(text[start - 1]) & 0xC0) == 0x80) --start;
-    if (start == 0) return;
-    const auto lead = static_cast<unsigned char>(text[start - 1]);
-    if (lead < 0xC0) return;
-    const std::size_t expected = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-    if (text.size() - (start - 1) < expected) text.resize(start - 1);
+std::size_t utf8_announced_length(unsigned char lead) {
+    if (lead >= 0xC2 && lead <= 0xDF) return 2;
+    if (lead >= 0xE0 && lead <= 0xEF) return 3;
+    if (lead >= 0xF0 && lead <= 0xF4) return 4;
+    return 1;
 }
 
 std::size_t utf8_char_length(std::string_view text, std::size_t at) {
     auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
     if (at >= text.size()) return 0;
-    unsigned char lead = byte(at);
+    const unsigned char lead = byte(at);
     if (lead < 0x80) return 1;
-    std::size_t length = 0;
+    const std::size_t length = utf8_announced_length(lead);
+    if (length == 1) return 0;
     unsigned char low = 0x80, high = 0xBF;  // range of the second byte
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0) low = 0xA0;   // overlong
-        if (lead == 0xED) high = 0x9F;  // surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0) low = 0x90;   // overlong
-        if (lead == 0xF4) high = 0x8F;  // above U+10FFFF
-    } else {
-        return 0;
-    }
+    if (lead == 0xE0) low = 0xA0;   // overlong
+    if (lead == 0xED) high = 0x9F;  // surrogates
+    if (lead == 0xF0) low = 0x90;   // overlong
+    if (lead == 0xF4) high = 0x8F;  // above U+10FFFF
     if (at + length > text.size()) return 0;
     if (byte(at + 1) < low || byte(at + 1) > high) return 0;
     for (std::size_t i = 2; i < length; ++i) {
@@ -76,12 +56,20 @@ std::size_t utf8_char_length(std::string_view text, std::size_t at) {
     return length;
 }
 
+char32_t utf8_decode(std::string_view text, std::size_t at, std::size_t length) {
+    auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[at + i]); };
+    if (length == 1) return byte(0);
+    char32_t c = byte(0) & (0x7F >> length);
+    for (std::size_t i = 1; i < length; ++i) c = (c << 6) | (byte(i) & 0x3F);
+    return c;
+}
+
 std::vector<ShownChar> shown_chars(std::string_view text) {
     std::vector<ShownChar> shown;
     shown.reserve(text.size());
     for (std::size_t at = 0; at < text.size();) {
         const std::size_t length = utf8_char_length(text, at);
-        const char32_t c = length == 0 ? U'?' : decode(text, at, length);
+        const char32_t c = length == 0 ? U'?' : utf8_decode(text, at, length);
         at += length == 0 ? 1 : length;
         const int cells = char_cells(c);
         // A mark at the start would join whatever stands before the text.

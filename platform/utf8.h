@@ -11,14 +11,19 @@ namespace platform {
 
 // The UTF-8 bytes of one character.
 std::string utf8_encode(char32_t character);
-// A line cut at its capacity may not end inside a character: drops an
-// incomplete last character.
-void utf8_trim_partial(std::string& text);
+
+// The length in bytes a lead byte announces: 2 to 4, or 1 for a byte that
+// begins no longer sequence (ASCII, a continuation byte, C0, C1, F5 to FF).
+std::size_t utf8_announced_length(unsigned char lead);
 
 // The length in bytes of the UTF-8 character at text[at], or 0 when the
 // bytes there are not valid UTF-8 (a stray byte, an overlong or cut-off
 // sequence, a surrogate).
 std::size_t utf8_char_length(std::string_view text, std::size_t at);
+
+// The character of the valid sequence of `length` bytes at text[at], as
+// utf8_char_length measured it.
+char32_t utf8_decode(std::string_view text, std::size_t at, std::size_t length);
 
 // One character of a text as the screen shows it.
 struct ShownChar {

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/terminal.h"
+#include "platform/output_buffer.h"
 #include "platform/utf8.h"
 
 namespace platform {

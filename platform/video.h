@@ -1,5 +1,10 @@
 // The 80 x 25 text video grid: cells of a character and an attribute byte.
-// Writing a cell sends only the change to the terminal.
+// The grid writes through: every cell written is stored and its bytes go
+// into the output buffer at once, with a cursor move or an attribute only
+// where they differ from the last cell sent. Setting the attribute a cell
+// already has sends nothing. Nothing else is compared with what the screen
+// shows: a menu drawn after a clear sends every cell of its items, and a
+// highlight move the cells of the items it recolours.
 #pragma once
 
 #include <cstdint>

@@ -62,6 +62,20 @@ std::int16_t choose(const char* title, std::int16_t top_row, const std::array<st
                                 console::prefix_letters, items);
 }
 
+// A submenu: opens on its first item, runs the chosen one (index 0 returns
+// to the main menu) and comes back with it highlighted.
+template <std::size_t Count, typename Run>
+void run_submenu(const char* title, const std::array<std::string, Count>& items, Run run) {
+    console::menu_set_selection(0);
+    for (;;) {
+        const std::int16_t index = choose(title, 4, items);
+        platform::clear_screen();
+        if (index == 0) return;
+        run(index);
+        console::menu_set_selection(index);
+    }
+}
+
 void run_main_item(std::int16_t index) {
     switch (index) {
     case 1: options_dialogue(); break;
@@ -106,29 +120,18 @@ void end_on_uncaught_exception() {
 }
 
 void display_menu() {
-    console::menu_set_selection(0);
-    for (;;) {
-        std::int16_t index = choose("FFT DATA DISPLAY FUNCTIONS\n", 4, display_items);
-        platform::clear_screen();
-        if (index == 0) return;
+    run_submenu("FFT DATA DISPLAY FUNCTIONS\n", display_items, [](std::int16_t index) {
         if (index == 5) {
             output::print_data_file();
         } else {
             output::display_data_file(index);
         }
-        console::menu_set_selection(index);
-    }
+    });
 }
 
 void filter_menu() {
-    console::menu_set_selection(0);
-    for (;;) {
-        std::int16_t index = choose("FFT FILTERING MENU\n", 4, filter_items);
-        platform::clear_screen();
-        if (index == 0) return;
-        transform::filter_command(index == 1 ? 1 : 2);
-        console::menu_set_selection(index);
-    }
+    run_submenu("FFT FILTERING MENU\n", filter_items,
+                [](std::int16_t index) { transform::filter_command(index == 1 ? 1 : 2); });
 }
 
 }  // namespace shell

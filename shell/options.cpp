@@ -13,18 +13,13 @@
 #include <filesystem>
 #include <utility>
 
-#include "console/keyboard.h"
 #include "console/mouse.h"
 #include "platform/adapter.h"
+#include "platform/file_handle.h"
 #include "platform/terminal.h"
 #include "platform/utf8.h"
 
 namespace shell {
-
-Options options;
-WaitKeyHook wait_key = console::wait_key_keyboard;
-ReadLineHook read_line = console::read_line_keyboard;
-GraphicsSettings graphics;
 
 namespace {
 
@@ -35,24 +30,11 @@ constexpr int open_attempts = 4;
 // however large the file.
 constexpr std::size_t value_window = 512;
 
-struct Descriptor {
-    explicit Descriptor(int fd = -1) : fd(fd) {}
-    ~Descriptor() {
-        if (fd >= 0) ::close(fd);
-    }
-    Descriptor(Descriptor&& other) noexcept : fd(std::exchange(other.fd, -1)) {}
-    Descriptor& operator=(Descriptor&& other) noexcept {
-        std::swap(fd, other.fd);
-        return *this;
-    }
-    int fd;
-};
-
 // Opens without blocking (a FIFO would wait for a writer) and keeps only a
 // regular file: a directory, a FIFO or a device is no initialization file,
 // and the next place is tried, as where the name cannot be opened.
-Descriptor open_regular_file(const std::string& name, int& error) {
-    Descriptor file(::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+platform::FileDescriptor open_regular_file(const std::string& name, int& error) {
+    platform::FileDescriptor file(::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (file.fd < 0) {
         error = errno;
         return file;
@@ -60,21 +42,21 @@ Descriptor open_regular_file(const std::string& name, int& error) {
     struct stat info {};
     if (fstat(file.fd, &info) != 0) {
         error = errno;
-        return Descriptor();
+        return platform::FileDescriptor();
     }
     if (!S_ISREG(info.st_mode)) {
         error = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
-        return Descriptor();
+        return platform::FileDescriptor();
     }
     return file;
 }
 
-Descriptor open_with_attempts(const std::string& name, int& error) {
+platform::FileDescriptor open_with_attempts(const std::string& name, int& error) {
     for (int attempt = 0; attempt < open_attempts; ++attempt) {
-        Descriptor file = open_regular_file(name, error);
+        platform::FileDescriptor file = open_regular_file(name, error);
         if (file.fd >= 0) return file;
     }
-    return Descriptor();
+    return platform::FileDescriptor();
 }
 
 // The text of the file a window at a time: blanks are skipped without being
@@ -147,16 +129,16 @@ struct ValueReader {
 // The one formatted read "%lg %d %d %lg %d %d": the read stops at the first
 // conversion that fails.
 template <typename Source>
-Options read_options(Source source) {
+settings::Options read_options(Source source) {
     ValueReader<Source> reader{std::move(source)};
-    Options parsed;
+    settings::Options parsed;
     reader.read_real(parsed.min_phase_amplitude) && reader.read_integer(parsed.freq_layout) &&
         reader.read_integer(parsed.coord_system) && reader.read_real(parsed.rolloff_base) &&
         reader.read_integer(parsed.precision) && reader.read_integer(parsed.use_mouse);
     return parsed;
 }
 
-Options read_options_from(int fd) {
+settings::Options read_options_from(int fd) {
     return read_options([fd](char* into, std::size_t room) -> std::size_t {
         for (;;) {
             ssize_t got = ::read(fd, into, room);
@@ -217,7 +199,7 @@ std::vector<std::string> init_file_places(std::string_view program_path) {
     return places;
 }
 
-Options parse_options(std::string_view text) {
+settings::Options parse_options(std::string_view text) {
     return read_options([&text](char* into, std::size_t room) {
         std::size_t count = std::min(room, text.size());
         std::memcpy(into, text.data(), count);
@@ -229,7 +211,7 @@ Options parse_options(std::string_view text) {
 void load_options(std::string_view program_path) {
     std::vector<std::string> places = init_file_places(program_path);
     int error = 0;
-    Descriptor file;
+    platform::FileDescriptor file;
     for (const std::string& place : places) {
         file = open_with_attempts(place, error);
         if (file.fd >= 0) break;
@@ -240,17 +222,11 @@ void load_options(std::string_view program_path) {
         platform::report_system_error("Program aborting", error);
         platform::exit_program(255);
     }
-    options = read_options_from(file.fd);
-    file = Descriptor();
+    settings::options = read_options_from(file.fd);
+    file = platform::FileDescriptor();
 
+    settings::Options& options = settings::options;
     if (options.use_mouse == 1 && !console::startup_mouse_check()) options.use_mouse = 0;
-    if (options.use_mouse == 1) {
-        wait_key = console::wait_key_mouse;
-        read_line = console::read_line_mouse;
-    } else {
-        wait_key = console::wait_key_keyboard;
-        read_line = console::read_line_keyboard;
-    }
     probe_video();
 }
 
@@ -258,9 +234,9 @@ std::int16_t probe_video() {
     std::int16_t code = platform::video_adapter_code();
     for (const Adapter& adapter : adapter_table) {
         if (adapter.code == code) {
-            graphics.graphics_mode = adapter.mode;
-            graphics.plot_bottom_row = adapter.bottom_row;
-            graphics.plot_top_row = adapter.top_row;
+            settings::graphics.graphics_mode = adapter.mode;
+            settings::graphics.plot_bottom_row = adapter.bottom_row;
+            settings::graphics.plot_top_row = adapter.top_row;
         }
     }
     return code;

@@ -1,44 +1,15 @@
-// The program-wide settings read from the initialization file at start-up,
-// the two input hooks, and the graphics settings the screen charts use.
+// Start-up: the initialization file read into the program-wide settings,
+// the mouse check, and the graphics settings the screen charts use.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "settings/settings.h"
+
 namespace shell {
-
-// Filled once from the initialization file; a field the file does not
-// supply stays 0.
-struct Options {
-    double min_phase_amplitude = 0.0;  // phase is 0 where amplitude <= this
-    std::int16_t freq_layout = 0;      // 1 both halves centred, 2 positive half
-    std::int16_t coord_system = 0;     // 1 real/imag, 2 amplitude/phase, 3 power
-    double rolloff_base = 0.0;         // 10.0 means dB/decade, else dB/octave
-    std::int16_t precision = 0;        // significant digits of printed listings
-    std::int16_t use_mouse = 0;        // 1 means use the mouse
-};
-
-extern Options options;
-
-// The input hooks, pointed at the keyboard or the mouse forms at start-up.
-// read_line returns one line without its line end, at most `capacity`
-// bytes (console::line_capacity for an answer, more for a path).
-using WaitKeyHook = std::int16_t (*)();
-using ReadLineHook = std::string (*)(std::size_t capacity);
-extern WaitKeyHook wait_key;
-extern ReadLineHook read_line;
-
-// Chosen once by probe_video; graphics_mode 0 means no supported graphics.
-struct GraphicsSettings {
-    std::int16_t graphics_mode = 0;    // video mode for charts
-    std::int16_t plot_bottom_row = 0;  // row of the axis (the minimum value)
-    std::int16_t plot_top_row = 0;     // row of the maximum value
-};
-
-extern GraphicsSettings graphics;
 
 // "/opt/tools.v2/prog.exe" -> "/opt/tools.v2/prog.CNF": the program's
 // file name cut after its first '.', "CNF" appended; a name without any
@@ -54,12 +25,13 @@ std::vector<std::string> init_file_places(std::string_view program_path);
 
 // The one formatted read "%lg %d %d %lg %d %d": the first missing or bad
 // value stops the read, and it and every later field stay 0.
-Options parse_options(std::string_view text);
+settings::Options parse_options(std::string_view text);
 
 // Reads the first initialization file found among init_file_places (each
-// place tried four times; only a regular file counts), runs the mouse
-// check, sets the hooks, probes video. None found: the fatal message, which
-// names the file beside the program, and exit status 255.
+// place tried four times; only a regular file counts) into
+// settings::options, runs the mouse check, probes video.
+// None found: the fatal message, which names the file beside the program,
+// and exit status 255.
 void load_options(std::string_view program_path);
 
 // Sets the graphics settings from the adapter code; returns the code.

@@ -3,10 +3,11 @@
 #include <cctype>
 #include <string>
 
+#include "console/input.h"
 #include "console/keyboard.h"
 #include "console/prompts.h"
 #include "platform/terminal.h"
-#include "shell/options.h"
+#include "settings/settings.h"
 
 namespace shell {
 namespace {
@@ -19,7 +20,7 @@ char first_upper(const std::string& line) {
 // question is not printed again.
 std::string read_letter_answer(char first, char second) {
     for (;;) {
-        std::string line = read_line(console::line_capacity);
+        std::string line = console::read_line();
         if (line.empty() || first_upper(line) == first || first_upper(line) == second) return line;
         console::invalid_entry();
     }
@@ -28,40 +29,40 @@ std::string read_letter_answer(char first, char second) {
 void ask_coordinate_system() {
     platform::clear_screen();
     platform::print("The FT coordinate system in use is: ");
-    if (options.coord_system == 1) platform::print("real/imaginary\n");
-    if (options.coord_system == 2) platform::print("Amplitude/phase\n");
+    if (settings::options.coord_system == 1) platform::print("real/imaginary\n");
+    if (settings::options.coord_system == 2) platform::print("Amplitude/phase\n");
     console::flush_keyboard();
     platform::print("Enter 'X' for real/imaginary (x/y), 'A' amplitude/phase, or <CR> for no change\n");
     std::string answer = read_letter_answer('X', 'A');
-    if (!answer.empty()) options.coord_system = first_upper(answer) == 'X' ? 1 : 2;
+    if (!answer.empty()) settings::options.coord_system = first_upper(answer) == 'X' ? 1 : 2;
     platform::print("\n\n");
 }
 
 void ask_minimum_amplitude() {
     console::flush_keyboard();
-    platform::print("The minimum amplitude for phase to be defined is %lf\n", options.min_phase_amplitude);
+    platform::print("The minimum amplitude for phase to be defined is %lf\n", settings::options.min_phase_amplitude);
     platform::print("(Lower amplitude signals have their phase set to 0)\n");
     platform::print("Enter a new minimum amplitude or <CR> to leave as is\n");
-    std::string answer = read_line(console::line_capacity);
-    if (!answer.empty()) options.min_phase_amplitude = console::parse_number(answer);
+    std::string answer = console::read_line();
+    if (!answer.empty()) settings::options.min_phase_amplitude = console::parse_number(answer);
     platform::print("\n\n");
 }
 
 void ask_frequency_layout() {
     console::flush_keyboard();
     platform::print("The frequency spectrum is set to ");
-    if (options.freq_layout == 1) platform::print("display positive and negative frequencies\n");
-    if (options.freq_layout == 2) platform::print("display only positive frequencies\n");
+    if (settings::options.freq_layout == 1) platform::print("display positive and negative frequencies\n");
+    if (settings::options.freq_layout == 2) platform::print("display only positive frequencies\n");
     platform::print("Enter 'P' for positive frequencies only, 'A' for all frequencies, or <CR>\n");
     std::string answer = read_letter_answer('P', 'A');
-    if (!answer.empty()) options.freq_layout = first_upper(answer) == 'P' ? 2 : 1;
+    if (!answer.empty()) settings::options.freq_layout = first_upper(answer) == 'P' ? 2 : 1;
 }
 
 }  // namespace
 
 void options_dialogue() {
     ask_coordinate_system();
-    if (options.coord_system == 2) ask_minimum_amplitude();
+    if (settings::options.coord_system == 2) ask_minimum_amplitude();
     ask_frequency_layout();
 }
 

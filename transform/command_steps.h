@@ -1,27 +1,21 @@
-// Steps the analysis commands share: the file selection loop with its abort
-// question, the zero second component, positive-number entry, and the
-// options a command overrides for its own duration.
+// Steps the analysis commands share: the zero second component, the form
+// of their results, and the options a command overrides for its own
+// duration.
 #pragma once
 
 #include <cstdint>
-#include <optional>
-#include <string>
 
 #include "datafile/data_file.h"
-#include "shell/options.h"
+#include "settings/settings.h"
+#include "transform/pipeline.h"
 
 namespace transform {
-
-// Runs the file selection dialogue until a file is chosen; when none is,
-// asks the abort question. Empty when the user answers 'Y'.
-std::optional<std::string> choose_data_file();
 
 // count zeros; a failed allocation ends the program with the memory message.
 datafile::ComponentArray zero_component(std::int16_t count);
 
-// Reads lines until one begins with a finite number greater than 0.0; every
-// other line gets the invalid-entry response. The prompt is not repeated.
-double read_positive_number();
+// The form transform_data gives the data under the options as they stand.
+ResultForm current_form();
 
 // A run whose result would hold no points (one point, halved by the
 // positive-only layout) is refused with a message and a key before anything
@@ -33,10 +27,10 @@ bool refuse_empty_result(std::int16_t count, std::int16_t direction);
 class SavedLayout {
 public:
     SavedLayout()
-        : freq_layout_(shell::options.freq_layout), coord_system_(shell::options.coord_system) {}
+        : freq_layout_(settings::options.freq_layout), coord_system_(settings::options.coord_system) {}
     ~SavedLayout() {
-        shell::options.freq_layout = freq_layout_;
-        shell::options.coord_system = coord_system_;
+        settings::options.freq_layout = freq_layout_;
+        settings::options.coord_system = coord_system_;
     }
     SavedLayout(const SavedLayout&) = delete;
     SavedLayout& operator=(const SavedLayout&) = delete;

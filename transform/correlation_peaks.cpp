@@ -7,8 +7,7 @@
 #include "console/prompts.h"
 #include "platform/printer.h"
 #include "platform/terminal.h"
-#include "shell/options.h"
-#include "transform/command_steps.h"
+#include "settings/settings.h"
 
 namespace transform {
 namespace {
@@ -26,14 +25,6 @@ std::string format_entry(const Peak& peak, double interval, double reference,
     return entry;
 }
 
-// A table that did not reach the printer is said so, not passed over.
-void finish_printing() {
-    if (platform::printer_flush()) return;
-    platform::print("The peak table could not be printed (%s).\n", platform::printer_error().c_str());
-    platform::print("Press any key to continue...\n");
-    shell::wait_key();
-}
-
 }  // namespace
 
 void correlation_peaks(std::span<const double> correlation, std::int16_t count) {
@@ -44,7 +35,7 @@ void correlation_peaks(std::span<const double> correlation, std::int16_t count) 
 
     platform::clear_screen();
     platform::print("Enter the sampling interval in seconds between datapoints\n");
-    const double interval = read_positive_number();
+    const double interval = console::read_positive_number();
 
     std::vector<Peak> peaks;
     try {
@@ -54,8 +45,8 @@ void correlation_peaks(std::span<const double> correlation, std::int16_t count) 
         platform::exit_program(255);
     }
     sort_peaks(peaks);
-    platform::printer_print("%s", peak_table_text(peaks, interval, shell::options.precision).c_str());
-    finish_printing();
+    platform::printer_print("%s", peak_table_text(peaks, interval, settings::options.precision).c_str());
+    console::finish_printer_job("peak table", "Press any key to continue...\n");
 }
 
 std::vector<Peak> find_peaks(std::span<const double> a, std::int16_t count) {

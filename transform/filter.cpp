@@ -6,10 +6,12 @@
 #include <span>
 #include <string>
 
+#include "console/input.h"
 #include "console/prompts.h"
 #include "datafile/data_file.h"
+#include "datafile/file_dialog.h"
 #include "platform/terminal.h"
-#include "shell/options.h"
+#include "settings/settings.h"
 #include "transform/command_steps.h"
 #include "transform/data_set.h"
 #include "transform/pipeline.h"
@@ -25,28 +27,28 @@ struct FilterSettings {
 
 // The three numbers; empty when the cutoff is not below the Nyquist frequency.
 std::optional<FilterSettings> ask_settings() {
-    FilterSettings settings;
+    FilterSettings chosen;
     platform::clear_screen();
     platform::print("Now, enter the sampling frequency (reciprocal of the sampling rate)\n");
     platform::print("(e.g., if you collected data every 1/100 of a second, enter 100.0)\n");
-    settings.nyquist = read_positive_number() / 2.0;
+    chosen.nyquist = console::read_positive_number() / 2.0;
 
     platform::clear_screen();
     platform::print("Enter the cutoff frequency for the filter, in Hz\n");
-    settings.cutoff = read_positive_number();
-    if (settings.cutoff >= settings.nyquist) {
+    chosen.cutoff = console::read_positive_number();
+    if (chosen.cutoff >= chosen.nyquist) {
         platform::print("Cutoff frequency exceeds Nyquist limit of data set.  Press any key...\n");
-        shell::wait_key();
+        console::wait_key();
         return std::nullopt;
     }
 
     platform::clear_screen();
     platform::print("Enter the rolloff in ");
-    platform::print(shell::options.rolloff_base == 10.0
+    platform::print(settings::options.rolloff_base == 10.0
                         ? "dB/decade for the filter (POSITIVE number only)\n"
                         : "dB/octave for the filter (POSITIVE number only)\n");
-    settings.rolloff = read_positive_number();
-    return settings;
+    chosen.rolloff = console::read_positive_number();
+    return chosen;
 }
 
 // The response as a polar frequency-domain data set with zero phase: all of
@@ -70,8 +72,8 @@ void offer_response_file(std::span<const double> response, std::span<double> pha
 
 void filter_command(std::int16_t kind) {
     platform::print("First, get the time-domain data file for filtering.  Press any key...\n");
-    shell::wait_key();
-    const std::optional<std::string> path = choose_data_file();
+    console::wait_key();
+    const std::optional<std::string> path = datafile::choose_data_file();
     if (!path) return;
     std::optional<datafile::LoadedData> loaded = datafile::load_data_file(*path);
     if (!loaded) return;  // refused with its own message and key
@@ -79,17 +81,17 @@ void filter_command(std::int16_t kind) {
     if (loaded->n < 2) {
         platform::print("A one-point data set has no frequency spacing and cannot be filtered.\n");
         platform::print("Press any key...\n");
-        shell::wait_key();
+        console::wait_key();
         return;
     }
     // The distance from the cutoff is measured in powers of the base: a base
     // of 1 or one not above 0 would fill the result with NaN or infinities.
-    const double base = shell::options.rolloff_base;
+    const double base = settings::options.rolloff_base;
     if (!(base > 0.0) || base == 1.0 || std::isinf(base)) {
         platform::print("The rolloff base in the initialization file (%g) must be a positive number other than 1.\n",
                         base);
         platform::print("Press any key...\n");
-        shell::wait_key();
+        console::wait_key();
         return;
     }
     std::int16_t n = loaded->n;
@@ -97,23 +99,23 @@ void filter_command(std::int16_t kind) {
     const std::span<double> data = set.first;
     const std::span<double> second = set.second;
 
-    const std::optional<FilterSettings> settings = ask_settings();
-    if (!settings) return;
+    const std::optional<FilterSettings> chosen = ask_settings();
+    if (!chosen) return;
 
     const SavedLayout saved;  // the user's layout and coordinates come back at the end
-    shell::options.freq_layout = 1;
-    shell::options.coord_system = 2;
+    settings::options.freq_layout = 1;
+    settings::options.coord_system = 2;
     datafile::ComponentArray response = zero_component(n);
     const std::int16_t sign = kind == 1 ? -1 : 1;
-    filter_response(response, n, sign, settings->nyquist, settings->cutoff, settings->rolloff,
-                    shell::options.rolloff_base);
+    filter_response(response, n, sign, chosen->nyquist, chosen->cutoff, chosen->rolloff,
+                    settings::options.rolloff_base);
 
     platform::clear_screen();
     platform::print("We will now do the filtering.  Press any key...\n");
-    shell::wait_key();
-    n = transform_data(data, second, n, -1);
+    console::wait_key();
+    n = transform_data(data, second, n, -1, current_form());
     for (std::int16_t i = 0; i < n; ++i) data[i] = response[i] * data[i];  // amplitude only
-    n = transform_data(data, second, n, 1);
+    n = transform_data(data, second, n, 1, current_form());
     datafile::save_components(data, second, n, 1);
 
     offer_response_file(response, second, n, saved.freq_layout());

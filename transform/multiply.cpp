@@ -6,12 +6,14 @@
 #include <optional>
 #include <vector>
 
+#include "console/input.h"
 #include "console/keyboard.h"
-#include "console/prompts.h"
 #include "console/typed_line.h"
 #include "datafile/data_file.h"
+#include "datafile/file_dialog.h"
 #include "datafile/number_stream.h"
 #include "platform/directory.h"
+#include "platform/file_handle.h"
 #include "platform/safe_file.h"
 #include "platform/terminal.h"
 #include "platform/utf8.h"
@@ -23,7 +25,7 @@ namespace {
 void exit_routine(const char* message) {
     platform::print("%s", message);
     platform::print("Press any key to continue...\n");
-    console::console_wait_key();
+    console::wait_key();
 }
 
 // One input's values. Once a read has failed the file counts as ended: a
@@ -132,9 +134,9 @@ std::string product_file_text(const std::vector<double>& products) {
 
 void multiply_command() {
     platform::clear_screen();
-    const std::optional<std::string> first = choose_data_file();
+    const std::optional<std::string> first = datafile::choose_data_file();
     if (!first) return;
-    const std::optional<std::string> second = choose_data_file();
+    const std::optional<std::string> second = datafile::choose_data_file();
     if (!second) return;
     data_multiply(*first, *second);
 }
@@ -167,8 +169,9 @@ void data_multiply(const std::string& first_path, const std::string& second_path
 
     console::flush_keyboard();
     platform::print("Enter filespec for output file\n");
-    const std::optional<std::string> name =
-        console::read_path_line(console::console_read_line, platform::max_path_bytes, "name");
+    // Keys typed before the prompt are discarded, mouse buttons let go.
+    console::settle_input();
+    const std::optional<std::string> name = console::read_path_line(platform::max_path_bytes, "name");
     write_products(name, multiply_values(first, second, *first_count));
 }
 

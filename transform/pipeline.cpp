@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "platform/terminal.h"
-#include "shell/options.h"
 #include "transform/fft.h"
 
 namespace transform {
@@ -31,36 +30,35 @@ double amplitude_of(double r, double m) {
 }  // namespace
 
 std::int16_t transform_data(std::span<double> first, std::span<double> second,
-                            std::int16_t count, std::int16_t direction) {
-    const shell::Options& options = shell::options;
+                            std::int16_t count, std::int16_t direction, const ResultForm& form) {
     platform::clear_screen();
     platform::print("Processing...");
 
     if (direction == 1) {
         // Put a centred spectrum back into natural order, then into rectangular form.
-        if (options.freq_layout == 1) swap_both(first, second, count);
-        if (options.coord_system == 2) polar_to_rect(first, second, first, second, count);
+        if (form.freq_layout == 1) swap_both(first, second, count);
+        if (form.coord_system == 2) polar_to_rect(first, second, first, second, count);
     }
 
     fft(first, second, count, direction);
 
-    if (direction == 1 && options.coord_system == 3) {
+    if (direction == 1 && form.coord_system == 3) {
         swap_both(first, second, count);  // lag 0 of a correlation to index N/2
     }
 
-    const std::int16_t result = result_count(count, direction);
+    const std::int16_t result = result_count(count, direction, form.freq_layout);
     if (direction == -1) {
-        if (options.freq_layout == 1) swap_both(first, second, count);
-        if (options.coord_system == 2) {
-            rect_to_polar(first, second, first, second, result, options.min_phase_amplitude);
+        if (form.freq_layout == 1) swap_both(first, second, count);
+        if (form.coord_system == 2) {
+            rect_to_polar(first, second, first, second, result, form.min_phase_amplitude);
         }
     }
     return result;
 }
 
-std::int16_t result_count(std::int16_t count, std::int16_t direction) {
+std::int16_t result_count(std::int16_t count, std::int16_t direction, std::int16_t freq_layout) {
     // Only the forward transform without the centred layout halves the count.
-    if (direction == -1 && shell::options.freq_layout != 1) return static_cast<std::int16_t>(count / 2);
+    if (direction == -1 && freq_layout != 1) return static_cast<std::int16_t>(count / 2);
     return count;
 }
 

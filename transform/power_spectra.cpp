@@ -4,9 +4,11 @@
 #include <span>
 #include <string>
 
+#include "console/input.h"
 #include "datafile/data_file.h"
+#include "datafile/file_dialog.h"
 #include "platform/terminal.h"
-#include "shell/options.h"
+#include "settings/settings.h"
 #include "transform/command_steps.h"
 #include "transform/data_set.h"
 #include "transform/pipeline.h"
@@ -58,7 +60,7 @@ void explain_cross_power() {
 
 // A chosen and loaded file; empty when the user aborted or the file was refused.
 std::optional<datafile::LoadedData> choose_and_load() {
-    const std::optional<std::string> path = choose_data_file();
+    const std::optional<std::string> path = datafile::choose_data_file();
     if (!path) return std::nullopt;
     return datafile::load_data_file(*path);
 }
@@ -67,9 +69,9 @@ std::optional<datafile::LoadedData> choose_and_load() {
 
 void auto_power_command() {
     explain_auto_power();
-    shell::wait_key();
+    console::wait_key();
     const SavedLayout saved;  // coord_system comes back on every way out
-    shell::options.coord_system = 3;
+    settings::options.coord_system = 3;
 
     std::optional<datafile::LoadedData> loaded = choose_and_load();
     if (!loaded || refuse_empty_result(loaded->n, -1)) return;
@@ -77,7 +79,7 @@ void auto_power_command() {
     const std::span<double> real = data.first;
     const std::span<double> imaginary = data.second;
 
-    const std::int16_t count = transform_data(real, imaginary, loaded->n, -1);
+    const std::int16_t count = transform_data(real, imaginary, loaded->n, -1, current_form());
     for (std::int16_t i = 0; i < count; ++i) {
         real[i] = real[i] * real[i] + imaginary[i] * imaginary[i];
         imaginary[i] = 0.0;
@@ -87,10 +89,10 @@ void auto_power_command() {
 
 void cross_power_command() {
     explain_cross_power();
-    shell::wait_key();
+    console::wait_key();
     platform::clear_screen();
     const SavedLayout saved;  // coord_system comes back on every way out
-    shell::options.coord_system = 3;
+    settings::options.coord_system = 3;
 
     std::optional<datafile::LoadedData> first_file = choose_and_load();
     if (!first_file || refuse_empty_result(first_file->n, -1)) return;
@@ -98,7 +100,7 @@ void cross_power_command() {
 
     platform::clear_screen();
     platform::print("Now, select the second file for cross-analysis.  Press any key to continue.\n");
-    shell::wait_key();
+    console::wait_key();
     platform::clear_screen();
     std::optional<datafile::LoadedData> second_file = choose_and_load();
     if (!second_file) return;
@@ -106,7 +108,7 @@ void cross_power_command() {
     // The padded lengths are compared: 100 and 120 points both make 128.
     if (second_file->n != first_file->n) {
         platform::print("The two data files are not the same size. Press any key to exit routine \n");
-        shell::wait_key();
+        console::wait_key();
         return;
     }
     platform::clear_screen();
@@ -116,8 +118,9 @@ void cross_power_command() {
     const std::span<double> first_imaginary = first.second;
     const std::span<double> second_real = second.first;
     const std::span<double> second_imaginary = second.second;
-    const std::int16_t count = transform_data(first_real, first_imaginary, first_file->n, -1);
-    transform_data(second_real, second_imaginary, second_file->n, -1);
+    const std::int16_t count =
+        transform_data(first_real, first_imaginary, first_file->n, -1, current_form());
+    transform_data(second_real, second_imaginary, second_file->n, -1, current_form());
     // Re(X * conj(Y)): the product of the first transform with the conjugate of the second.
     for (std::int16_t i = 0; i < count; ++i) {
         first_real[i] = first_real[i] * second_real[i] + first_imaginary[i] * second_imaginary[i];

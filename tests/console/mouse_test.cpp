@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "console/input.h"
 #include "console/keyboard.h"
 #include "console/menu.h"
 #include "console/prompts.h"
-#include "shell/options.h"
 #include "support/console_script.h"
 #include "support/fake_mouse.h"
 
@@ -215,20 +215,8 @@ TEST_F(MouseInput, ReadLinePreparesAndForgetsEarlierClicks) {
     EXPECT_EQ(mouse_.log, "m w2 s p1 p2 s s s");
 }
 
-// A yes/no question answered with the mouse hook in place.
-class MouseQuestion : public MouseInput {
-protected:
-    void SetUp() override {
-        MouseInput::SetUp();
-        saved_ = shell::wait_key;
-        shell::wait_key = console::wait_key_mouse;
-    }
-    void TearDown() override {
-        shell::wait_key = saved_;
-        MouseInput::TearDown();
-    }
-    shell::WaitKeyHook saved_ = nullptr;
-};
+// A yes/no question answered with the mouse in use.
+class MouseQuestion : public MouseInput {};
 
 TEST_F(MouseQuestion, RightClickGivesTheDefault) {
     mouse_.status = {{0}, {0}, {2}};

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "console/prompts.h"
+#include "console/tones.h"
 #include "platform/clock.h"
 #include "platform/speaker.h"
-#include "shell/options.h"
 #include "support/console_script.h"
 
 namespace {
@@ -71,7 +71,6 @@ TEST(AskChoice, DefaultOtherAndInvalidKeys) {
         // An arrow key is one key, and one error; so is a UTF-8 character.
         {"\x1b[By", 'N', 'Y', 'Y', 1}, {"\xc3\xa9\r", 'N', 'Y', 'N', 1},
     };
-    shell::wait_key = [] { return console::console_wait_key(); };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
         testsupport::ConsoleScript script(c.keys);

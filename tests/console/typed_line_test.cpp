@@ -39,7 +39,7 @@ TEST(BoundedLine, TakenWholeOrRefusedAtTenBytes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         testsupport::ConsoleScript script(c.line + "\nnext\n");
-        const auto line = console::read_bounded_line(console::read_line_keyboard, 10, "name");
+        const auto line = console::read_bounded_line(10, "name");
         EXPECT_EQ(line.has_value(), c.taken);
         if (line) {
             EXPECT_EQ(*line, c.line);
@@ -55,10 +55,10 @@ TEST(PathLine, MustFitWithHomeInPlaceOfTheTilde) {
     const std::string old = saved ? saved : "";
     setenv("HOME", "/a/home/of/19/bytes", 1);
     testsupport::ConsoleScript script("~/x\n~/01234567890\n~\n/tmp/x\n");
-    EXPECT_EQ(console::read_path_line(console::read_line_keyboard, 24, "path"), "~/x");
-    EXPECT_EQ(console::read_path_line(console::read_line_keyboard, 24, "path"), std::nullopt);
-    EXPECT_EQ(console::read_path_line(console::read_line_keyboard, 24, "path"), "~");
-    EXPECT_EQ(console::read_path_line(console::read_line_keyboard, 24, "path"), "/tmp/x");
+    EXPECT_EQ(console::read_path_line(24, "path"), "~/x");
+    EXPECT_EQ(console::read_path_line(24, "path"), std::nullopt);
+    EXPECT_EQ(console::read_path_line(24, "path"), "~");
+    EXPECT_EQ(console::read_path_line(24, "path"), "/tmp/x");
     EXPECT_EQ(script.output(), "That path is too long (at most 24 bytes).\n");
     if (saved) setenv("HOME", old.c_str(), 1); else unsetenv("HOME");
 }

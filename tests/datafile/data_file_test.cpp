@@ -11,7 +11,7 @@
 
 #include "datafile/data_file.h"
 #include "platform/safe_file.h"
-#include "shell/options.h"
+#include "settings/settings.h"
 #include "support/console_script.h"
 
 namespace {
@@ -40,11 +40,11 @@ protected:
         char pattern[] = "/tmp/korvane-data-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir = pattern;
-        saved_options = shell::options;
-        shell::options.coord_system = 1;
+        saved_options = settings::options;
+        settings::options.coord_system = 1;
     }
     void TearDown() override {
-        shell::options = saved_options;
+        settings::options = saved_options;
         platform::inject_write_failure(platform::WriteStep::none, 0);
         fs::remove_all(dir);
     }
@@ -61,7 +61,7 @@ protected:
         return found;
     }
     std::string dir;
-    shell::Options saved_options;
+    settings::Options saved_options;
 };
 
 std::string numbered_values(int from, int to) {
@@ -318,14 +318,14 @@ TEST(ComponentName, ByDirectionAndCoordinateSystem) {
         {1, 2, "Amplitude", "Phase"},      {1, 3, "Power", "Phase"},
         {0, 7, "Power", "Phase"},
     };
-    shell::Options saved = shell::options;
+    settings::Options saved = settings::options;
     for (const Case& c : cases) {
-        shell::options.coord_system = c.coord_system;
+        settings::options.coord_system = c.coord_system;
         EXPECT_EQ(datafile::component_name(c.direction, 1), c.first);
         EXPECT_EQ(datafile::component_name(c.direction, 2), c.second);
         EXPECT_EQ(datafile::component_name(c.direction, 0), c.second);
     }
-    shell::options = saved;
+    settings::options = saved;
 }
 
 const char prompt_format[] = "Enter the filespec for the %s data file or <CR> to discard\n";
@@ -347,7 +347,7 @@ TEST_F(DataFile, SaveComponentsPromptsPerComponent) {
     }
     {
         // Forward output with coord_system 2: amplitude and phase.
-        shell::options.coord_system = 2;
+        settings::options.coord_system = 2;
         testsupport::ConsoleScript script(dir + "/amp.dat\n" + dir + "/phase.dat\n");
         datafile::save_components(first, second, 2, -1);
         EXPECT_TRUE(contains(script.output(), prompt("Amplitude") + prompt("Phase")));
@@ -363,7 +363,7 @@ TEST_F(DataFile, SaveComponentsPromptsPerComponent) {
 }
 
 TEST_F(DataFile, PowerHasOnePrompt) {
-    shell::options.coord_system = 3;
+    settings::options.coord_system = 3;
     const std::vector<double> power = {5, 6}, zero = {0, 0};
     testsupport::ConsoleScript script(dir + "/power.dat\n" + dir + "/never.dat\n");
     datafile::save_components(power, zero, 2, -1);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "console/input.h"
 #include "console/menu.h"
 #include "datafile/file_dialog.h"
 #include "platform/utf8.h"

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "datafile/data_file.h"
+#include "datafile/number_text.h"
 
 namespace {
 

@@ -166,7 +166,7 @@ testing::AssertionResult list_for_forward_transform(PtySession& s) {
     return list_sine(s);
 }
 
-// Deleted: the designed fatal end, with its message and the reason still
+// Deleted: the program ends (status 255), its message and the reason still
 // readable on the terminal once it is given back.
 TEST(VanishedDataFile, DeletedAfterTheListingEndsTheProgramReadably) {
     KorvaneRun run(standard_cnf);

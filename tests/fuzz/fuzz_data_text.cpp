@@ -8,6 +8,7 @@
 #include <string>
 
 #include "datafile/data_file.h"
+#include "datafile/number_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string text(reinterpret_cast<const char*>(data), size);

@@ -10,11 +10,10 @@
 #include <fstream>
 #include <string>
 
-#include "console/keyboard.h"
-#include "console/menu.h"
+#include "console/input.h"
 #include "datafile/file_dialog.h"
 #include "platform/printer.h"
-#include "shell/options.h"
+#include "settings/settings.h"
 #include "support/console_script.h"
 
 namespace outputtest {
@@ -27,8 +26,8 @@ protected:
         char name[] = "/tmp/korvane-output-XXXXXX";
         ASSERT_NE(::mkdtemp(name), nullptr);
         dir_ = name;
-        saved_options_ = shell::options;
-        shell::options = shell::Options{0.0, 1, 2, 10.0, 6, 0};
+        saved_options_ = settings::options;
+        settings::options = settings::Options{0.0, 1, 2, 10.0, 6, 0};
         datafile::file_dialog = datafile::FileDialogState{};
         console::input_mode = 0;
         platform::printer_close();
@@ -37,9 +36,7 @@ protected:
     void TearDown() override {
         platform::printer_close();
         ::unsetenv("KORVANE_PRINTER");
-        shell::options = saved_options_;
-        shell::wait_key = console::wait_key_keyboard;
-        shell::read_line = console::read_line_keyboard;
+        settings::options = saved_options_;
         datafile::file_dialog = datafile::FileDialogState{};
         std::filesystem::remove_all(dir_);
     }
@@ -59,7 +56,7 @@ protected:
     }
 
     std::filesystem::path dir_;
-    shell::Options saved_options_;
+    settings::Options saved_options_;
 };
 
 }  // namespace outputtest

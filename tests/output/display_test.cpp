@@ -62,19 +62,13 @@ TEST_F(DisplayCommand, HeaderWithoutARangeUsesTheValues) {
 
 TEST_F(DisplayCommand, AllEqualValuesAreNotDrawn) {
     write_data("flat.dat", "8 2.5 2.5\n2.5\n2.5\n2.5\n2.5\n2.5\n2.5\n2.5\n2.5\n");
-    bool hook_used = false;
-    static bool* used = &hook_used;
-    shell::wait_key = [] {
-        *used = true;
-        return std::int16_t{13};
-    };
-    testsupport::ConsoleScript script(choose("flat.dat"));
+    testsupport::ConsoleScript script(choose("flat.dat") + "x");
     output::display_data_file(1);
     const std::string out = script.output();
     EXPECT_NE(out.find("All datapoints have the same value (2.500000).  Routine aborting.\n"
                        "press any key to continue\n"),
               std::string::npos);
-    EXPECT_TRUE(hook_used);
+    EXPECT_THROW(console::wait_key(), testsupport::ProgramExit);  // the key was taken
     EXPECT_EQ(out.find("Enter filename for HPGL file"), std::string::npos);
 }
 
@@ -105,9 +99,9 @@ TEST_F(DisplayCommand, QuitInTheFileListBringsTheDialogueBack) {
 // vertical axis at x = 64 there instead.
 TEST_F(DisplayCommand, ScreenChartsByType) {
     write_data("four.dat", "4 0 1\n0\n1\n0.5\n0.25\n");
-    const shell::GraphicsSettings saved = shell::graphics;
+    const settings::GraphicsSettings saved = settings::graphics;
     ::setenv("KORVANE_GRAPHICS", "braille", 1);
-    shell::graphics = shell::GraphicsSettings{17, 460, 30};
+    settings::graphics = settings::GraphicsSettings{17, 460, 30};
     for (const std::int16_t type : {3, 4}) {
         SCOPED_TRACE(type);
         testsupport::ConsoleScript script(choose("four.dat") + "k");
@@ -116,7 +110,7 @@ TEST_F(DisplayCommand, ScreenChartsByType) {
         EXPECT_EQ(platform::pixel_at(canvas, 192, 100) != 0, type == 3);
         EXPECT_EQ(platform::pixel_at(canvas, 64, 100) != 0, type == 4);
     }
-    shell::graphics = saved;
+    settings::graphics = saved;
     ::unsetenv("KORVANE_GRAPHICS");
 }
 

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "console/keyboard.h"
+#include "console/input.h"
 #include "platform/safe_file.h"
-#include "shell/options.h"
 #include "support/console_script.h"
+#include "support/fake_mouse.h"
 
 namespace {
 
@@ -248,8 +248,7 @@ protected:
     }
     void TearDown() override {
         platform::inject_write_failure(platform::WriteStep::none, 0);
-        shell::read_line = console::read_line_keyboard;
-        shell::wait_key = console::wait_key_keyboard;
+        console::set_input_mode(0);
         fs::remove_all(dir_);
     }
     std::string path_of(const std::string& name) const { return (dir_ / name).string(); }
@@ -257,16 +256,17 @@ protected:
     fs::path dir_;
 };
 
-std::string hook_line(std::size_t) { return "hook.hpgl"; }
-std::int16_t hook_key() { return 13; }
-
-TEST_F(HpglFile, NameIsReadFromTheKeyboardWhateverTheHooks) {
-    shell::read_line = hook_line;  // as if the mouse were in use
+// With the mouse in use the name is still typed: the mouse is never asked,
+// though its right button is down (a mouse line would end at once, empty).
+TEST_F(HpglFile, NameIsReadFromTheKeyboardWhateverTheInputMode) {
     testsupport::ConsoleScript script(path_of("plot.hpgl") + "\n");
+    testsupport::FakeMouse mouse;
+    mouse.buttons_after = 2;
+    console::set_input_mode(1);
     output::hpgl_line_graph(four_points, 4, 0.0, 1.0);
     EXPECT_EQ(read_all(path_of("plot.hpgl")),
               output::hpgl_line_graph_commands(four_points, 4, 0.0, 1.0));
-    EXPECT_FALSE(fs::exists("hook.hpgl"));
+    EXPECT_EQ(mouse.log, "");
     EXPECT_EQ(script.output().find("Error"), std::string::npos);
 }
 
@@ -278,8 +278,10 @@ TEST_F(HpglFile, AnExistingFileIsReplaced) {
               output::hpgl_bar_chart_commands(four_points, 4, 0.0, 1.0));
 }
 
+// The key after the error comes from the keyboard too, with the mouse in
+// use and its right button down.
 TEST_F(HpglFile, OpenFailureIsReportedAndWaitsForAKeyboardKey) {
-    shell::wait_key = hook_key;  // must not be the key that is waited for
+    console::set_input_mode(1);
     ASSERT_EQ(mkfifo(path_of("fifo.hpgl").c_str(), 0600), 0);
     struct Case {
         std::string name;
@@ -291,8 +293,11 @@ TEST_F(HpglFile, OpenFailureIsReportedAndWaitsForAKeyboardKey) {
                           Case{"", ""}}) {
         SCOPED_TRACE(c.name);
         testsupport::ConsoleScript script(c.name + "\n");
+        testsupport::FakeMouse mouse;
+        mouse.buttons_after = 2;
         // The key wait reaches the end of the script.
         EXPECT_THROW(output::hpgl_bar_chart(four_points, 4, 0.0, 1.0), testsupport::ProgramExit);
+        EXPECT_EQ(mouse.log, "");
         EXPECT_NE(script.output().find("Enter filename for HPGL file\n" + c.reason +
                                        "Error opening output file.  Press any key to exit routine.\n"),
                   std::string::npos);

@@ -30,7 +30,7 @@ TEST_F(PrinterListing, FrequencyAxisByLayout) {
         SCOPED_TRACE(c.layout);
         platform::printer_close();
         std::filesystem::remove(printer_path());
-        shell::options.freq_layout = c.layout;
+        settings::options.freq_layout = c.layout;
         testsupport::ConsoleScript script("k" + choose("four.dat") + c.domain_answer + "100\n");
         output::print_data_file();
         EXPECT_EQ(printed(), heading(path_of("four.dat"), "frequency") + c.rows);
@@ -57,7 +57,7 @@ TEST_F(PrinterListing, TimeAxisListsTheZeroFilledPoints) {
 
 TEST_F(PrinterListing, PrecisionComesFromTheOptions) {
     write_data("two.dat", "2 0 1\n0.123456789\n1e-7\n");
-    shell::options.precision = 3;
+    settings::options.precision = 3;
     testsupport::ConsoleScript script("k" + choose("two.dat") + "T" + "0.3333333\n");
     output::print_data_file();
     EXPECT_EQ(printed(), heading(path_of("two.dat"), "seconds") + "1. 0, 0.123  2. 0.333, 1e-07  \n");
@@ -86,7 +86,7 @@ TEST_F(PrinterListing, UnusableNumbersAreReadAgainSilently) {
 
 TEST_F(PrinterListing, OnePointInTheCentredLayoutStandsAtFrequencyZero) {
     write_data("one.dat", "1 5 5\n5\n");
-    shell::options.freq_layout = 1;
+    settings::options.freq_layout = 1;
     testsupport::ConsoleScript script("k" + choose("one.dat") + "\r" + "100\n");
     output::print_data_file();
     EXPECT_EQ(printed(), heading(path_of("one.dat"), "frequency") + "1. 0, 5  \n");

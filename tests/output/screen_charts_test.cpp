@@ -11,9 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "console/menu.h"
+#include "console/input.h"
 #include "platform/graphics.h"
 #include "platform/terminal.h"
+#include "settings/settings.h"
 #include "shell/options.h"
 #include "support/console_script.h"
 #include "support/fake_mouse.h"
@@ -25,7 +26,7 @@ using platform::Canvas;
 
 struct Adapter {
     const char* name;
-    shell::GraphicsSettings settings;
+    settings::GraphicsSettings settings;
     int width, height;
     std::set<int> y_ticks;
 };
@@ -40,21 +41,21 @@ protected:
     void SetUp() override {
         setenv("KORVANE_GRAPHICS", "braille", 1);
         unsetenv("KORVANE_SNAPSHOT");
-        saved_ = shell::graphics;
+        saved_ = settings::graphics;
         console::set_input_mode(0);
     }
-    void TearDown() override { shell::graphics = saved_; }
+    void TearDown() override { settings::graphics = saved_; }
 
     // Draws a chart with one key waiting and returns the canvas it showed.
     Canvas line_chart(const Adapter& adapter, const std::vector<double>& values, double minimum, double maximum) {
-        shell::graphics = adapter.settings;
+        settings::graphics = adapter.settings;
         testsupport::ConsoleScript script("k");
         output::screen_line_chart(values, static_cast<std::int16_t>(values.size()), minimum, maximum);
         EXPECT_EQ(platform::video_mode(), -1);
         return platform::last_shown_canvas();
     }
     Canvas bar_chart(const Adapter& adapter, const std::vector<double>& values, double minimum, double maximum) {
-        shell::graphics = adapter.settings;
+        settings::graphics = adapter.settings;
         testsupport::ConsoleScript script("k");
         output::screen_bar_chart(values, static_cast<std::int16_t>(values.size()), minimum, maximum);
         EXPECT_EQ(platform::video_mode(), -1);
@@ -62,7 +63,7 @@ protected:
     }
 
 private:
-    shell::GraphicsSettings saved_;
+    settings::GraphicsSettings saved_;
 };
 
 std::set<int> lit_rows(const Canvas& canvas, int x) {
@@ -172,7 +173,7 @@ TEST_F(ScreenCharts, ManyPointsShareColumnsAndStayInTheirRange) {
 }
 
 TEST_F(ScreenCharts, PromptInTheTopLeftThenTheTextScreen) {
-    shell::graphics = vga.settings;
+    settings::graphics = vga.settings;
     testsupport::ConsoleScript script("xy");
     output::screen_line_chart(std::vector<double>{1.0, 2.0}, 2, 1.0, 2.0);
     const std::string out = script.output();
@@ -194,7 +195,7 @@ TEST_F(ScreenCharts, NoGraphicsGivesTheMessageAndTakesOneKey) {
     for (const char* adapter : {"mono", "mcga"}) {
         for (bool line : {false, true}) {
             setenv("KORVANE_ADAPTER", adapter, 1);
-            shell::graphics = {};
+            settings::graphics = {};
             shell::probe_video();
             unsetenv("KORVANE_ADAPTER");
             testsupport::ConsoleScript script("xy");
@@ -215,8 +216,8 @@ TEST_F(ScreenCharts, NoGraphicsGivesTheMessageAndTakesOneKey) {
 
 TEST_F(ScreenCharts, WithTheMouseInUseAClickEndsTheWait) {
     const std::vector<double> values{1.0, 2.0};
-    for (const shell::GraphicsSettings settings : {vga.settings, shell::GraphicsSettings{}}) {
-        shell::graphics = settings;
+    for (const settings::GraphicsSettings settings : {vga.settings, settings::GraphicsSettings{}}) {
+        settings::graphics = settings;
         testsupport::MouseConsole console;
         console.mouse.status = {{0}, {0}, {1}};  // no key, then a left click
         console::set_input_mode(1);

@@ -16,6 +16,7 @@
 #include "platform/key_decoder.h"
 #include "platform/terminal.h"
 #include "support/console_script.h"
+#include "support/pseudo_terminal.h"
 
 namespace {
 
@@ -158,12 +159,6 @@ TEST_F(MouseDriver, AnUnservedFunctionChangesNoWord) {
 class MouseDriverOnATerminal : public ::testing::Test {
 protected:
     void SetUp() override {
-        master_ = posix_openpt(O_RDWR | O_NOCTTY);
-        ASSERT_GE(master_, 0);
-        ASSERT_EQ(grantpt(master_), 0);
-        ASSERT_EQ(unlockpt(master_), 0);
-        slave_ = ::open(ptsname(master_), O_RDWR | O_NOCTTY);
-        ASSERT_GE(slave_, 0);
         char name[] = "/tmp/korvane-mouse-out-XXXXXX";
         output_fd_ = mkstemp(name);
         ASSERT_GE(output_fd_, 0);
@@ -180,8 +175,6 @@ protected:
         platform::terminal_restore();
         testsupport::open_terminal_on_null();
         if (had_term_) ::setenv("TERM", saved_term_.c_str(), 1);
-        ::close(slave_);
-        ::close(master_);
         ::close(output_fd_);
         ::unlink(output_path_.c_str());
     }
@@ -204,8 +197,9 @@ protected:
         return text;
     }
 
-    int master_ = -1;
-    int slave_ = -1;
+    testsupport::PseudoTerminal pty_;
+    const int master_ = pty_.master;
+    const int slave_ = pty_.slave;
     int output_fd_ = -1;
     std::string output_path_;
     std::string saved_term_;

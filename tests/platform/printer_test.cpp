@@ -156,16 +156,4 @@ TEST_F(Printer, AStuckPrinterIsReportedWithinSeconds) {
     }
 }
 
-TEST_F(Printer, ClosesAnOpenPipeAtExit) {
-    const fs::path file = dir_ / "at-exit.txt";
-    target("|cat > '" + file.string() + "'");
-    EXPECT_EXIT(
-        {
-            platform::printer_print("unfinished job\n");
-            std::exit(0);
-        },
-        ::testing::ExitedWithCode(0), "");
-    EXPECT_EQ(read_all(file), "unfinished job\n");
-}
-
 }  // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <string>
+
 #include "console/keyboard.h"
 #include "platform/terminal.h"
 #include "platform/video.h"
@@ -134,6 +137,20 @@ TEST(VideoGrid, CellsOutsideTheTerminalWaitForARepaint) {
     platform::video_repaint();
     EXPECT_EQ(script.output().substr(19),
               "\x1b[?25l\x1b[1;9H\x1b[0mabc\x1b[2;1He\x1b[6;1Hd\x1b[0m\x1b[?25l");
+}
+
+// The restore list never drops an entry in silence: one that does not fit
+// is refused, and its mode is not switched on.
+TEST(RestoreList, AnEntryThatDoesNotFitIsRefused) {
+    testsupport::ConsoleScript script("");
+    const std::string huge(600, 'x');
+    EXPECT_THROW(platform::push_restore_bytes(huge), std::logic_error);
+    EXPECT_THROW(platform::push_terminal_mode("\x1b[?9999h", huge), std::logic_error);
+    EXPECT_EQ(script.output().find("\x1b[?9999h"), std::string::npos);
+    // Entries that fit are still taken, up to the room the lists have.
+    platform::push_terminal_mode("\x1b[?1003h", std::string(400, 'y'));
+    EXPECT_NE(script.output().find("\x1b[?1003h"), std::string::npos);
+    EXPECT_THROW(platform::push_restore_bytes(std::string(200, 'z')), std::logic_error);
 }
 
 }  // namespace

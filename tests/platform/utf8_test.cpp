@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "platform/cell_width.h"
 
@@ -21,6 +22,21 @@ TEST(Utf8, CharacterLengths) {
     EXPECT_EQ(platform::utf8_char_length("\xF4\x90\x80\x80", 0), 0u);
     EXPECT_EQ(platform::utf8_char_length("\x82", 0), 0u);
     EXPECT_EQ(platform::utf8_char_length("a", 1), 0u);
+}
+
+// What each lead byte announces, at the edges of the ranges; a byte that
+// begins no longer sequence stands alone.
+TEST(Utf8, AnnouncedLengthsAndDecoding) {
+    const std::pair<unsigned, std::size_t> leads[] = {
+        {0x00, 1}, {0x7F, 1}, {0x80, 1}, {0xBF, 1}, {0xC0, 1}, {0xC1, 1}, {0xC2, 2}, {0xDF, 2},
+        {0xE0, 3}, {0xEF, 3}, {0xF0, 4}, {0xF4, 4}, {0xF5, 1}, {0xFF, 1},
+    };
+    for (const auto& [lead, length] : leads) {
+        EXPECT_EQ(platform::utf8_announced_length(static_cast<unsigned char>(lead)), length) << lead;
+    }
+    EXPECT_EQ(platform::utf8_decode("a\xC3\xA9", 1, 2), U'\u00e9');
+    EXPECT_EQ(platform::utf8_decode("\xE2\x82\xAC", 0, 3), U'\u20ac');
+    EXPECT_EQ(platform::utf8_decode("\xF4\x8F\xBF\xBF", 0, 4), U'\U0010ffff');
 }
 
 // The widths the Unicode Standard gives these characters (East Asian Width,

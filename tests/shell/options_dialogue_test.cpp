@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "shell/options.h"
+#include "settings/settings.h"
 #include "shell/options_dialogue.h"
 #include "support/console_script.h"
 #include "support/text_count.h"
@@ -9,7 +9,7 @@ namespace {
 
 struct DialogueCase {
     const char* name;
-    shell::Options before;
+    settings::Options before;
     const char* keys;
     int coord_system, freq_layout;
     double min_phase_amplitude;
@@ -20,8 +20,8 @@ struct DialogueCase {
 using testsupport::count_of;
 
 TEST(OptionsDialogue, AnswersAndWhatEmptyLinesKeep) {
-    const shell::Options polar{0.5, 1, 2, 10.0, 6, 0};
-    const shell::Options rect{0.5, 2, 1, 10.0, 6, 0};
+    const settings::Options polar{0.5, 1, 2, 10.0, 6, 0};
+    const settings::Options rect{0.5, 2, 1, 10.0, 6, 0};
     const DialogueCase cases[] = {
         {"all empty keeps polar", polar, "\n\n\n", 2, 1, 0.5, true, 0},
         {"all empty keeps rect", rect, "\n\n", 1, 2, 0.5, false, 0},
@@ -34,12 +34,12 @@ TEST(OptionsDialogue, AnswersAndWhatEmptyLinesKeep) {
     };
     for (const DialogueCase& c : cases) {
         SCOPED_TRACE(c.name);
-        shell::options = c.before;
+        settings::options = c.before;
         testsupport::ConsoleScript script(c.keys);
         shell::options_dialogue();
-        EXPECT_EQ(shell::options.coord_system, c.coord_system);
-        EXPECT_EQ(shell::options.freq_layout, c.freq_layout);
-        EXPECT_EQ(shell::options.min_phase_amplitude, c.min_phase_amplitude);
+        EXPECT_EQ(settings::options.coord_system, c.coord_system);
+        EXPECT_EQ(settings::options.freq_layout, c.freq_layout);
+        EXPECT_EQ(settings::options.min_phase_amplitude, c.min_phase_amplitude);
         std::string out = script.output();
         EXPECT_EQ(out.find("The minimum amplitude for phase to be defined is ") != std::string::npos,
                   c.asks_amplitude);
@@ -49,8 +49,8 @@ TEST(OptionsDialogue, AnswersAndWhatEmptyLinesKeep) {
     }
 }
 
-TEST(OptionsDialogue, ShowsTheCurrentSettingsInTheDesignedWords) {
-    shell::options = shell::Options{0.001, 2, 2, 10.0, 6, 0};
+TEST(OptionsDialogue, ShowsTheCurrentSettingsInItsOwnWords) {
+    settings::options = settings::Options{0.001, 2, 2, 10.0, 6, 0};
     testsupport::ConsoleScript script("\n\n\n");
     shell::options_dialogue();
     std::string out = script.output();
@@ -65,11 +65,11 @@ TEST(OptionsDialogue, ShowsTheCurrentSettingsInTheDesignedWords) {
 }
 
 TEST(OptionsDialogue, UnknownCoordinateSystemPrintsNothingAfterTheLabel) {
-    shell::options = shell::Options{0.0, 1, 0, 10.0, 6, 0};
+    settings::options = settings::Options{0.0, 1, 0, 10.0, 6, 0};
     testsupport::ConsoleScript script("\n\n");
     shell::options_dialogue();
     EXPECT_NE(script.output().find("The FT coordinate system in use is: Enter 'X'"), std::string::npos);
-    EXPECT_EQ(shell::options.coord_system, 0);
+    EXPECT_EQ(settings::options.coord_system, 0);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "settings/settings.h"
 #include "shell/options.h"
 #include "support/console_script.h"
 
@@ -59,7 +60,7 @@ TEST(ParseOptions, FirstBadValueStopsTheRead) {
         {"-2 -1 3 3 -4 2", -2.0, -1, 3, 3.0, -4, 2},          // no range test
     };
     for (const ParseCase& c : cases) {
-        shell::Options o = shell::parse_options(c.text);
+        settings::Options o = shell::parse_options(c.text);
         EXPECT_EQ(o.min_phase_amplitude, c.min_phase_amplitude) << c.text;
         EXPECT_EQ(o.freq_layout, c.freq_layout) << c.text;
         EXPECT_EQ(o.coord_system, c.coord_system) << c.text;
@@ -77,7 +78,7 @@ TEST(ParseOptions, ValuesReadAlikeWhereverTheyFall) {
             const std::string blanks(gap, ' ');
             const std::string text = std::string(lead, '\n') + "0.125" + blanks + "2" + blanks + "1" + blanks +
                                      "-1.5e1" + blanks + "12" + blanks + "1";
-            shell::Options o = shell::parse_options(text);
+            settings::Options o = shell::parse_options(text);
             ASSERT_EQ(o.min_phase_amplitude, 0.125) << lead << " " << gap;
             ASSERT_EQ(o.freq_layout, 2) << lead << " " << gap;
             ASSERT_EQ(o.coord_system, 1) << lead << " " << gap;
@@ -98,12 +99,12 @@ TEST(ProbeVideo, AdapterTable) {
         {"hercules", 32, 8, 300, 15}, {"mono", 1, 0, 0, 0},   {"mcga", 16, 0, 0, 0},
     };
     for (const Case& c : cases) {
-        shell::graphics = shell::GraphicsSettings{};
+        settings::graphics = settings::GraphicsSettings{};
         setenv("KORVANE_ADAPTER", c.adapter, 1);
         EXPECT_EQ(shell::probe_video(), c.code) << c.adapter;
-        EXPECT_EQ(shell::graphics.graphics_mode, c.mode) << c.adapter;
-        EXPECT_EQ(shell::graphics.plot_bottom_row, c.bottom) << c.adapter;
-        EXPECT_EQ(shell::graphics.plot_top_row, c.top) << c.adapter;
+        EXPECT_EQ(settings::graphics.graphics_mode, c.mode) << c.adapter;
+        EXPECT_EQ(settings::graphics.plot_bottom_row, c.bottom) << c.adapter;
+        EXPECT_EQ(settings::graphics.plot_top_row, c.top) << c.adapter;
     }
     unsetenv("KORVANE_ADAPTER");
 }
@@ -177,7 +178,7 @@ struct LoadResult {
 
 LoadResult load_options_for(const fs::path& program) {
     LoadResult result;
-    shell::options = {};
+    settings::options = {};
     testsupport::ConsoleScript script("");
     try {
         shell::load_options(program.string());
@@ -241,14 +242,14 @@ TEST(LoadOptions, FirstRegularFileAmongThePlacesWins) {
         fs::current_path(old_cwd);
         if (c.precision != 0) {
             EXPECT_EQ(r.status, 0);
-            EXPECT_EQ(shell::options.precision, c.precision);
+            EXPECT_EQ(settings::options.precision, c.precision);
         } else {
             EXPECT_EQ(r.status, 255);
             // The message names the file beside the program, whatever else was tried.
             EXPECT_EQ(r.output, "Unable to open initialization file " + (prefix / "bin" / "prog.CNF").string() + ".\n");
         }
     }
-    shell::options = {};
+    settings::options = {};
 }
 
 // Peak resident memory of this process since the last reset, in kB.
@@ -277,11 +278,11 @@ TEST(LoadOptions, ReadsAHugeFileInBoundedMemory) {
     LoadResult r = load_options_for(program);
     long growth = peak_memory_kb() - before;
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(shell::options.min_phase_amplitude, 0.5);
-    EXPECT_EQ(shell::options.freq_layout, 2);
-    EXPECT_EQ(shell::options.coord_system, 1);
-    EXPECT_EQ(shell::options.rolloff_base, 3.0);
-    EXPECT_EQ(shell::options.precision, 7);
+    EXPECT_EQ(settings::options.min_phase_amplitude, 0.5);
+    EXPECT_EQ(settings::options.freq_layout, 2);
+    EXPECT_EQ(settings::options.coord_system, 1);
+    EXPECT_EQ(settings::options.rolloff_base, 3.0);
+    EXPECT_EQ(settings::options.precision, 7);
     if (can_reset_peak) {
         EXPECT_LT(growth, 4 * 1024) << "kB more at the peak";
     }
@@ -289,10 +290,10 @@ TEST(LoadOptions, ReadsAHugeFileInBoundedMemory) {
     // Digits running past every number's length: no value from there on.
     std::ofstream(program.string() + ".CNF") << "0.5 2 " << std::string(100000, '1') << " 3.0 7 0\n";
     load_options_for(program);
-    EXPECT_EQ(shell::options.freq_layout, 2);
-    EXPECT_EQ(shell::options.coord_system, 0);
-    EXPECT_EQ(shell::options.precision, 0);
-    shell::options = {};
+    EXPECT_EQ(settings::options.freq_layout, 2);
+    EXPECT_EQ(settings::options.coord_system, 0);
+    EXPECT_EQ(settings::options.precision, 0);
+    settings::options = {};
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "datafile/file_dialog.h"
-#include "shell/options.h"
+#include "settings/settings.h"
 #include "support/text_count.h"
 
 namespace transform_test {
@@ -47,15 +47,15 @@ using testsupport::count_of;
 class CommandTest : public testing::Test {
 protected:
     void SetUp() override {
-        saved_options_ = shell::options;
+        saved_options_ = settings::options;
         saved_dialog_ = datafile::file_dialog;
-        shell::options = shell::Options{0.0, 1, 2, 10.0, 6, 0};
+        settings::options = settings::Options{0.0, 1, 2, 10.0, 6, 0};
         datafile::file_dialog = datafile::FileDialogState{};
         char pattern[] = "/tmp/korvane-transform-XXXXXX";
         dir_ = mkdtemp(pattern);
     }
     void TearDown() override {
-        shell::options = saved_options_;
+        settings::options = saved_options_;
         datafile::file_dialog = saved_dialog_;
         std::filesystem::remove_all(dir_);
     }
@@ -87,7 +87,7 @@ protected:
     std::filesystem::path dir_;
 
 private:
-    shell::Options saved_options_;
+    settings::Options saved_options_;
     datafile::FileDialogState saved_dialog_;
 };
 

@@ -19,14 +19,14 @@ class FilterCommand : public transform_test::CommandTest {
 protected:
     std::string save(const std::string& name) const { return path(name).string() + "\n"; }
     void expect_user_options() const {
-        EXPECT_EQ(shell::options.freq_layout, user_layout);
-        EXPECT_EQ(shell::options.coord_system, user_coord);
+        EXPECT_EQ(settings::options.freq_layout, user_layout);
+        EXPECT_EQ(settings::options.coord_system, user_coord);
     }
     void use_options(int layout, int coord) {
         user_layout = static_cast<std::int16_t>(layout);
         user_coord = static_cast<std::int16_t>(coord);
-        shell::options.freq_layout = user_layout;
-        shell::options.coord_system = user_coord;
+        settings::options.freq_layout = user_layout;
+        settings::options.coord_system = user_coord;
     }
     std::int16_t user_layout = 1;
     std::int16_t user_coord = 2;
@@ -125,7 +125,7 @@ TEST_F(FilterCommand, UnusableRolloffBaseIsRefused) {
     for (double base : {1.0, 0.0, -2.0, std::nan(""), HUGE_VAL}) {
         SCOPED_TRACE(base);
         use_options(2, 1);
-        shell::options.rolloff_base = base;
+        settings::options.rolloff_base = base;
         write_data("d.dat", std::vector<double>(16, 1.0));
         testsupport::ConsoleScript script(" " + pick("d.dat") + " ");
         transform::filter_command(1);
@@ -151,7 +151,7 @@ TEST_F(FilterCommand, NumberPromptsTakeOnlyPositiveNumbers) {
 
 TEST_F(FilterCommand, RolloffPromptSaysOctaveForAnyOtherBase) {
     for (double base : {2.0, 3.0}) {
-        shell::options.rolloff_base = base;
+        settings::options.rolloff_base = base;
         write_data("d.dat", std::vector<double>(16, 1.0));
         testsupport::ConsoleScript script(" " + pick("d.dat") + "100\n10\n6\n" + " " + "\n\n" + "\r");
         transform::filter_command(1);

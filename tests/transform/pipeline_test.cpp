@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "dft_oracle.h"
-#include "shell/options.h"
 #include "support/console_script.h"
 #include "transform/fft.h"
 
@@ -20,19 +19,15 @@ namespace {
 using transform_test::direct_dft;
 using transform_test::LongComplex;
 
-// Each test sets the options it needs and gets the user's back afterwards.
+// Each test sets the form it transforms into.
 class Pipeline : public testing::Test {
 protected:
-    void SetUp() override { saved_ = shell::options; }
-    void TearDown() override { shell::options = saved_; }
-    void set_options(int freq_layout, int coord_system, double min_phase_amplitude = 0.0) {
-        shell::options.freq_layout = static_cast<std::int16_t>(freq_layout);
-        shell::options.coord_system = static_cast<std::int16_t>(coord_system);
-        shell::options.min_phase_amplitude = min_phase_amplitude;
+    void set_form(int freq_layout, int coord_system, double min_phase_amplitude = 0.0) {
+        form_ = {static_cast<std::int16_t>(freq_layout), static_cast<std::int16_t>(coord_system),
+                 min_phase_amplitude};
     }
 
-private:
-    shell::Options saved_;
+    transform::ResultForm form_;
 };
 
 using Points = std::vector<LongComplex>;
@@ -104,7 +99,7 @@ TEST_F(Pipeline, RunsTheRightStepsForEveryCombination) {
     for (const Combination& c : combinations) {
         SCOPED_TRACE(testing::Message() << "direction " << c.direction << ", coord_system "
                                         << c.coord_system << ", freq_layout " << c.freq_layout);
-        set_options(c.freq_layout, c.coord_system);
+        set_form(c.freq_layout, c.coord_system);
         const Points input = random_points(n, 11);
 
         Points want = input;
@@ -121,7 +116,7 @@ TEST_F(Pipeline, RunsTheRightStepsForEveryCombination) {
             second.push_back(static_cast<double>(z.imag()));
         }
         const std::int16_t returned = transform::transform_data(first, second, n,
-                                                                static_cast<std::int16_t>(c.direction));
+                                                                static_cast<std::int16_t>(c.direction), form_);
         EXPECT_EQ(returned, static_cast<std::int16_t>(count));
         // All N points: the half beyond the count must not have been converted.
         for (int i = 0; i < n; ++i) {
@@ -132,7 +127,7 @@ TEST_F(Pipeline, RunsTheRightStepsForEveryCombination) {
 }
 
 TEST_F(Pipeline, ForwardThenInverseInPolarCentredFormReturnsTheData) {
-    set_options(1, 2);
+    set_form(1, 2);
     const int n = 64;
     std::mt19937 generator(5);
     std::uniform_real_distribution<double> value(-1.0, 1.0);
@@ -140,8 +135,8 @@ TEST_F(Pipeline, ForwardThenInverseInPolarCentredFormReturnsTheData) {
     for (int i = 0; i < n; ++i) first[i] = value(generator), second[i] = value(generator);
     const std::vector<double> original_first = first, original_second = second;
 
-    EXPECT_EQ(transform::transform_data(first, second, n, -1), n);
-    EXPECT_EQ(transform::transform_data(first, second, n, 1), n);
+    EXPECT_EQ(transform::transform_data(first, second, n, -1, form_), n);
+    EXPECT_EQ(transform::transform_data(first, second, n, 1, form_), n);
     for (int i = 0; i < n; ++i) {
         EXPECT_NEAR(first[i], original_first[i], 1e-13) << "i = " << i;
         EXPECT_NEAR(second[i], original_second[i], 1e-13) << "i = " << i;
@@ -151,11 +146,11 @@ TEST_F(Pipeline, ForwardThenInverseInPolarCentredFormReturnsTheData) {
 // The notice stays on the cleared screen; the caller clears it. When the
 // kernel cannot get its tables the pipeline still runs its other steps.
 TEST_F(Pipeline, ShowsProcessingAndCarriesOnWhenTheKernelFails) {
-    set_options(1, 1);
+    set_form(1, 1);
     std::vector<double> first{1, 2, 3, 4}, second{5, 6, 7, 8};
     testsupport::ConsoleScript script("");
     transform::fft_fail_table_allocation(1);
-    EXPECT_EQ(transform::transform_data(first, second, 4, -1), 4);
+    EXPECT_EQ(transform::transform_data(first, second, 4, -1, form_), 4);
     transform::fft_fail_table_allocation(0);
     EXPECT_EQ(script.output(), "\x1b[2J\x1b[HProcessing...malloc() error in fft function\n");
     EXPECT_EQ(first, (std::vector<double>{3, 4, 1, 2}));
@@ -165,10 +160,10 @@ TEST_F(Pipeline, ShowsProcessingAndCarriesOnWhenTheKernelFails) {
 // A spectrum of ones correlates to a single spike: lag 0 at index N/2.
 TEST_F(Pipeline, CorrelationPutsLagZeroAtTheCentre) {
     for (int layout : {1, 2}) {
-        set_options(layout, 3);
+        set_form(layout, 3);
         const int n = 32;
         std::vector<double> first(n, 1.0), second(n, 0.0);
-        EXPECT_EQ(transform::transform_data(first, second, n, 1), n);
+        EXPECT_EQ(transform::transform_data(first, second, n, 1, form_), n);
         for (int i = 0; i < n; ++i) {
             EXPECT_NEAR(first[i], i == n / 2 ? 1.0 : 0.0, 1e-15) << "layout " << layout << ", i = " << i;
             EXPECT_NEAR(second[i], 0.0, 1e-15) << "layout " << layout << ", i = " << i;
@@ -193,21 +188,21 @@ TEST_F(Pipeline, AmplitudesOfTheForwardTransformStayInRange) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        set_options(1, 2);
+        set_form(1, 2);
         std::vector<double> first = c.input, second(4, 0.0);
         std::vector<double> re = c.input, im(4, 0.0);
         transform::fft(re, im, 4, -1);
         transform::swap_halves(re, 4);
         transform::swap_halves(im, 4);
 
-        ASSERT_EQ(transform::transform_data(first, second, 4, -1), 4);
+        ASSERT_EQ(transform::transform_data(first, second, 4, -1, form_), 4);
         for (int i = 0; i < 4; ++i) {
             if (c.amplitude != 0.0) {
                 EXPECT_EQ(first[i], c.amplitude) << "i = " << i;
                 EXPECT_EQ(second[i], 0.0) << "i = " << i;
             } else {
-                const double designed = std::sqrt(re[i] * re[i] + im[i] * im[i]);
-                EXPECT_EQ(std::bit_cast<std::uint64_t>(first[i]), std::bit_cast<std::uint64_t>(designed))
+                const double root_of_sum = std::sqrt(re[i] * re[i] + im[i] * im[i]);
+                EXPECT_EQ(std::bit_cast<std::uint64_t>(first[i]), std::bit_cast<std::uint64_t>(root_of_sum))
                     << "i = " << i;
             }
         }
@@ -229,8 +224,8 @@ TEST(RectToPolar, OrdinaryAmplitudesAreTheSquareRootOfTheSumExactly) {
     std::vector<double> amplitude(n), phase(n);
     transform::rect_to_polar(re, im, amplitude, phase, n, 0.0);
     for (int i = 0; i < n; ++i) {
-        const double designed = std::sqrt(re[i] * re[i] + im[i] * im[i]);
-        ASSERT_EQ(std::bit_cast<std::uint64_t>(amplitude[i]), std::bit_cast<std::uint64_t>(designed))
+        const double root_of_sum = std::sqrt(re[i] * re[i] + im[i] * im[i]);
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(amplitude[i]), std::bit_cast<std::uint64_t>(root_of_sum))
             << re[i] << ", " << im[i];
     }
 }

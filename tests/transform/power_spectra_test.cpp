@@ -57,7 +57,7 @@ TEST_F(PowerSpectra, AutoPowerOfASineIsTheSquaredMagnitudeOfItsTransform) {
               std::string::npos);
     EXPECT_NE(out.find("Enter the filespec for the Power data file"), std::string::npos);
     EXPECT_EQ(count_of(out, "Enter the filespec for the"), 1u);
-    EXPECT_EQ(shell::options.coord_system, 2);
+    EXPECT_EQ(settings::options.coord_system, 2);
 
     const auto power = read_data_file(path("power.dat"));
     EXPECT_EQ(power.count, 64);
@@ -65,7 +65,7 @@ TEST_F(PowerSpectra, AutoPowerOfASineIsTheSquaredMagnitudeOfItsTransform) {
 }
 
 TEST_F(PowerSpectra, PositiveLayoutHalvesThePowerFile) {
-    shell::options.freq_layout = 2;
+    settings::options.freq_layout = 2;
     const std::vector<double> signal = sine(256, 9.0);
     write_data("sine.dat", signal);
     testsupport::ConsoleScript script(" " + pick("sine.dat") + save("power.dat"));
@@ -94,7 +94,7 @@ TEST_F(PowerSpectra, CrossPowerOfAFileWithItselfIsItsAutoPower) {
         EXPECT_EQ(count_of(out, "Enter the filespec for the"), 1u);
     }
     EXPECT_EQ(transform_test::read_text(path("cross.dat")), transform_test::read_text(path("auto.dat")));
-    EXPECT_EQ(shell::options.coord_system, 2);
+    EXPECT_EQ(settings::options.coord_system, 2);
 }
 
 // Re(X conj(Y)) at every frequency.
@@ -121,7 +121,7 @@ TEST_F(PowerSpectra, CrossPowerOfTwoFilesAgainstTheDirectDft) {
 }
 
 TEST_F(PowerSpectra, CrossPowerRefusesDifferentPaddedLengths) {
-    shell::options.coord_system = 1;
+    settings::options.coord_system = 1;
     write_data("a.dat", sine(128, 1.0));
     write_data("b.dat", sine(256, 1.0));
     testsupport::ConsoleScript script(" " + pick("a.dat") + " " + pick("b.dat") + " " + save("cross.dat"));
@@ -131,7 +131,7 @@ TEST_F(PowerSpectra, CrossPowerRefusesDifferentPaddedLengths) {
               std::string::npos);
     EXPECT_EQ(out.find("Enter the filespec"), std::string::npos);
     EXPECT_FALSE(exists("cross.dat"));
-    EXPECT_EQ(shell::options.coord_system, 1);
+    EXPECT_EQ(settings::options.coord_system, 1);
 }
 
 // coord_system comes back after an abort at either file.
@@ -141,18 +141,18 @@ TEST_F(PowerSpectra, AbortsLeaveTheCoordinateSystemAlone) {
         testsupport::ConsoleScript script(" " + quit() + "y");
         transform::auto_power_command();
     }
-    EXPECT_EQ(shell::options.coord_system, 2);
+    EXPECT_EQ(settings::options.coord_system, 2);
     {
         testsupport::ConsoleScript script(" " + quit() + "y");
         transform::cross_power_command();
     }
-    EXPECT_EQ(shell::options.coord_system, 2);
+    EXPECT_EQ(settings::options.coord_system, 2);
     {
         testsupport::ConsoleScript script(" " + pick("a.dat") + " " + quit() + "n" + quit() + "y");
         transform::cross_power_command();
         EXPECT_EQ(count_of(script.output(), "Do you want to abort this function"), 2u);
     }
-    EXPECT_EQ(shell::options.coord_system, 2);
+    EXPECT_EQ(settings::options.coord_system, 2);
 }
 
 TEST_F(PowerSpectra, AllZeroDataGivesAllZeroPower) {

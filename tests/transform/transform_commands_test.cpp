@@ -29,8 +29,8 @@ std::vector<double> ramp(int n) {
 
 // "Quit" at the second file: the transform of a real signal, both parts offered.
 TEST_F(TransformCommand, ForwardWithoutASecondFileTransformsARealSignal) {
-    shell::options.freq_layout = 2;
-    shell::options.coord_system = 1;
+    settings::options.freq_layout = 2;
+    settings::options.coord_system = 1;
     const std::vector<double> signal = ramp(64);
     write_data("signal.dat", signal);
     testsupport::ConsoleScript script(" " + pick("signal.dat") + " " + quit() + save("re.dat") +
@@ -93,7 +93,7 @@ TEST_F(TransformCommand, AbortQuestionAtTheFirstFile) {
 }
 
 TEST_F(TransformCommand, InversePolarNamesAmplitudeAndPhaseAndSavesRealAndImaginary) {
-    shell::options.coord_system = 2;
+    settings::options.coord_system = 2;
     write_data("amp.dat", std::vector<double>(8, 1.0));
     write_data("phase.dat", std::vector<double>(8, 0.0));
     testsupport::ConsoleScript script(" " + pick("amp.dat") + " " + pick("phase.dat") +
@@ -135,12 +135,12 @@ const char* peak_heading =
 // A spectrum of ones correlates to one spike at lag 0; only one file is
 // asked for, only the first component is saved, and the peak table follows.
 TEST_F(Correlation, OneFileOneSaveThenThePeakTable) {
-    shell::options.coord_system = 1;
+    settings::options.coord_system = 1;
     write_data("power.dat", std::vector<double>(16, 1.0));
     testsupport::ConsoleScript script("  " + pick("power.dat") + save("corr.dat") + "y" +
                                       "0\n-5\nlag\n0.01\n");
     transform::correlation_command();
-    EXPECT_EQ(shell::options.coord_system, 1);
+    EXPECT_EQ(settings::options.coord_system, 1);
 
     const std::string out = script.output();
     EXPECT_NE(out.find("In order to perform a correlation, you must use data files that\n"
@@ -165,19 +165,19 @@ TEST_F(Correlation, OneFileOneSaveThenThePeakTable) {
 }
 
 TEST_F(Correlation, NoTableOnEnterAndTheOptionComesBackAfterAnAbort) {
-    shell::options.coord_system = 2;
+    settings::options.coord_system = 2;
     write_data("power.dat", std::vector<double>(16, 1.0));
     {
         testsupport::ConsoleScript script("  " + pick("power.dat") + "\n" + "\r");
         transform::correlation_command();
     }
-    EXPECT_EQ(shell::options.coord_system, 2);
+    EXPECT_EQ(settings::options.coord_system, 2);
     EXPECT_FALSE(exists("printer.txt"));
     {
         testsupport::ConsoleScript script("  " + quit() + "y");
         transform::correlation_command();
     }
-    EXPECT_EQ(shell::options.coord_system, 2);
+    EXPECT_EQ(settings::options.coord_system, 2);
 }
 
 }  // namespace

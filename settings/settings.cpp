@@ -1,0 +1,8 @@
+#include "settings/settings.h"
+
+namespace settings {
+
+Options options;
+GraphicsSettings graphics;
+
+}  // namespace settings
