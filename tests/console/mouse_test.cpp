@@ -160,12 +160,7 @@ INSTANTIATE_TEST_SUITE_P(Mouse, WaitKeyMouse, ::testing::ValuesIn(wait_key_cases
 
 TEST_F(MouseInput, WaitKeyEndsTheProgramAtTheEndOfInput) {
     console_.close_input();
-    try {
-        console::wait_key_mouse();
-        FAIL() << "returned at the end of input";
-    } catch (const testsupport::ProgramExit& exit) {
-        EXPECT_EQ(exit.status, 1);
-    }
+    EXPECT_EQ(testsupport::exit_status_of(console::wait_key_mouse), 1);
 }
 
 struct LineCase {

@@ -213,13 +213,7 @@ TEST_F(DataFile, UnreadableCountIsRefusedWithAMessage) {
 TEST_F(DataFile, OpenFailureEndsTheProgram) {
     std::string path = dir + "/missing.dat";
     testsupport::ConsoleScript script("");
-    int status = 0;
-    try {
-        datafile::load_data_file(path);
-    } catch (const testsupport::ProgramExit& exit) {
-        status = exit.status;
-    }
-    EXPECT_EQ(status, 255);
+    EXPECT_EQ(testsupport::exit_status_of([&] { datafile::load_data_file(path); }), 255);
     EXPECT_TRUE(contains(script.output(), "Error opening data file " + path + "\n."));
 }
 
@@ -437,10 +431,7 @@ TEST_F(DataFile, HostileNameInEveryMessage) {
     };
     const Case cases[] = {
         {"Error opening data file", [](const std::string& path) {
-             try {
-                 datafile::load_data_file(path);
-             } catch (const testsupport::ProgramExit&) {
-             }
+             testsupport::exit_status_of([&] { datafile::load_data_file(path); });
          }},
         {"does not begin with a valid number of points", [this](const std::string& path) {
              file(fs::path(path).filename(), "none\n");

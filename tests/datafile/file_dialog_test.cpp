@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "console/menu.h"
@@ -210,12 +211,7 @@ TEST_F(FileDialog, FailedAllocationsEndTheProgramWithTheirMessages) {
         SCOPED_TRACE(c.which);
         datafile::file_dialog_fail_allocation(c.which);
         testsupport::ConsoleScript script(dir + "\n\n\r");
-        int status = 0;
-        try {
-            datafile::select_file();
-        } catch (const testsupport::ProgramExit& exit) {
-            status = exit.status;
-        }
+        const std::optional<int> status = testsupport::exit_status_of(datafile::select_file);
         datafile::file_dialog_fail_allocation(0);
         EXPECT_EQ(status, 255);
         EXPECT_TRUE(contains(script.output(), c.message));

@@ -179,11 +179,8 @@ LoadResult load_options_for(const fs::path& program) {
     LoadResult result;
     shell::options = {};
     testsupport::ConsoleScript script("");
-    try {
-        shell::load_options(program.string());
-    } catch (const testsupport::ProgramExit& exit) {
-        result.status = exit.status;
-    }
+    result.status = testsupport::exit_status_of([&] { shell::load_options(program.string()); })
+                        .value_or(0);
     result.output = script.output();
     return result;
 }
