@@ -39,7 +39,6 @@ std::vector<Status> operator+(std::vector<Status> first, const std::vector<Statu
 class MouseInput : public ::testing::Test {
 protected:
     void SetUp() override { console::set_input_mode(1); }
-    void TearDown() override { console::set_input_mode(0); }
     MouseConsole console_;
     FakeMouse& mouse_ = console_.mouse;
 };
@@ -215,14 +214,8 @@ class MouseQuestion : public MouseInput {
 protected:
     void SetUp() override {
         MouseInput::SetUp();
-        saved_ = shell::wait_key;
         shell::wait_key = console::wait_key_mouse;
     }
-    void TearDown() override {
-        shell::wait_key = saved_;
-        MouseInput::TearDown();
-    }
-    shell::WaitKeyHook saved_ = nullptr;
 };
 
 TEST_F(MouseQuestion, RightClickGivesTheDefault) {

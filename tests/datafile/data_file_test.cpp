@@ -40,11 +40,9 @@ protected:
         char pattern[] = "/tmp/korvane-data-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir = pattern;
-        saved_options = shell::options;
         shell::options.coord_system = 1;
     }
     void TearDown() override {
-        shell::options = saved_options;
         platform::inject_write_failure(platform::WriteStep::none, 0);
         fs::remove_all(dir);
     }
@@ -61,7 +59,6 @@ protected:
         return found;
     }
     std::string dir;
-    shell::Options saved_options;
 };
 
 std::string numbered_values(int from, int to) {
@@ -312,14 +309,12 @@ TEST(ComponentName, ByDirectionAndCoordinateSystem) {
         {1, 2, "Amplitude", "Phase"},      {1, 3, "Power", "Phase"},
         {0, 7, "Power", "Phase"},
     };
-    shell::Options saved = shell::options;
     for (const Case& c : cases) {
         shell::options.coord_system = c.coord_system;
         EXPECT_EQ(datafile::component_name(c.direction, 1), c.first);
         EXPECT_EQ(datafile::component_name(c.direction, 2), c.second);
         EXPECT_EQ(datafile::component_name(c.direction, 0), c.second);
     }
-    shell::options = saved;
 }
 
 const char prompt_format[] = "Enter the filespec for the %s data file or <CR> to discard\n";

@@ -50,13 +50,10 @@ protected:
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir = pattern;
         old_cwd = fs::current_path();
-        datafile::file_dialog = {};
-        console::input_mode = 0;
     }
     void TearDown() override {
         shown.reset();
         fs::current_path(old_cwd);
-        datafile::file_dialog = {};
         fs::remove_all(dir);
     }
     void touch(const std::string& path) { std::ofstream(path) << "1 0 0\n0\n"; }

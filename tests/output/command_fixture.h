@@ -1,6 +1,6 @@
 // A working directory for the output commands: data files to choose, the
-// file dialogue and the options reset, the printer pointed into the
-// directory, everything put back afterwards.
+// standard settings to start from, the printer pointed into the directory
+// and put back afterwards.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,12 +10,9 @@
 #include <fstream>
 #include <string>
 
-#include "console/keyboard.h"
-#include "console/menu.h"
-#include "datafile/file_dialog.h"
 #include "platform/printer.h"
-#include "shell/options.h"
 #include "support/console_script.h"
+#include "support/program_state.h"
 
 namespace outputtest {
 
@@ -27,20 +24,13 @@ protected:
         char name[] = "/tmp/korvane-output-XXXXXX";
         ASSERT_NE(::mkdtemp(name), nullptr);
         dir_ = name;
-        saved_options_ = shell::options;
-        shell::options = shell::Options{0.0, 1, 2, 10.0, 6, 0};
-        datafile::file_dialog = datafile::FileDialogState{};
-        console::input_mode = 0;
+        testsupport::use_standard_settings();
         platform::printer_close();
         ::setenv("KORVANE_PRINTER", printer_path().c_str(), 1);
     }
     void TearDown() override {
         platform::printer_close();
         ::unsetenv("KORVANE_PRINTER");
-        shell::options = saved_options_;
-        shell::wait_key = console::wait_key_keyboard;
-        shell::read_line = console::read_line_keyboard;
-        datafile::file_dialog = datafile::FileDialogState{};
         std::filesystem::remove_all(dir_);
     }
 
@@ -59,7 +49,6 @@ protected:
     }
 
     std::filesystem::path dir_;
-    shell::Options saved_options_;
 };
 
 }  // namespace outputtest

@@ -248,8 +248,6 @@ protected:
     }
     void TearDown() override {
         platform::inject_write_failure(platform::WriteStep::none, 0);
-        shell::read_line = console::read_line_keyboard;
-        shell::wait_key = console::wait_key_keyboard;
         fs::remove_all(dir_);
     }
     std::string path_of(const std::string& name) const { return (dir_ / name).string(); }

@@ -40,10 +40,7 @@ protected:
     void SetUp() override {
         setenv("KORVANE_GRAPHICS", "braille", 1);
         unsetenv("KORVANE_SNAPSHOT");
-        saved_ = shell::graphics;
-        console::set_input_mode(0);
     }
-    void TearDown() override { shell::graphics = saved_; }
 
     // Draws a chart with one key waiting and returns the canvas it showed.
     Canvas line_chart(const Adapter& adapter, const std::vector<double>& values, double minimum, double maximum) {
@@ -60,9 +57,6 @@ protected:
         EXPECT_EQ(platform::video_mode(), -1);
         return platform::last_shown_canvas();
     }
-
-private:
-    shell::GraphicsSettings saved_;
 };
 
 std::set<int> lit_rows(const Canvas& canvas, int x) {

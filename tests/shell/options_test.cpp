@@ -245,7 +245,6 @@ TEST(LoadOptions, FirstRegularFileAmongThePlacesWins) {
             EXPECT_EQ(r.output, "Unable to open initialization file " + (prefix / "bin" / "prog.CNF").string() + ".\n");
         }
     }
-    shell::options = {};
 }
 
 // Peak resident memory of this process since the last reset, in kB.
@@ -289,7 +288,6 @@ TEST(LoadOptions, ReadsAHugeFileInBoundedMemory) {
     EXPECT_EQ(shell::options.freq_layout, 2);
     EXPECT_EQ(shell::options.coord_system, 0);
     EXPECT_EQ(shell::options.precision, 0);
-    shell::options = {};
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // What the command tests share: a scratch directory for data files, the
-// user's options and the file dialogue's memory put back after each test,
-// and the keys that drive the file dialogue and the save prompts.
+// standard settings to start from, and the keys that drive the file
+// dialogue and the save prompts.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,8 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "datafile/file_dialog.h"
-#include "shell/options.h"
+#include "support/program_state.h"
 #include "support/text_count.h"
 
 namespace transform_test {
@@ -47,18 +46,11 @@ using testsupport::count_of;
 class CommandTest : public testing::Test {
 protected:
     void SetUp() override {
-        saved_options_ = shell::options;
-        saved_dialog_ = datafile::file_dialog;
-        shell::options = shell::Options{0.0, 1, 2, 10.0, 6, 0};
-        datafile::file_dialog = datafile::FileDialogState{};
+        testsupport::use_standard_settings();
         char pattern[] = "/tmp/korvane-transform-XXXXXX";
         dir_ = mkdtemp(pattern);
     }
-    void TearDown() override {
-        shell::options = saved_options_;
-        datafile::file_dialog = saved_dialog_;
-        std::filesystem::remove_all(dir_);
-    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
 
     std::filesystem::path path(const std::string& name) const { return dir_ / name; }
     bool exists(const std::string& name) const { return std::filesystem::exists(path(name)); }
@@ -85,10 +77,6 @@ protected:
     std::string quit() const { return dir_.string() + "\nno-such-file\n\r"; }
 
     std::filesystem::path dir_;
-
-private:
-    shell::Options saved_options_;
-    datafile::FileDialogState saved_dialog_;
 };
 
 }  // namespace transform_test

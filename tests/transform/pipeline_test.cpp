@@ -20,19 +20,14 @@ namespace {
 using transform_test::direct_dft;
 using transform_test::LongComplex;
 
-// Each test sets the options it needs and gets the user's back afterwards.
+// Each test sets the options it needs.
 class Pipeline : public testing::Test {
 protected:
-    void SetUp() override { saved_ = shell::options; }
-    void TearDown() override { shell::options = saved_; }
     void set_options(int freq_layout, int coord_system, double min_phase_amplitude = 0.0) {
         shell::options.freq_layout = static_cast<std::int16_t>(freq_layout);
         shell::options.coord_system = static_cast<std::int16_t>(coord_system);
         shell::options.min_phase_amplitude = min_phase_amplitude;
     }
-
-private:
-    shell::Options saved_;
 };
 
 using Points = std::vector<LongComplex>;
