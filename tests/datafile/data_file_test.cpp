@@ -13,6 +13,7 @@
 #include "platform/safe_file.h"
 #include "shell/options.h"
 #include "support/console_script.h"
+#include "support/temp_directory.h"
 
 namespace {
 
@@ -36,16 +37,8 @@ std::size_t occurrences(const std::string& text, const std::string& part) {
 
 class DataFile : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/korvane-data-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-        shell::options.coord_system = 1;
-    }
-    void TearDown() override {
-        platform::inject_write_failure(platform::WriteStep::none, 0);
-        fs::remove_all(dir);
-    }
+    void SetUp() override { shell::options.coord_system = 1; }
+    void TearDown() override { platform::inject_write_failure(platform::WriteStep::none, 0); }
     std::string file(const std::string& name, const std::string& text) {
         std::string path = dir + "/" + name;
         std::ofstream(path, std::ios::binary) << text;
@@ -58,7 +51,8 @@ protected:
         }
         return found;
     }
-    std::string dir;
+    testsupport::TempDir temp{"korvane-data"};
+    const std::string dir = temp.path.string();
 };
 
 std::string numbered_values(int from, int to) {

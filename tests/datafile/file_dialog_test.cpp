@@ -13,6 +13,7 @@
 #include "platform/utf8.h"
 #include "platform/video.h"
 #include "support/console_script.h"
+#include "support/temp_directory.h"
 
 namespace {
 
@@ -45,16 +46,10 @@ bool contains(const std::string& text, const std::string& part) {
 
 class FileDialog : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/korvane-dialog-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-        old_cwd = fs::current_path();
-    }
+    void SetUp() override { old_cwd = fs::current_path(); }
     void TearDown() override {
         shown.reset();
         fs::current_path(old_cwd);
-        fs::remove_all(dir);
     }
     void touch(const std::string& path) { std::ofstream(path) << "1 0 0\n0\n"; }
     void make_files(const std::string& where, int count) {
@@ -82,7 +77,8 @@ protected:
         return shown->output();
     }
     std::unique_ptr<testsupport::ConsoleScript> shown;
-    std::string dir;
+    testsupport::TempDir temp{"korvane-dialog"};
+    const std::string dir = temp.path.string();
     fs::path old_cwd;
 };
 
@@ -319,9 +315,8 @@ TEST(GridName, CellsNotBytes) {
 }
 
 TEST(ScanDirectory, CountsOneMoreThanTheLimitWhenThereAreMore) {
-    char pattern[] = "/tmp/korvane-scan-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    std::string dir = pattern;
+    const testsupport::TempDir temp("korvane-scan");
+    const std::string dir = temp.path.string();
     for (int i = 0; i < 6; ++i) std::ofstream(dir + "/f" + std::to_string(i) + ".dat") << "1\n";
     std::vector<std::string> names;
     EXPECT_EQ(datafile::scan_directory(dir + "/*.dat", names, 6), 6);
@@ -330,7 +325,6 @@ TEST(ScanDirectory, CountsOneMoreThanTheLimitWhenThereAreMore) {
     EXPECT_EQ(names.size(), 5u);
     EXPECT_EQ(datafile::scan_directory(dir + "/f1.*", names, 5), 1);
     EXPECT_EQ(names, std::vector<std::string>{"f1.dat"});
-    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "platform/printer.h"
 #include "support/console_script.h"
 #include "support/program_state.h"
+#include "support/temp_directory.h"
 
 namespace outputtest {
 
@@ -21,9 +22,6 @@ inline std::string read_file(const std::filesystem::path& path) { return testsup
 class CommandTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char name[] = "/tmp/korvane-output-XXXXXX";
-        ASSERT_NE(::mkdtemp(name), nullptr);
-        dir_ = name;
         testsupport::use_standard_settings();
         platform::printer_close();
         ::setenv("KORVANE_PRINTER", printer_path().c_str(), 1);
@@ -31,7 +29,6 @@ protected:
     void TearDown() override {
         platform::printer_close();
         ::unsetenv("KORVANE_PRINTER");
-        std::filesystem::remove_all(dir_);
     }
 
     std::string path_of(const std::string& name) const { return (dir_ / name).string(); }
@@ -48,7 +45,8 @@ protected:
         return dir_.string() + "\n" + name + "\n\r";
     }
 
-    std::filesystem::path dir_;
+    const testsupport::TempDir temp_{"korvane-output"};
+    const std::filesystem::path dir_ = temp_.path;
 };
 
 }  // namespace outputtest

@@ -18,6 +18,7 @@
 #include "support/console_script.h"
 #include "support/fake_mouse.h"
 #include "support/png_reader.h"
+#include "support/temp_directory.h"
 
 namespace {
 
@@ -226,8 +227,8 @@ TEST_F(ScreenCharts, WithTheMouseInUseAClickEndsTheWait) {
 }
 
 TEST_F(ScreenCharts, SnapshotOfEveryChart) {
-    char name[] = "/tmp/korvane-charts-XXXXXX";
-    const std::string dir = mkdtemp(name);
+    const testsupport::TempDir temp("korvane-charts");
+    const std::string dir = temp.path.string();
     setenv("KORVANE_SNAPSHOT", dir.c_str(), 1);
     const Canvas first = line_chart(vga, {1.0, 3.0, 2.0}, 0.0, 4.0);
     const Canvas second = bar_chart(ega, {1.0, 3.0, 2.0}, 0.0, 4.0);
@@ -236,9 +237,6 @@ TEST_F(ScreenCharts, SnapshotOfEveryChart) {
     EXPECT_EQ(testsupport::read_png(dir + "/chart-0001.png").pixels, first.pixels);
     EXPECT_EQ(testsupport::read_png(dir + "/chart-0002.png").pixels, second.pixels);
     EXPECT_EQ(second.height, 200);
-    std::remove((dir + "/chart-0001.png").c_str());
-    std::remove((dir + "/chart-0002.png").c_str());
-    rmdir(dir.c_str());
 }
 
 }  // namespace

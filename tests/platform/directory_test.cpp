@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_directory.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -113,12 +115,6 @@ TEST(ExpandHome, LeadingTildeMeansHome) {
 
 class Listing : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/korvane-dir-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir); }
     void touch(const std::string& name) { std::ofstream(dir + "/" + name) << "1 0 0\n0\n"; }
 
     // The order readdir gives, which the listing must keep.
@@ -129,7 +125,8 @@ protected:
         closedir(d);
         return names;
     }
-    std::string dir;
+    testsupport::TempDir temp{"korvane-dir"};
+    const std::string dir = temp.path.string();
 };
 
 TEST_F(Listing, OnlyRegularVisibleFilesInDirectoryOrder) {

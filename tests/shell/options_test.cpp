@@ -6,12 +6,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "shell/options.h"
 #include "support/console_script.h"
+#include "support/temp_directory.h"
 
 namespace {
 
@@ -131,16 +131,6 @@ struct ScopedEnv {
     bool had = false;
 };
 
-struct TempTree {
-    TempTree() {
-        char pattern[] = "/tmp/korvane-options-XXXXXX";
-        if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp");
-        path = pattern;
-    }
-    ~TempTree() { fs::remove_all(path); }
-    fs::path path;
-};
-
 TEST(InitFilePlaces, InOrderBesideTheProgramHereUserAndSystem) {
     struct Case {
         const char* program;
@@ -210,7 +200,7 @@ TEST(LoadOptions, FirstRegularFileAmongThePlacesWins) {
     const fs::path old_cwd = fs::current_path();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TempTree tree;
+        const testsupport::TempDir tree("korvane-options");
         // The program lies in a directory with a '.'; tools.CNF, which the
         // cut at the first '.' of the whole path would name, is never read.
         const fs::path prefix = tree.path / "tools.v2";
@@ -258,7 +248,7 @@ long peak_memory_kb() {
 // Values after 64 MB of blanks are read, and the read keeps no more of the
 // file than a value needs; a value longer than any number ends the read.
 TEST(LoadOptions, ReadsAHugeFileInBoundedMemory) {
-    TempTree tree;
+    const testsupport::TempDir tree("korvane-options");
     const fs::path program = tree.path / "prog";
     {
         std::ofstream cnf(program.string() + ".CNF", std::ios::binary);

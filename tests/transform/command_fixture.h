@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "support/program_state.h"
+#include "support/temp_directory.h"
 #include "support/text_count.h"
 
 namespace transform_test {
@@ -45,12 +45,7 @@ using testsupport::count_of;
 
 class CommandTest : public testing::Test {
 protected:
-    void SetUp() override {
-        testsupport::use_standard_settings();
-        char pattern[] = "/tmp/korvane-transform-XXXXXX";
-        dir_ = mkdtemp(pattern);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
+    void SetUp() override { testsupport::use_standard_settings(); }
 
     std::filesystem::path path(const std::string& name) const { return dir_ / name; }
     bool exists(const std::string& name) const { return std::filesystem::exists(path(name)); }
@@ -76,7 +71,8 @@ protected:
     // A pattern that matches nothing leaves "Quit" alone in the grid.
     std::string quit() const { return dir_.string() + "\nno-such-file\n\r"; }
 
-    std::filesystem::path dir_;
+    const testsupport::TempDir temp_{"korvane-transform"};
+    const std::filesystem::path dir_ = temp_.path;
 };
 
 }  // namespace transform_test
