@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <fnmatch.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -95,10 +96,22 @@ TEST(Wildcard, AgreesWithFnmatchOnAsciiNames) {
     }
 }
 
+// The two matches take microseconds; trying every way to place the stars
+// would not end in a lifetime. They run in a child that the system stops
+// after a second of processor time (processor time, so that a busy machine
+// cannot make the test fail); the exit status tells a wrong answer (1, 2)
+// from being stopped (a signal).
+[[noreturn]] void match_long_star_patterns_within_a_second() {
+    const itimerval one_second{{0, 0}, {1, 0}};
+    ::setitimer(ITIMER_VIRTUAL, &one_second, nullptr);
+    const std::string name(5000, 'a');
+    if (platform::wildcard_match("*a*a*a*a*a*a*a*b", name)) std::_Exit(1);
+    if (!platform::wildcard_match("*a*a*a*a*a*a*a*", name)) std::_Exit(2);
+    std::_Exit(0);
+}
+
 TEST(Wildcard, LongStarPatternsStayFast) {
-    std::string name(5000, 'a');
-    EXPECT_FALSE(platform::wildcard_match("*a*a*a*a*a*a*a*b", name));
-    EXPECT_TRUE(platform::wildcard_match("*a*a*a*a*a*a*a*", name));
+    EXPECT_EXIT(match_long_star_patterns_within_a_second(), testing::ExitedWithCode(0), "");
 }
 
 TEST(ExpandHome, LeadingTildeMeansHome) {
