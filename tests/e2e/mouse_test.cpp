@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/korvane.h"
 #include "support/pty_session.h"
 #include "support/temp_dir.h"
 
@@ -34,13 +35,6 @@ void click(PtySession& s, int button) {
 }
 
 void right_click(PtySession& s) { click(s, 2); }
-
-SessionOptions in_dir(const TempDir& dir, EnvAdditions env = {}) {
-    SessionOptions options;
-    options.working_directory = dir.path.string();
-    options.env = std::move(env);
-    return options;
-}
 
 testing::AssertionResult highlight_is(PtySession& s, int item) {
     return wait_until(
