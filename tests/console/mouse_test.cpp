@@ -13,6 +13,7 @@
 #include "shell/options.h"
 #include "support/console_script.h"
 #include "support/fake_mouse.h"
+#include "support/scoped_env.h"
 
 namespace {
 
@@ -254,18 +255,14 @@ TEST_F(MouseInput, StartupCheckWithoutAMouseWaitsForAKey) {
 }
 
 TEST(MouseDriverReset, NoMouseWhenInputIsNotATerminal) {
-    const char* term = std::getenv("TERM");
-    const std::string saved_term = term ? term : "";
+    const testsupport::ScopedEnv term("TERM", "xterm");
     for (const char* forced : {"on", ""}) {
-        ::setenv("KORVANE_MOUSE", forced, 1);
-        ::setenv("TERM", "xterm", 1);
+        const testsupport::ScopedEnv mouse("KORVANE_MOUSE", forced);
         testsupport::ConsoleScript script("k");
         EXPECT_FALSE(console::startup_mouse_check());
         EXPECT_EQ(script.output(),
                   "no mouse found\nMouse not found.  Disabling mouse option.\nPress any key to continue...\n");
     }
-    ::unsetenv("KORVANE_MOUSE");
-    if (term) ::setenv("TERM", saved_term.c_str(), 1);
 }
 
 }  // namespace

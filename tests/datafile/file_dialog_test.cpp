@@ -13,6 +13,7 @@
 #include "platform/utf8.h"
 #include "platform/video.h"
 #include "support/console_script.h"
+#include "support/scoped_env.h"
 #include "support/temp_directory.h"
 
 namespace {
@@ -119,12 +120,9 @@ TEST_F(FileDialog, TypedDirectoryIsRememberedAndJoinedWithOneSlash) {
 
 TEST_F(FileDialog, TildeMeansHome) {
     touch(dir + "/A.DAT");
-    const char* saved = std::getenv("HOME");
-    std::string old_home = saved ? saved : "";
-    setenv("HOME", dir.c_str(), 1);
+    const testsupport::ScopedEnv home("HOME", dir.c_str());
     std::string output;
     datafile::FileChoice choice = run("~/\n\n\r", &output);
-    if (saved) setenv("HOME", old_home.c_str(), 1); else unsetenv("HOME");
     EXPECT_EQ(choice.path, dir + "/A.DAT");
     EXPECT_EQ(datafile::file_dialog.search_path, "~/");
 }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "support/scoped_env.h"
 #include "support/temp_directory.h"
 
 namespace {
@@ -115,15 +116,12 @@ TEST(Wildcard, LongStarPatternsStayFast) {
 }
 
 TEST(ExpandHome, LeadingTildeMeansHome) {
-    const char* saved = std::getenv("HOME");
-    std::string old = saved ? saved : "";
-    setenv("HOME", "/home/tester", 1);
+    const testsupport::ScopedEnv home("HOME", "/home/tester");
     EXPECT_EQ(platform::expand_home("~/data"), "/home/tester/data");
     EXPECT_EQ(platform::expand_home("~"), "/home/tester");
     EXPECT_EQ(platform::expand_home("~other/data"), "~other/data");
     EXPECT_EQ(platform::expand_home("data/~"), "data/~");
     EXPECT_EQ(platform::expand_home(""), "");
-    if (saved) setenv("HOME", old.c_str(), 1); else unsetenv("HOME");
 }
 
 class Listing : public ::testing::Test {

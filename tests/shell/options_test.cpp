@@ -11,6 +11,7 @@
 
 #include "shell/options.h"
 #include "support/console_script.h"
+#include "support/scoped_env.h"
 #include "support/temp_directory.h"
 
 namespace {
@@ -114,22 +115,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Sets or unsets an environment variable for one scope.
-struct ScopedEnv {
-    ScopedEnv(const char* name, const char* value) : name(name) {
-        if (const char* old = std::getenv(name)) saved = old;
-        had = std::getenv(name) != nullptr;
-        if (value) ::setenv(name, value, 1);
-        else ::unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (had) ::setenv(name, saved.c_str(), 1);
-        else ::unsetenv(name);
-    }
-    const char* name;
-    std::string saved;
-    bool had = false;
-};
+using testsupport::ScopedEnv;
 
 TEST(InitFilePlaces, InOrderBesideTheProgramHereUserAndSystem) {
     struct Case {
