@@ -13,6 +13,7 @@
 #include "platform/safe_file.h"
 #include "shell/options.h"
 #include "support/console_script.h"
+#include "support/text_count.h"
 #include "support/temp_directory.h"
 
 namespace {
@@ -27,13 +28,7 @@ bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
-std::size_t occurrences(const std::string& text, const std::string& part) {
-    std::size_t found = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-        ++found;
-    }
-    return found;
-}
+using testsupport::count_of;
 
 class DataFile : public ::testing::Test {
 protected:
@@ -351,7 +346,7 @@ TEST_F(DataFile, PowerHasOnePrompt) {
     testsupport::ConsoleScript script(dir + "/power.dat\n" + dir + "/never.dat\n");
     datafile::save_components(power, zero, 2, -1);
     std::string output = script.output();
-    EXPECT_EQ(occurrences(output, "Enter the filespec"), 1u);
+    EXPECT_EQ(count_of(output, "Enter the filespec"), 1u);
     EXPECT_TRUE(contains(output, prompt("Power")));
     EXPECT_EQ(names(), std::set<std::string>{"power.dat"});
 }
@@ -362,7 +357,7 @@ TEST_F(DataFile, NameThatCannotBeCreatedIsAskedAgain) {
         testsupport::ConsoleScript script(dir + "/missing/a.dat\n" + dir + "/a.dat\n\n");
         datafile::save_components(first, second, 2, -1);
         std::string output = script.output();
-        EXPECT_EQ(occurrences(output, prompt("Real")), 2u);
+        EXPECT_EQ(count_of(output, prompt("Real")), 2u);
         EXPECT_TRUE(contains(output, "Error opening data file " + dir + "/missing/a.dat\n."));
         EXPECT_EQ(contents_of(dir + "/a.dat"), "2 1 2\n1\n2\n");
     }
@@ -370,7 +365,7 @@ TEST_F(DataFile, NameThatCannotBeCreatedIsAskedAgain) {
         // An empty line after the failure discards that component.
         testsupport::ConsoleScript script(dir + "/missing/b.dat\n\n" + dir + "/b.dat\n");
         datafile::save_components(first, second, 2, -1);
-        EXPECT_EQ(occurrences(script.output(), prompt("Real")), 2u);
+        EXPECT_EQ(count_of(script.output(), prompt("Real")), 2u);
         EXPECT_EQ(names(), (std::set<std::string>{"a.dat", "b.dat"}));
         EXPECT_EQ(contents_of(dir + "/b.dat"), "2 3 4\n3\n4\n");
     }
@@ -387,9 +382,9 @@ TEST_F(DataFile, FailedWriteAsksForTheNameAgain) {
         datafile::save_components(first, second, 2, -1);
         platform::inject_write_failure(platform::WriteStep::none, 0);
         std::string output = script.output();
-        EXPECT_EQ(occurrences(output, prompt("Real")), 3u);
-        EXPECT_EQ(occurrences(output, ": No space left on device\nPress any key to continue\n"), 2u);
-        EXPECT_EQ(occurrences(output, prompt("Imaginary")), 1u);
+        EXPECT_EQ(count_of(output, prompt("Real")), 3u);
+        EXPECT_EQ(count_of(output, ": No space left on device\nPress any key to continue\n"), 2u);
+        EXPECT_EQ(count_of(output, prompt("Imaginary")), 1u);
     }
     EXPECT_EQ(contents_of(old_file), "1 0 0\n0\n");
     EXPECT_EQ(names(), std::set<std::string>{"old.dat"});
