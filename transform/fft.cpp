@@ -155,8 +155,10 @@ void plain_loops(double* re, double* im, std::int16_t count, std::int16_t direct
     stages(re, im, count, t);
 }
 
-void blocked_passes(double* re, double* im, std::int16_t count, std::int16_t direction,
-                    const FftTables& t) {
+// Out of line, so that the plain loops do not share its inlining budget: the
+// passes' steps inlined here are what makes them fast.
+[[gnu::noinline]] void blocked_passes(double* re, double* im, std::int16_t count,
+                                      std::int16_t direction, const FftTables& t) {
     FftWork work;
     work.re = re;
     work.im = im;

@@ -1,7 +1,6 @@
 #include "transform/fft_tables.h"
 
 #include <array>
-#include <bit>
 #include <cmath>
 #include <new>
 
@@ -124,8 +123,6 @@ std::unique_ptr<FftTables> make_tables(const FftAngles& angles, std::int16_t cou
 }
 
 }  // namespace
-
-int log2_of(int count) { return std::countr_zero(static_cast<unsigned>(count)); }
 
 const FftTables* fft_tables(std::int16_t count, std::int16_t direction) {
     const int size = log2_of(count);

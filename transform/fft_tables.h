@@ -2,6 +2,7 @@
 // later one. Only fft.cpp reads them.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -39,7 +40,8 @@ struct FftTables {
 // passes one) and live until the next such call.
 const FftTables* fft_tables(std::int16_t count, std::int16_t direction);
 
-// count is a power of two.
-int log2_of(int count);
+// count is a power of two. Inline, so that where the passes are set up the
+// compiler sees the stage count follow from the count.
+inline int log2_of(int count) { return std::countr_zero(static_cast<unsigned>(count)); }
 
 }  // namespace transform::detail
