@@ -1,15 +1,8 @@
 #include "transform/fft.h"
 
-#include <algorithm>
-#include <array>
-#include <bit>
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
-#include <new>
 #include <utility>
-#include <vector>
 
 #if defined(__x86_64__)
 #include <emmintrin.h>
@@ -17,154 +10,25 @@
 
 #include "platform/terminal.h"
 #include "transform/fft_passes.h"
+#include "transform/fft_tables.h"
 
 namespace transform {
+namespace detail {
 namespace {
 
-// Counts below this go through the plain loops; the passes need four
-// index bits at each end.
-constexpr int smallest_blocked = 16;
-constexpr int largest_log2 = 14;  // 16384, the largest power of two in 16 bits
-
-int failing_table = 0;  // the test seam: which table allocation fails
 FftPath chosen_path = FftPath::automatic;
 
-// What both directions of a count read: C[k] = cos(k w) and sin(k w) for
-// k < N/2 (the butterflies never read further), and the blocked passes'
-// block pairs. Forward and inverse differ only in the sign of the sine,
-// and direction x sin(k w) is exactly -sin(k w) or sin(k w).
-struct Angles {
-    std::vector<double> cosines;
-    std::vector<double> sines;         // sin(k w), before the direction
-    std::vector<std::uint16_t> pairs;  // FftWork::pairs
+// ---- Backends: a block of doubles and its arithmetic ----
+
+// One double, for the plain loops.
+struct Scalar {
+    using Block = double;
+    static Block add(Block a, Block b) { return a + b; }
+    static Block sub(Block a, Block b) { return a - b; }
+    static Block mul(Block a, Block b) { return a * b; }
 };
 
-// One count and direction: below 16 points S[k] = direction x sin(k w) for
-// the plain loops, from 16 up the twiddles of the later passes (on a
-// 32-byte boundary), which hold the same products.
-struct Tables {
-    const Angles* angles = nullptr;
-    std::vector<double> sines;
-    std::vector<double> twiddle_store;
-    const double* twiddles = nullptr;
-};
-
-// Made on a count's first call and kept for every later one: the angles per
-// count, the tables per count and direction (== +1).
-std::array<std::unique_ptr<Angles>, largest_log2 + 1> kept_angles;
-std::array<std::array<std::unique_ptr<Tables>, 2>, largest_log2 + 1> kept_tables;
-
-// One table of `size` doubles (std::bad_alloc when the heap refuses); false
-// when the test seam fails it: `which` is 1 for the cosines, 2 the sines.
-bool allocate_table(std::vector<double>& table, std::size_t size, int which) {
-    if (failing_table == which) return false;
-    table.resize(size);
-    return true;
-}
-
-// count is a power of two.
-int log2_of(int count) { return std::countr_zero(static_cast<unsigned>(count)); }
-
-int reverse_bits(int value, int bits) {
-    int reversed = 0;
-    for (int i = 0; i < bits; ++i) reversed |= ((value >> i) & 1) << (bits - 1 - i);
-    return reversed;
-}
-
-void make_pairs(std::vector<std::uint16_t>& pairs, int count) {
-    const int middle_bits = log2_of(count) - 4;
-    for (int b = 0; b < count / 16; ++b) {
-        const int reversed = reverse_bits(b, middle_bits);
-        if (b > reversed) continue;
-        pairs.push_back(static_cast<std::uint16_t>(b));
-        pairs.push_back(static_cast<std::uint16_t>(reversed));
-    }
-}
-
-// The cosine table first, then the sine table; empty when either cannot be
-// had. Every argument k w is rounded to a double before sin and cos see it.
-std::unique_ptr<Angles> make_angles(std::int16_t count) {
-    const std::size_t half = static_cast<std::size_t>(count / 2);
-    try {
-        auto angles = std::make_unique<Angles>();
-        if (!allocate_table(angles->cosines, half, 1) || !allocate_table(angles->sines, half, 2)) {
-            return nullptr;
-        }
-        const double w = two_pi / count;
-        for (std::size_t k = 0; k < half; ++k) {
-            const double angle = static_cast<double>(k) * w;
-            angles->sines[k] = std::sin(angle);
-            angles->cosines[k] = std::cos(angle);
-        }
-        if (count >= smallest_blocked) make_pairs(angles->pairs, count);
-        return angles;
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-}
-
-// The number of twiddles the later passes read, in FftWork::twiddles order.
-std::size_t pass_twiddle_count(int count) {
-    std::size_t total = 0;
-    int h = 4;
-    if (log2_of(count) % 2 == 1) {
-        total += 8;
-        h = 8;
-    }
-    for (; 4 * h <= count; h *= 4) total += 6 * static_cast<std::size_t>(h);
-    return total;
-}
-
-// The twiddles of the later passes, copied from the tables in the order
-// FftWork::twiddles gives; a stage at half-group size h reads entry l * N / (2h).
-void fill_pass_twiddles(double* out, const Angles& angles, int count, std::int16_t direction) {
-    auto put = [&](int h, int l) {
-        const int step = count / (2 * h);
-        const int m = l * step;
-        for (int i = 0; i < 4; ++i) *out++ = angles.cosines[m + i * step];
-        for (int i = 0; i < 4; ++i) *out++ = angles.sines[m + i * step] * direction;
-    };
-    int h = 4;
-    if (log2_of(count) % 2 == 1) {
-        put(4, 0);
-        h = 8;
-    }
-    for (; 4 * h <= count; h *= 4) {
-        for (int j = 0; j < h; j += 4) {
-            put(h, j);
-            put(2 * h, j);
-            put(2 * h, j + h);
-        }
-    }
-}
-
-// A direction's tables from the count's angles; empty when the heap refuses.
-std::unique_ptr<Tables> make_tables(const Angles& angles, std::int16_t count,
-                                    std::int16_t direction) {
-    try {
-        auto t = std::make_unique<Tables>();
-        t->angles = &angles;
-        if (count < smallest_blocked) {
-            t->sines.resize(angles.sines.size());
-            for (std::size_t k = 0; k < t->sines.size(); ++k) t->sines[k] = angles.sines[k] * direction;
-            return t;
-        }
-        const std::size_t size = pass_twiddle_count(count);
-        t->twiddle_store.resize(size + 4);
-        void* start = t->twiddle_store.data();
-        std::size_t room = t->twiddle_store.size() * sizeof(double);
-        start = std::align(32, size * sizeof(double), start, room);
-        t->twiddles = static_cast<const double*>(start);
-        fill_pass_twiddles(static_cast<double*>(start), angles, count, direction);
-        return t;
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-}
-
-// ---- Backends: a block of four doubles and its arithmetic ----
-
-// Plain C++, for any processor.
+// Four doubles in plain C++, for any processor.
 struct Portable {
     struct Block {
         double v[4];
@@ -197,7 +61,7 @@ struct Portable {
 };
 
 #if defined(__x86_64__)
-// SSE2, which every x86-64 processor has: a block is two registers.
+// SSE2, which every x86-64 processor has: a block of four is two registers.
 struct Sse2 {
     struct Block {
         __m128d lo, hi;
@@ -239,25 +103,9 @@ FftPath path_to_run() {
 #endif
 }
 
-void run_passes(const FftWork& work) {
-    switch (path_to_run()) {
-#if defined(__x86_64__)
-        case FftPath::avx2:
-            fft_passes_avx2(work);
-            return;
-        case FftPath::sse2:
-            fft_passes<Sse2>(work);
-            return;
-#endif
-        default:
-            fft_passes<Portable>(work);
-            return;
-    }
-}
-
 // ---- The plain loops, for counts below 16 ----
 
-void scale_input(std::span<double> re, std::span<double> im, std::int16_t count) {
+void scale_input(double* re, double* im, std::int16_t count) {
     for (std::int16_t i = 0; i < count; ++i) {
         re[i] = re[i] / count;
         im[i] = im[i] / count;
@@ -265,7 +113,7 @@ void scale_input(std::span<double> re, std::span<double> im, std::int16_t count)
 }
 
 // Bit-reversal permutation by a reversed counter j that follows i.
-void bit_reverse(std::span<double> re, std::span<double> im, std::int16_t count) {
+void bit_reverse(double* re, double* im, std::int16_t count) {
     std::int16_t j = 0;
     for (std::int16_t i = 0; i < count - 1; ++i) {
         if (i < j) {
@@ -281,46 +129,39 @@ void bit_reverse(std::span<double> re, std::span<double> im, std::int16_t count)
     }
 }
 
-void butterflies(std::span<double> re, std::span<double> im, std::int16_t count, const Tables& t) {
+void stages(double* re, double* im, std::int16_t count, const FftTables& t) {
     for (int half = 1; half < count; half *= 2) {
         const int stride = count / (2 * half);
         for (int l = 0; l < half; ++l) {
             const int m = l * stride;
             for (int o = l; o < count; o += 2 * half) {
                 const int u = o + half;
-                double tr;
-                double ti;
                 if (l == 0) {
-                    // Twiddle factor 1: no multiplication.
-                    tr = re[u];
-                    ti = im[u];
+                    plain_butterfly<Scalar>(re[o], re[u]);
+                    plain_butterfly<Scalar>(im[o], im[u]);
                 } else {
-                    const double c = t.angles->cosines[m];
-                    const double s = t.sines[m];
-                    tr = re[u] * c - im[u] * s;
-                    ti = re[u] * s + im[u] * c;
+                    butterfly<Scalar, false>(re[o], im[o], re[u], im[u], t.angles->cosines[m],
+                                             t.sines[m]);
                 }
-                re[u] = re[o] - tr;
-                im[u] = im[o] - ti;
-                re[o] = re[o] + tr;
-                im[o] = im[o] + ti;
             }
         }
     }
 }
 
-void small_fft(std::span<double> re, std::span<double> im, std::int16_t count,
-               std::int16_t direction, const Tables& t) {
+void plain_loops(double* re, double* im, std::int16_t count, std::int16_t direction,
+                 const FftTables& t) {
     if (direction == 1) scale_input(re, im, count);
     bit_reverse(re, im, count);
-    butterflies(re, im, count, t);
+    stages(re, im, count, t);
 }
 
-void blocked_fft(std::span<double> re, std::span<double> im, std::int16_t count,
-                 std::int16_t direction, const Tables& t) {
+// Out of line, so that the plain loops do not share its inlining budget: the
+// passes' steps inlined here are what makes them fast.
+[[gnu::noinline]] void blocked_passes(double* re, double* im, std::int16_t count,
+                                      std::int16_t direction, const FftTables& t) {
     FftWork work;
-    work.re = re.data();
-    work.im = im.data();
+    work.re = re;
+    work.im = im;
     work.count = count;
     work.stages = log2_of(count);
     work.scale = direction == 1;
@@ -329,61 +170,63 @@ void blocked_fft(std::span<double> re, std::span<double> im, std::int16_t count,
     work.pairs = t.angles->pairs.data();
     work.pair_count = static_cast<int>(t.angles->pairs.size() / 2);
     work.twiddles = t.twiddles;
-    run_passes(work);
+    switch (path_to_run()) {
+#if defined(__x86_64__)
+        case FftPath::avx2:
+            blocked_passes_avx2(work);
+            return;
+        case FftPath::sse2:
+            blocked_passes<Sse2>(work);
+            return;
+#endif
+        default:
+            blocked_passes<Portable>(work);
+            return;
+    }
 }
 
-bool is_power_of_two(int count) { return count > 0 && (count & (count - 1)) == 0; }
+void run_passes(double* re, double* im, std::int16_t count, std::int16_t direction,
+                const FftTables& t) {
+    if (count < smallest_blocked) {
+        plain_loops(re, im, count, direction, t);
+    } else {
+        blocked_passes(re, im, count, direction, t);
+    }
+}
+
+bool can_transform(std::span<double> re, std::span<double> im, std::int16_t count) {
+    const bool power_of_two = count > 0 && (count & (count - 1)) == 0;
+    return power_of_two && re.size() >= static_cast<std::size_t>(count) &&
+           im.size() >= static_cast<std::size_t>(count);
+}
 
 }  // namespace
-
-void fft_fail_table_allocation(int table) { failing_table = table; }
+}  // namespace detail
 
 bool fft_use_path(FftPath path) {
 #if defined(__x86_64__)
-    if (path == FftPath::avx2 && !has_avx2()) return false;
+    if (path == FftPath::avx2 && !detail::has_avx2()) return false;
 #else
     if (path == FftPath::sse2 || path == FftPath::avx2) return false;
 #endif
-    chosen_path = path;
+    detail::chosen_path = path;
     return true;
 }
 
-void fft_forget_tables() {
-    for (auto& slot : kept_tables) slot = {};
-    for (auto& slot : kept_angles) slot = nullptr;
-}
-
 void fft(std::span<double> re, std::span<double> im, std::int16_t count, std::int16_t direction) {
-    if (!is_power_of_two(count) || re.size() < static_cast<std::size_t>(count) ||
-        im.size() < static_cast<std::size_t>(count)) {
-        return;
-    }
-    // Only the two designed directions are kept; a seam-made failure must
-    // not be hidden behind tables kept from before.
-    const bool keep = (direction == -1 || direction == 1) && failing_table == 0;
-    std::unique_ptr<Angles> made_angles;
-    std::unique_ptr<Tables> made_tables;
-    const Tables* tables = nullptr;
-    if (keep) {
-        const int size = log2_of(count);
-        if (!kept_angles[size]) kept_angles[size] = make_angles(count);
-        std::unique_ptr<Tables>& slot = kept_tables[size][direction == 1 ? 1 : 0];
-        if (!slot && kept_angles[size]) slot = make_tables(*kept_angles[size], count, direction);
-        tables = slot.get();
-    } else {
-        made_angles = make_angles(count);
-        if (made_angles) made_tables = make_tables(*made_angles, count, direction);
-        tables = made_tables.get();
-    }
+    if (!detail::can_transform(re, im, count)) return;
+    const detail::FftTables* tables = detail::fft_tables(count, direction);
     if (tables == nullptr) {
         platform::print("malloc() error in fft function\n");
         return;
     }
-    if (count < smallest_blocked) {
-        small_fft(re, im, count, direction, *tables);
-    } else {
-        blocked_fft(re, im, count, direction, *tables);
-    }
+    detail::run_passes(re.data(), im.data(), count, direction, *tables);
+}
+
+void fft_forget_tables() { detail::forget_tables(); }
+
+FftTableAllocation fft_set_table_allocation(FftTableAllocation allocation) {
+    return detail::set_table_allocation(allocation);
 }
 
 }  // namespace transform

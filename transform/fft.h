@@ -15,20 +15,24 @@
 // Not for use from two threads at once (the kept tables are shared).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
+
+#include "transform/two_pi.h"
 
 namespace transform {
 
-// The engine's value of 2 pi, used as the literal everywhere in transform/.
-constexpr double two_pi = 6.28318530717958;
-
 void fft(std::span<double> re, std::span<double> im, std::int16_t count, std::int16_t direction);
 
-// Test seam: makes the next fft calls fail to allocate a table, whether or
-// not the tables for that count are already kept from an earlier call.
-// 0 allocates normally, 1 fails the cosine table, 2 fails the sine table.
-void fft_fail_table_allocation(int table);
+// Test seam: the tables are made from a cosine table (table 1) and a sine
+// table (table 2) of `size` zero-filled doubles each, both taken from this
+// function, which returns nullptr where the heap refuses. Setting one
+// drops the kept tables, so that the next call of every count asks it;
+// nullptr puts the heap back. Returns the one it replaces.
+using FftTableAllocation = std::unique_ptr<double[]> (*)(std::size_t size, int table);
+FftTableAllocation fft_set_table_allocation(FftTableAllocation allocation);
 
 // Test and benchmark seam: drops the kept tables, so that the next call of
 // each count makes them afresh, as a program's first call does.

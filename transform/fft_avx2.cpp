@@ -15,7 +15,7 @@
 
 #include "transform/fft_passes.h"
 
-namespace transform {
+namespace transform::detail {
 namespace {
 
 struct Avx2 {
@@ -41,9 +41,9 @@ struct Avx2 {
 
 }  // namespace
 
-void fft_passes_avx2(const FftWork& work) { fft_passes<Avx2>(work); }
+void blocked_passes_avx2(const FftWork& work) { blocked_passes<Avx2>(work); }
 
-}  // namespace transform
+}  // namespace transform::detail
 
 #if defined(__clang__)
 #pragma clang attribute pop

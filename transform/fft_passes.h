@@ -1,9 +1,11 @@
-// The FFT's butterfly passes for counts of 16 and more, written once over a
-// backend V that supplies a block of four doubles and its arithmetic.
-// fft.cpp compiles them for the portable and the SSE2 backend,
-// fft_avx2.cpp for AVX2. Only templates on V may live here: each file
-// compiles them for its own instruction set, and a plain inline function
-// would be merged by the linker into one copy for both.
+// The FFT's butterfly and its passes for counts of 16 and more, written
+// once over a backend V that supplies a block of doubles and its
+// arithmetic. fft.cpp compiles them for the portable and the SSE2 backend
+// (blocks of four) and the butterfly alone for its plain loops below 16
+// points (a block of one), fft_avx2.cpp for AVX2. Only templates on V may
+// live here: each file compiles them for its own instruction set, and a
+// plain inline function would be merged by the linker into one copy for
+// both.
 //
 // Every butterfly is the radix-2 butterfly of the straightforward kernel,
 // operation for operation, so the bits are the same; the passes only
@@ -21,7 +23,7 @@
 
 #include <cstdint>
 
-namespace transform {
+namespace transform::detail {
 
 // One call's worth of work, for a power of two count of at least 16.
 struct FftWork {
@@ -46,14 +48,14 @@ struct FftWork {
 };
 
 // The same passes compiled for AVX2, in fft_avx2.cpp (x86-64 only).
-void fft_passes_avx2(const FftWork& work);
+void blocked_passes_avx2(const FftWork& work);
 
 // The twiddle factor of l = 0 is 1, and the straightforward kernel skips
 // the multiplication there: tr = re[t], ti = im[t]. With first set, lane 0
 // of the block is that element and takes the value itself.
 template <class V, bool first>
-inline void fft_butterfly(typename V::Block& o_re, typename V::Block& o_im, typename V::Block& t_re,
-                          typename V::Block& t_im, typename V::Block c, typename V::Block s) {
+inline void butterfly(typename V::Block& o_re, typename V::Block& o_im, typename V::Block& t_re,
+                      typename V::Block& t_im, typename V::Block c, typename V::Block s) {
     using B = typename V::Block;
     B tr = V::sub(V::mul(t_re, c), V::mul(t_im, s));
     B ti = V::add(V::mul(t_re, s), V::mul(t_im, c));
@@ -69,7 +71,7 @@ inline void fft_butterfly(typename V::Block& o_re, typename V::Block& o_im, type
 
 // The butterfly with twiddle factor 1 in every lane.
 template <class V>
-inline void fft_plain_butterfly(typename V::Block& o, typename V::Block& t) {
+inline void plain_butterfly(typename V::Block& o, typename V::Block& t) {
     const typename V::Block tr = t;
     t = V::sub(o, tr);
     o = V::add(o, tr);
@@ -84,7 +86,7 @@ inline void fft_plain_butterfly(typename V::Block& o, typename V::Block& t) {
 // rows, all four groups at once, and a 4 x 4 transposition turns lanes
 // back into groups. rows_re/rows_im return the groups a' = 0..3 in turn.
 template <class V, bool scale>
-inline void fft_first_block(const FftWork w, int b, typename V::Block (&rows_re)[4],
+inline void first_pass_block(const FftWork w, int b, typename V::Block (&rows_re)[4],
                             typename V::Block (&rows_im)[4]) {
     using B = typename V::Block;
     const int quarter = w.count / 4;
@@ -109,15 +111,15 @@ inline void fft_first_block(const FftWork w, int b, typename V::Block (&rows_re)
     }
     // Places 0, 1, 2, 3 (rev c' = 0, 2, 1, 3) hold rows 0, 2, 1, 3.
     // Stage 1: places (0, 1) and (2, 3), factor 1.
-    fft_plain_butterfly<V>(r0, r2);
-    fft_plain_butterfly<V>(i0, i2);
-    fft_plain_butterfly<V>(r1, r3);
-    fft_plain_butterfly<V>(i1, i3);
+    plain_butterfly<V>(r0, r2);
+    plain_butterfly<V>(i0, i2);
+    plain_butterfly<V>(r1, r3);
+    plain_butterfly<V>(i1, i3);
     // Stage 2: places (0, 2) with factor 1, (1, 3) with C[N/4], S[N/4].
-    fft_plain_butterfly<V>(r0, r1);
-    fft_plain_butterfly<V>(i0, i1);
-    fft_butterfly<V, false>(r2, i2, r3, i3, V::broadcast(w.cos_quarter),
-                            V::broadcast(w.sin_quarter));
+    plain_butterfly<V>(r0, r1);
+    plain_butterfly<V>(i0, i1);
+    butterfly<V, false>(r2, i2, r3, i3, V::broadcast(w.cos_quarter),
+                        V::broadcast(w.sin_quarter));
     // Places 0..3 in r0, r2, r1, r3, lane c holding group rev c; transposed,
     // r0, r2, r1, r3 hold groups rev 0..3, that is 0, 2, 1, 3.
     V::transpose(r0, r2, r1, r3);
@@ -133,7 +135,7 @@ inline void fft_first_block(const FftWork w, int b, typename V::Block (&rows_re)
 }
 
 template <class V>
-inline void fft_store_block(const FftWork w, int b, const typename V::Block (&rows_re)[4],
+inline void store_block(const FftWork w, int b, const typename V::Block (&rows_re)[4],
                             const typename V::Block (&rows_im)[4]) {
     const int quarter = w.count / 4;
     for (int a = 0; a < 4; ++a) {
@@ -145,33 +147,33 @@ inline void fft_store_block(const FftWork w, int b, const typename V::Block (&ro
 // w is taken by value here and below, so that its pointers stay in
 // registers: through a reference they would be read again after every store.
 template <class V, bool scale>
-void fft_first_pass(const FftWork w) {
+void first_pass(const FftWork w) {
     using B = typename V::Block;
     for (int p = 0; p < w.pair_count; ++p) {
         const int b = w.pairs[2 * p];
         const int reversed = w.pairs[2 * p + 1];
         B re_b[4], im_b[4];
-        fft_first_block<V, scale>(w, b, re_b, im_b);
+        first_pass_block<V, scale>(w, b, re_b, im_b);
         if (b == reversed) {
-            fft_store_block<V>(w, b, re_b, im_b);
+            store_block<V>(w, b, re_b, im_b);
             continue;
         }
         B re_r[4], im_r[4];
-        fft_first_block<V, scale>(w, reversed, re_r, im_r);
-        fft_store_block<V>(w, reversed, re_b, im_b);
-        fft_store_block<V>(w, b, re_r, im_r);
+        first_pass_block<V, scale>(w, reversed, re_r, im_r);
+        store_block<V>(w, reversed, re_b, im_b);
+        store_block<V>(w, b, re_r, im_r);
     }
 }
 
 // Stage h = 4 alone: groups of eight, one block of butterflies each.
 template <class V>
-void fft_radix2_pass(const FftWork w, const double* tw) {
+void radix2_pass(const FftWork w, const double* tw) {
     using B = typename V::Block;
     const B c = V::load(tw), s = V::load(tw + 4);
     for (int g = 0; g < w.count; g += 8) {
         B o_re = V::load(w.re + g), o_im = V::load(w.im + g);
         B t_re = V::load(w.re + g + 4), t_im = V::load(w.im + g + 4);
-        fft_butterfly<V, true>(o_re, o_im, t_re, t_im, c, s);
+        butterfly<V, true>(o_re, o_im, t_re, t_im, c, s);
         V::store(w.re + g, o_re);
         V::store(w.im + g, o_im);
         V::store(w.re + g + 4, t_re);
@@ -183,17 +185,17 @@ void fft_radix2_pass(const FftWork w, const double* tw) {
 // one group: stage h pairs (0, 1) and (2, 3) at l = j, stage 2h pairs
 // (0, 2) at l = j and (1, 3) at l = j+h.
 template <class V, bool first>
-inline void fft_radix4_step(double* re, double* im, int h, const double* tw) {
+inline void radix4_step(double* re, double* im, int h, const double* tw) {
     using B = typename V::Block;
     B r0 = V::load(re), r1 = V::load(re + h), r2 = V::load(re + 2 * h), r3 = V::load(re + 3 * h);
     B i0 = V::load(im), i1 = V::load(im + h), i2 = V::load(im + 2 * h), i3 = V::load(im + 3 * h);
     const B c1 = V::load(tw), s1 = V::load(tw + 4);
-    fft_butterfly<V, first>(r0, i0, r1, i1, c1, s1);
-    fft_butterfly<V, first>(r2, i2, r3, i3, c1, s1);
+    butterfly<V, first>(r0, i0, r1, i1, c1, s1);
+    butterfly<V, first>(r2, i2, r3, i3, c1, s1);
     const B c2 = V::load(tw + 8), s2 = V::load(tw + 12);
     const B c3 = V::load(tw + 16), s3 = V::load(tw + 20);
-    fft_butterfly<V, first>(r0, i0, r2, i2, c2, s2);
-    fft_butterfly<V, false>(r1, i1, r3, i3, c3, s3);
+    butterfly<V, first>(r0, i0, r2, i2, c2, s2);
+    butterfly<V, false>(r1, i1, r3, i3, c3, s3);
     V::store(re, r0);
     V::store(re + h, r1);
     V::store(re + 2 * h, r2);
@@ -205,33 +207,33 @@ inline void fft_radix4_step(double* re, double* im, int h, const double* tw) {
 }
 
 template <class V>
-void fft_radix4_pass(double* re, double* im, int count, int h, const double* tw) {
+void radix4_pass(double* re, double* im, int count, int h, const double* tw) {
     for (int g = 0; g < count; g += 4 * h) {
-        fft_radix4_step<V, true>(re + g, im + g, h, tw);
+        radix4_step<V, true>(re + g, im + g, h, tw);
         for (int j = 4; j < h; j += 4) {
-            fft_radix4_step<V, false>(re + g + j, im + g + j, h, tw + 6 * j);
+            radix4_step<V, false>(re + g + j, im + g + j, h, tw + 6 * j);
         }
     }
 }
 
 template <class V>
-void fft_passes(const FftWork& w) {
+void blocked_passes(const FftWork& w) {
     if (w.scale) {
-        fft_first_pass<V, true>(w);
+        first_pass<V, true>(w);
     } else {
-        fft_first_pass<V, false>(w);
+        first_pass<V, false>(w);
     }
     const double* tw = w.twiddles;
     int h = 4;
     if (w.stages % 2 == 1) {
-        fft_radix2_pass<V>(w, tw);
+        radix2_pass<V>(w, tw);
         tw += 8;
         h = 8;
     }
     for (; 4 * h <= w.count; h *= 4) {
-        fft_radix4_pass<V>(w.re, w.im, w.count, h, tw);
+        radix4_pass<V>(w.re, w.im, w.count, h, tw);
         tw += 6 * h;
     }
 }
 
-}  // namespace transform
+}  // namespace transform::detail

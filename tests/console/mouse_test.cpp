@@ -13,6 +13,7 @@
 #include "console/prompts.h"
 #include "support/console_script.h"
 #include "support/fake_mouse.h"
+#include "support/scoped_env.h"
 
 namespace {
 
@@ -39,7 +40,6 @@ std::vector<Status> operator+(std::vector<Status> first, const std::vector<Statu
 class MouseInput : public ::testing::Test {
 protected:
     void SetUp() override { console::set_input_mode(1); }
-    void TearDown() override { console::set_input_mode(0); }
     MouseConsole console_;
     FakeMouse& mouse_ = console_.mouse;
 };
@@ -160,12 +160,7 @@ INSTANTIATE_TEST_SUITE_P(Mouse, WaitKeyMouse, ::testing::ValuesIn(wait_key_cases
 
 TEST_F(MouseInput, WaitKeyEndsTheProgramAtTheEndOfInput) {
     console_.close_input();
-    try {
-        console::wait_key_mouse();
-        FAIL() << "returned at the end of input";
-    } catch (const testsupport::ProgramExit& exit) {
-        EXPECT_EQ(exit.status, 1);
-    }
+    EXPECT_EQ(testsupport::exit_status_of(console::wait_key_mouse), 1);
 }
 
 struct LineCase {
@@ -254,18 +249,14 @@ TEST_F(MouseInput, StartupCheckWithoutAMouseWaitsForAKey) {
 }
 
 TEST(MouseDriverReset, NoMouseWhenInputIsNotATerminal) {
-    const char* term = std::getenv("TERM");
-    const std::string saved_term = term ? term : "";
+    const testsupport::ScopedEnv term("TERM", "xterm");
     for (const char* forced : {"on", ""}) {
-        ::setenv("KORVANE_MOUSE", forced, 1);
-        ::setenv("TERM", "xterm", 1);
+        const testsupport::ScopedEnv mouse("KORVANE_MOUSE", forced);
         testsupport::ConsoleScript script("k");
         EXPECT_FALSE(console::startup_mouse_check());
         EXPECT_EQ(script.output(),
                   "no mouse found\nMouse not found.  Disabling mouse option.\nPress any key to continue...\n");
     }
-    ::unsetenv("KORVANE_MOUSE");
-    if (term) ::setenv("TERM", saved_term.c_str(), 1);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "console/keyboard.h"
 #include "support/console_script.h"
+#include "support/scoped_env.h"
 
 namespace {
 
@@ -51,16 +52,13 @@ TEST(BoundedLine, TakenWholeOrRefusedAtTenBytes) {
 }
 
 TEST(PathLine, MustFitWithHomeInPlaceOfTheTilde) {
-    const char* saved = std::getenv("HOME");
-    const std::string old = saved ? saved : "";
-    setenv("HOME", "/a/home/of/19/bytes", 1);
+    const testsupport::ScopedEnv home("HOME", "/a/home/of/19/bytes");
     testsupport::ConsoleScript script("~/x\n~/01234567890\n~\n/tmp/x\n");
     EXPECT_EQ(console::read_path_line(24, "path"), "~/x");
     EXPECT_EQ(console::read_path_line(24, "path"), std::nullopt);
     EXPECT_EQ(console::read_path_line(24, "path"), "~");
     EXPECT_EQ(console::read_path_line(24, "path"), "/tmp/x");
     EXPECT_EQ(script.output(), "That path is too long (at most 24 bytes).\n");
-    if (saved) setenv("HOME", old.c_str(), 1); else unsetenv("HOME");
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include "platform/safe_file.h"
 #include "settings/settings.h"
 #include "support/console_script.h"
+#include "support/text_count.h"
+#include "support/temp_directory.h"
 
 namespace {
 
@@ -26,28 +28,12 @@ bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
-std::size_t occurrences(const std::string& text, const std::string& part) {
-    std::size_t found = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-        ++found;
-    }
-    return found;
-}
+using testsupport::count_of;
 
 class DataFile : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/korvane-data-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-        saved_options = settings::options;
-        settings::options.coord_system = 1;
-    }
-    void TearDown() override {
-        settings::options = saved_options;
-        platform::inject_write_failure(platform::WriteStep::none, 0);
-        fs::remove_all(dir);
-    }
+    void SetUp() override { settings::options.coord_system = 1; }
+    void TearDown() override { platform::inject_write_failure(platform::WriteStep::none, 0); }
     std::string file(const std::string& name, const std::string& text) {
         std::string path = dir + "/" + name;
         std::ofstream(path, std::ios::binary) << text;
@@ -60,8 +46,8 @@ protected:
         }
         return found;
     }
-    std::string dir;
-    settings::Options saved_options;
+    testsupport::TempDir temp{"korvane-data"};
+    const std::string dir = temp.path.string();
 };
 
 std::string numbered_values(int from, int to) {
@@ -213,13 +199,7 @@ TEST_F(DataFile, UnreadableCountIsRefusedWithAMessage) {
 TEST_F(DataFile, OpenFailureEndsTheProgram) {
     std::string path = dir + "/missing.dat";
     testsupport::ConsoleScript script("");
-    int status = 0;
-    try {
-        datafile::load_data_file(path);
-    } catch (const testsupport::ProgramExit& exit) {
-        status = exit.status;
-    }
-    EXPECT_EQ(status, 255);
+    EXPECT_EQ(testsupport::exit_status_of([&] { datafile::load_data_file(path); }), 255);
     EXPECT_TRUE(contains(script.output(), "Error opening data file " + path + "\n."));
 }
 
@@ -318,14 +298,12 @@ TEST(ComponentName, ByDirectionAndCoordinateSystem) {
         {1, 2, "Amplitude", "Phase"},      {1, 3, "Power", "Phase"},
         {0, 7, "Power", "Phase"},
     };
-    settings::Options saved = settings::options;
     for (const Case& c : cases) {
         settings::options.coord_system = c.coord_system;
         EXPECT_EQ(datafile::component_name(c.direction, 1), c.first);
         EXPECT_EQ(datafile::component_name(c.direction, 2), c.second);
         EXPECT_EQ(datafile::component_name(c.direction, 0), c.second);
     }
-    settings::options = saved;
 }
 
 const char prompt_format[] = "Enter the filespec for the %s data file or <CR> to discard\n";
@@ -368,7 +346,7 @@ TEST_F(DataFile, PowerHasOnePrompt) {
     testsupport::ConsoleScript script(dir + "/power.dat\n" + dir + "/never.dat\n");
     datafile::save_components(power, zero, 2, -1);
     std::string output = script.output();
-    EXPECT_EQ(occurrences(output, "Enter the filespec"), 1u);
+    EXPECT_EQ(count_of(output, "Enter the filespec"), 1u);
     EXPECT_TRUE(contains(output, prompt("Power")));
     EXPECT_EQ(names(), std::set<std::string>{"power.dat"});
 }
@@ -379,7 +357,7 @@ TEST_F(DataFile, NameThatCannotBeCreatedIsAskedAgain) {
         testsupport::ConsoleScript script(dir + "/missing/a.dat\n" + dir + "/a.dat\n\n");
         datafile::save_components(first, second, 2, -1);
         std::string output = script.output();
-        EXPECT_EQ(occurrences(output, prompt("Real")), 2u);
+        EXPECT_EQ(count_of(output, prompt("Real")), 2u);
         EXPECT_TRUE(contains(output, "Error opening data file " + dir + "/missing/a.dat\n."));
         EXPECT_EQ(contents_of(dir + "/a.dat"), "2 1 2\n1\n2\n");
     }
@@ -387,7 +365,7 @@ TEST_F(DataFile, NameThatCannotBeCreatedIsAskedAgain) {
         // An empty line after the failure discards that component.
         testsupport::ConsoleScript script(dir + "/missing/b.dat\n\n" + dir + "/b.dat\n");
         datafile::save_components(first, second, 2, -1);
-        EXPECT_EQ(occurrences(script.output(), prompt("Real")), 2u);
+        EXPECT_EQ(count_of(script.output(), prompt("Real")), 2u);
         EXPECT_EQ(names(), (std::set<std::string>{"a.dat", "b.dat"}));
         EXPECT_EQ(contents_of(dir + "/b.dat"), "2 3 4\n3\n4\n");
     }
@@ -404,9 +382,9 @@ TEST_F(DataFile, FailedWriteAsksForTheNameAgain) {
         datafile::save_components(first, second, 2, -1);
         platform::inject_write_failure(platform::WriteStep::none, 0);
         std::string output = script.output();
-        EXPECT_EQ(occurrences(output, prompt("Real")), 3u);
-        EXPECT_EQ(occurrences(output, ": No space left on device\nPress any key to continue\n"), 2u);
-        EXPECT_EQ(occurrences(output, prompt("Imaginary")), 1u);
+        EXPECT_EQ(count_of(output, prompt("Real")), 3u);
+        EXPECT_EQ(count_of(output, ": No space left on device\nPress any key to continue\n"), 2u);
+        EXPECT_EQ(count_of(output, prompt("Imaginary")), 1u);
     }
     EXPECT_EQ(contents_of(old_file), "1 0 0\n0\n");
     EXPECT_EQ(names(), std::set<std::string>{"old.dat"});
@@ -437,10 +415,7 @@ TEST_F(DataFile, HostileNameInEveryMessage) {
     };
     const Case cases[] = {
         {"Error opening data file", [](const std::string& path) {
-             try {
-                 datafile::load_data_file(path);
-             } catch (const testsupport::ProgramExit&) {
-             }
+             testsupport::exit_status_of([&] { datafile::load_data_file(path); });
          }},
         {"does not begin with a valid number of points", [this](const std::string& path) {
              file(fs::path(path).filename(), "none\n");

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "console/input.h"
@@ -13,6 +14,8 @@
 #include "platform/utf8.h"
 #include "platform/video.h"
 #include "support/console_script.h"
+#include "support/scoped_env.h"
+#include "support/temp_directory.h"
 
 namespace {
 
@@ -45,19 +48,10 @@ bool contains(const std::string& text, const std::string& part) {
 
 class FileDialog : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/korvane-dialog-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-        old_cwd = fs::current_path();
-        datafile::file_dialog = {};
-        console::input_mode = 0;
-    }
+    void SetUp() override { old_cwd = fs::current_path(); }
     void TearDown() override {
         shown.reset();
         fs::current_path(old_cwd);
-        datafile::file_dialog = {};
-        fs::remove_all(dir);
     }
     void touch(const std::string& path) { std::ofstream(path) << "1 0 0\n0\n"; }
     void make_files(const std::string& where, int count) {
@@ -85,7 +79,8 @@ protected:
         return shown->output();
     }
     std::unique_ptr<testsupport::ConsoleScript> shown;
-    std::string dir;
+    testsupport::TempDir temp{"korvane-dialog"};
+    const std::string dir = temp.path.string();
     fs::path old_cwd;
 };
 
@@ -126,12 +121,9 @@ TEST_F(FileDialog, TypedDirectoryIsRememberedAndJoinedWithOneSlash) {
 
 TEST_F(FileDialog, TildeMeansHome) {
     touch(dir + "/A.DAT");
-    const char* saved = std::getenv("HOME");
-    std::string old_home = saved ? saved : "";
-    setenv("HOME", dir.c_str(), 1);
+    const testsupport::ScopedEnv home("HOME", dir.c_str());
     std::string output;
     datafile::FileChoice choice = run("~/\n\n\r", &output);
-    if (saved) setenv("HOME", old_home.c_str(), 1); else unsetenv("HOME");
     EXPECT_EQ(choice.path, dir + "/A.DAT");
     EXPECT_EQ(datafile::file_dialog.search_path, "~/");
 }
@@ -211,12 +203,7 @@ TEST_F(FileDialog, FailedAllocationsEndTheProgramWithTheirMessages) {
         SCOPED_TRACE(c.which);
         datafile::file_dialog_fail_allocation(c.which);
         testsupport::ConsoleScript script(dir + "\n\n\r");
-        int status = 0;
-        try {
-            datafile::select_file();
-        } catch (const testsupport::ProgramExit& exit) {
-            status = exit.status;
-        }
+        const std::optional<int> status = testsupport::exit_status_of(datafile::select_file);
         datafile::file_dialog_fail_allocation(0);
         EXPECT_EQ(status, 255);
         EXPECT_TRUE(contains(script.output(), c.message));
@@ -327,9 +314,8 @@ TEST(GridName, CellsNotBytes) {
 }
 
 TEST(ScanDirectory, CountsOneMoreThanTheLimitWhenThereAreMore) {
-    char pattern[] = "/tmp/korvane-scan-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    std::string dir = pattern;
+    const testsupport::TempDir temp("korvane-scan");
+    const std::string dir = temp.path.string();
     for (int i = 0; i < 6; ++i) std::ofstream(dir + "/f" + std::to_string(i) + ".dat") << "1\n";
     std::vector<std::string> names;
     EXPECT_EQ(datafile::scan_directory(dir + "/*.dat", names, 6), 6);
@@ -338,7 +324,6 @@ TEST(ScanDirectory, CountsOneMoreThanTheLimitWhenThereAreMore) {
     EXPECT_EQ(names.size(), 5u);
     EXPECT_EQ(datafile::scan_directory(dir + "/f1.*", names, 5), 1);
     EXPECT_EQ(names, std::vector<std::string>{"f1.dat"});
-    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "datafile/number_stream.h"
+#include "support/temp_directory.h"
 
 namespace {
 
@@ -166,16 +167,14 @@ TEST(NumberStream, ScansAsFscanfScans) {
 }
 
 TEST(NumberStream, AReadErrorEndsTheTextAndIsKept) {
-    char pattern[] = "/tmp/korvane-numbers-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const int fd = ::open(pattern, O_RDONLY | O_DIRECTORY);
+    const testsupport::TempDir dir("korvane-numbers");
+    const int fd = ::open(dir.path.c_str(), O_RDONLY | O_DIRECTORY);
     ASSERT_GE(fd, 0);
     datafile::TextStream stream = datafile::stream_over_descriptor(fd);
     double value = 0.0;
     EXPECT_FALSE(datafile::stream_read_number(stream, value));
     EXPECT_EQ(stream.error, EISDIR);
     ::close(fd);
-    ::rmdir(pattern);
 }
 
 }  // namespace

@@ -182,42 +182,30 @@ TEST(VanishedDataFile, DeletedAfterTheListingEndsTheProgramReadably) {
     EXPECT_TRUE(screen_contains(s, "Program aborting: No such file or directory")) << screen_dump(s);
 }
 
-// A directory put in its place opens but cannot be read: refused with the
-// reason, and the program goes on.
-TEST(VanishedDataFile, ReplacedByADirectoryIsRefused) {
-    KorvaneRun run(standard_cnf);
-    copy_into(run.dir, source_path("examples/sine.dat"));
-    PtySession& s = run.session;
-    ASSERT_TRUE(list_for_forward_transform(s));
-    fs::remove(run.dir.path / "sine.dat");
-    fs::create_directory(run.dir.path / "sine.dat");
-    press(s, "\r");
-    ASSERT_TRUE(wait_for_text(s, "Error reading data file sine.dat: Is a directory"));
-    press(s, " ");
-    ASSERT_TRUE(wait_for_text(s, "MAIN MENU"));
-    press(s, "a");
-    EXPECT_EQ(wait_exit(s), 0);
-    EXPECT_TRUE(terminal_given_back(s));
-}
-
-// A FIFO put in its place would wait for a writer for ever: it is refused
-// at once, as the data file and as either input of the multiply command,
-// and the program goes on.
-TEST(VanishedDataFile, ReplacedByAFifoIsRefusedAtOnce) {
+// Something else put in the file's place after the listing is refused with
+// the reason, and the program goes on: a directory opens but cannot be
+// read; a FIFO would wait for a writer for ever, so it is refused at once,
+// as the data file and as either input of the multiply command.
+TEST(VanishedDataFile, ReplacedByWhatIsNoRegularFileIsRefused) {
     struct Case {
-        const char* command;
+        const char* name;
+        bool fifo;      // else a directory
+        bool multiply;  // else the forward transform
         const char* refusal;
+        const char* heading;
     };
     const Case cases[] = {
-        {"forward transform", "not a regular file"},
-        {"multiply", "sine.dat: not a regular file"},
+        {"directory", false, false, "Error reading data file sine.dat: Is a directory",
+         "Error reading data file"},
+        {"fifo", true, false, "not a regular file", "Error opening data file"},
+        {"fifo to multiply", true, true, "sine.dat: not a regular file", "Error opening data file"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.command);
+        SCOPED_TRACE(c.name);
         KorvaneRun run(standard_cnf);
         copy_into(run.dir, source_path("examples/sine.dat"));
         PtySession& s = run.session;
-        if (std::string(c.command) == "multiply") {
+        if (c.multiply) {
             ASSERT_TRUE(wait_for_text(s, "MAIN MENU"));
             press(s, "E");
             ASSERT_TRUE(list_sine(s));
@@ -226,11 +214,16 @@ TEST(VanishedDataFile, ReplacedByAFifoIsRefusedAtOnce) {
         } else {
             ASSERT_TRUE(list_for_forward_transform(s));
         }
-        fs::remove(run.dir.path / "sine.dat");
-        ASSERT_EQ(mkfifo((run.dir.path / "sine.dat").c_str(), 0600), 0);
+        const fs::path file = run.dir.path / "sine.dat";
+        fs::remove(file);
+        if (c.fifo) {
+            ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+        } else {
+            fs::create_directory(file);
+        }
         press(s, "\r");
         ASSERT_TRUE(wait_for_text(s, c.refusal));
-        EXPECT_TRUE(screen_contains(s, "Error opening data file")) << screen_dump(s);
+        EXPECT_TRUE(screen_contains(s, c.heading)) << screen_dump(s);
         press(s, " ");
         ASSERT_TRUE(wait_for_text(s, "MAIN MENU"));
         press(s, "a");

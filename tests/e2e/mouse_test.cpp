@@ -4,9 +4,11 @@
 
 #include <csignal>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "support/korvane.h"
 #include "support/pty_session.h"
 #include "support/temp_dir.h"
 
@@ -34,13 +36,6 @@ void click(PtySession& s, int button) {
 
 void right_click(PtySession& s) { click(s, 2); }
 
-SessionOptions in_dir(const TempDir& dir, EnvAdditions env = {}) {
-    SessionOptions options;
-    options.working_directory = dir.path.string();
-    options.env = std::move(env);
-    return options;
-}
-
 testing::AssertionResult highlight_is(PtySession& s, int item) {
     return wait_until(
         s, [&] { return highlighted_item(s, main_menu_spots()) == item; },
@@ -64,28 +59,37 @@ int move_until_highlight_leaves(PtySession& s, int from, int d_column, int d_row
     return from;
 }
 
-TEST(MouseSession, ReportingIsOnWhileInUseAndARightClickChoosesQuit) {
+struct WayOutCase {
+    const char* name;
+    bool right_click;  // on "Quit", else SIGTERM
+    int status;
+};
+void PrintTo(const WayOutCase& c, std::ostream* os) { *os << c.name; }
+
+class MouseWayOut : public testing::TestWithParam<WayOutCase> {};
+
+// Reporting is on while the mouse is in use and off again however the
+// program ends: a right click choosing the highlighted "Quit", or a signal.
+TEST_P(MouseWayOut, SwitchesReportingOffAndGivesTheTerminalBack) {
     TempDir dir = make_work_dir(mouse_cnf);
     PtySession s(in_dir(dir));
     ASSERT_TRUE(wait_for_text(s, "MAIN MENU"));
     EXPECT_NE(s.mouse_mode, 0) << "mouse reporting is off";
-    ASSERT_TRUE(highlight_is(s, 0));
-    right_click(s);
-    EXPECT_EQ(wait_exit(s), 0);
+    if (GetParam().right_click) {
+        ASSERT_TRUE(highlight_is(s, 0));
+        right_click(s);
+    } else {
+        send_signal(s, SIGTERM);
+    }
+    EXPECT_EQ(wait_exit(s), GetParam().status);
     EXPECT_EQ(s.mouse_mode, 0);
     EXPECT_TRUE(terminal_given_back(s));
 }
 
-TEST(MouseSession, ASignalSwitchesReportingOffToo) {
-    TempDir dir = make_work_dir(mouse_cnf);
-    PtySession s(in_dir(dir));
-    ASSERT_TRUE(wait_for_text(s, "MAIN MENU"));
-    EXPECT_NE(s.mouse_mode, 0);
-    send_signal(s, SIGTERM);
-    EXPECT_EQ(wait_exit(s), 128 + SIGTERM);
-    EXPECT_EQ(s.mouse_mode, 0);
-    EXPECT_TRUE(terminal_given_back(s));
-}
+INSTANTIATE_TEST_SUITE_P(MouseSession, MouseWayOut,
+                         testing::Values(WayOutCase{"right_click_on_quit", true, 0},
+                                         WayOutCase{"sigterm", false, 128 + SIGTERM}),
+                         [](const testing::TestParamInfo<WayOutCase>& info) { return info.param.name; });
 
 TEST(MouseSession, ALeftOrMiddleClickDoesNothingInAMenu) {
     TempDir dir = make_work_dir(mouse_cnf);

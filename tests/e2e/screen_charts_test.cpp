@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/graphics.h"
+#include "support/korvane.h"
 #include "support/png_reader.h"
 #include "support/pty_session.h"
 #include "support/temp_dir.h"
@@ -22,13 +23,6 @@ namespace {
 
 constexpr const char* display_title = "FFT DATA DISPLAY FUNCTIONS";
 constexpr const char* chart_prompt = "Press any key to exit graphics mode";
-
-SessionOptions in_dir(const TempDir& dir, EnvAdditions env) {
-    SessionOptions options;
-    options.working_directory = dir.path.string();
-    options.env = std::move(env);
-    return options;
-}
 
 // Display menu `item`, then the file dialogue: keep the directory, search
 // "*.dat", choose the first (only) file.

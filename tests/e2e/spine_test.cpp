@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/korvane.h"
@@ -212,48 +213,50 @@ TEST(Spine, EnterChoosesTheHighlightedItem) {
 // Each visit of a submenu starts on "Return to Main menu"; coming back,
 // the main menu highlights the submenu's own item.
 TEST(Spine, SubmenusStartOnReturnAndComeBackToTheirItem) {
+    struct Visit {
+        std::string_view key;
+        const char* title;
+        MenuLayout layout;
+        const std::vector<std::string>& items;
+        int downs;                 // to item 2, the filter menu's last with one to spare
+        std::string_view no_role;  // a letter beyond the items
+        std::string_view back;     // "Return to Main menu" by its letter
+        int main_item;
+    };
+    const Visit visits[] = {
+        {"j", display_title, display_menu_layout, display_items, 2, "g", "a", 9},
+        {"i", filter_title, filter_menu_layout, filter_items, 3, "d", "A", 8},
+    };
     KorvaneRun run;
     PtySession& s = run.session;
     ASSERT_TRUE(wait_for_main_menu(s));
+    for (const Visit& v : visits) {
+        SCOPED_TRACE(v.title);
+        const int last = v.layout.count - 1;
+        press(s, v.key);
+        ASSERT_TRUE(wait_for_title(s, v.title));
+        ASSERT_TRUE(wait_for_text_at(s, v.layout.top_row + v.layout.row_step * last, 20,
+                                     v.items[static_cast<std::size_t>(last)]));
+        ASSERT_TRUE(wait_for_highlight(s, v.layout, 0));
+        expect_title(s, v.title);
+        expect_menu(s, v.layout, v.items, 0);
+        for (int i = 0; i < v.downs; ++i) press(s, keys::down);
+        ASSERT_TRUE(wait_for_highlight(s, v.layout, 2));
+        press(s, v.no_role);
+        ASSERT_TRUE(wait_for_highlight(s, v.layout, 2));
+        press(s, v.back);
+        ASSERT_TRUE(wait_for_main_menu(s));
+        ASSERT_TRUE(wait_for_highlight(s, main_menu_layout, v.main_item));
+        expect_menu(s, main_menu_layout, main_items, v.main_item);
 
-    press(s, "j");
-    ASSERT_TRUE(wait_for_title(s, display_title));
-    ASSERT_TRUE(wait_for_text_at(s, 14, 20, display_items[5]));
-    ASSERT_TRUE(wait_for_highlight(s, display_menu_layout, 0));
-    expect_title(s, display_title);
-    expect_menu(s, display_menu_layout, display_items, 0);
-    press(s, keys::down);
-    press(s, keys::down);
-    ASSERT_TRUE(wait_for_highlight(s, display_menu_layout, 2));
-    press(s, "g");  // beyond the six items: no role
-    ASSERT_TRUE(wait_for_highlight(s, display_menu_layout, 2));
-    press(s, "a");
-    ASSERT_TRUE(wait_for_main_menu(s));
-    ASSERT_TRUE(wait_for_highlight(s, main_menu_layout, 9));
-    expect_menu(s, main_menu_layout, main_items, 9);
-
-    press(s, keys::enter);
-    ASSERT_TRUE(wait_for_title(s, display_title));
-    ASSERT_TRUE(wait_for_highlight(s, display_menu_layout, 0));
-    press(s, keys::enter);
-    ASSERT_TRUE(wait_for_main_menu(s));
-    ASSERT_TRUE(wait_for_highlight(s, main_menu_layout, 9));
-
-    press(s, "i");
-    ASSERT_TRUE(wait_for_title(s, filter_title));
-    ASSERT_TRUE(wait_for_text_at(s, 8, 20, filter_items[2]));
-    ASSERT_TRUE(wait_for_highlight(s, filter_menu_layout, 0));
-    expect_title(s, filter_title);
-    expect_menu(s, filter_menu_layout, filter_items, 0);
-    press(s, keys::down);
-    press(s, keys::down);
-    press(s, keys::down);
-    ASSERT_TRUE(wait_for_highlight(s, filter_menu_layout, 2));
-    press(s, "d");  // beyond the three items
-    ASSERT_TRUE(wait_for_highlight(s, filter_menu_layout, 2));
-    press(s, "A");
-    ASSERT_TRUE(wait_for_main_menu(s));
-    ASSERT_TRUE(wait_for_highlight(s, main_menu_layout, 8));
+        // Chosen again from its own item, it starts on "Return" again.
+        press(s, keys::enter);
+        ASSERT_TRUE(wait_for_title(s, v.title));
+        ASSERT_TRUE(wait_for_highlight(s, v.layout, 0));
+        press(s, keys::enter);
+        ASSERT_TRUE(wait_for_main_menu(s));
+        ASSERT_TRUE(wait_for_highlight(s, main_menu_layout, v.main_item));
+    }
 }
 
 // Answers one question of the dialogue: waits for its prompt, types the

@@ -1,6 +1,6 @@
 // A working directory for the output commands: data files to choose, the
-// file dialogue and the options reset, the printer pointed into the
-// directory, everything put back afterwards.
+// standard settings to start from, the printer pointed into the directory
+// and put back afterwards.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,6 +15,8 @@
 #include "platform/printer.h"
 #include "settings/settings.h"
 #include "support/console_script.h"
+#include "support/program_state.h"
+#include "support/temp_directory.h"
 
 namespace outputtest {
 
@@ -23,22 +25,13 @@ inline std::string read_file(const std::filesystem::path& path) { return testsup
 class CommandTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char name[] = "/tmp/korvane-output-XXXXXX";
-        ASSERT_NE(::mkdtemp(name), nullptr);
-        dir_ = name;
-        saved_options_ = settings::options;
-        settings::options = settings::Options{0.0, 1, 2, 10.0, 6, 0};
-        datafile::file_dialog = datafile::FileDialogState{};
-        console::input_mode = 0;
+        testsupport::use_standard_settings();
         platform::printer_close();
         ::setenv("KORVANE_PRINTER", printer_path().c_str(), 1);
     }
     void TearDown() override {
         platform::printer_close();
         ::unsetenv("KORVANE_PRINTER");
-        settings::options = saved_options_;
-        datafile::file_dialog = datafile::FileDialogState{};
-        std::filesystem::remove_all(dir_);
     }
 
     std::string path_of(const std::string& name) const { return (dir_ / name).string(); }
@@ -55,8 +48,8 @@ protected:
         return dir_.string() + "\n" + name + "\n\r";
     }
 
-    std::filesystem::path dir_;
-    settings::Options saved_options_;
+    const testsupport::TempDir temp_{"korvane-output"};
+    const std::filesystem::path dir_ = temp_.path;
 };
 
 }  // namespace outputtest

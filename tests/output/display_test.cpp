@@ -99,7 +99,6 @@ TEST_F(DisplayCommand, QuitInTheFileListBringsTheDialogueBack) {
 // vertical axis at x = 64 there instead.
 TEST_F(DisplayCommand, ScreenChartsByType) {
     write_data("four.dat", "4 0 1\n0\n1\n0.5\n0.25\n");
-    const settings::GraphicsSettings saved = settings::graphics;
     ::setenv("KORVANE_GRAPHICS", "braille", 1);
     settings::graphics = settings::GraphicsSettings{17, 460, 30};
     for (const std::int16_t type : {3, 4}) {
@@ -110,7 +109,6 @@ TEST_F(DisplayCommand, ScreenChartsByType) {
         EXPECT_EQ(platform::pixel_at(canvas, 192, 100) != 0, type == 3);
         EXPECT_EQ(platform::pixel_at(canvas, 64, 100) != 0, type == 4);
     }
-    settings::graphics = saved;
     ::unsetenv("KORVANE_GRAPHICS");
 }
 

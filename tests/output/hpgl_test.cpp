@@ -17,6 +17,7 @@
 #include "platform/safe_file.h"
 #include "support/console_script.h"
 #include "support/fake_mouse.h"
+#include "support/temp_directory.h"
 
 namespace {
 
@@ -133,11 +134,6 @@ class Hp2xx : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!fs::exists("/usr/bin/hp2xx")) GTEST_SKIP() << "hp2xx is not installed";
-        dir_ = fs::temp_directory_path() / ("korvane-hpgl-" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
-    }
-    void TearDown() override {
-        if (!dir_.empty()) fs::remove_all(dir_);
     }
 
     // Converts the plot to a 100 x 100 mm bitmap of the plotter square
@@ -158,7 +154,8 @@ protected:
         return rendering;
     }
 
-    fs::path dir_;
+    const testsupport::TempDir temp_{"korvane-hpgl"};
+    const fs::path dir_ = temp_.path;
 };
 
 // The axis line is the only long horizontal run; its ends are plotter
@@ -241,19 +238,11 @@ namespace {
 
 class HpglFile : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char name[] = "/tmp/korvane-hpgl-XXXXXX";
-        ASSERT_NE(::mkdtemp(name), nullptr);
-        dir_ = name;
-    }
-    void TearDown() override {
-        platform::inject_write_failure(platform::WriteStep::none, 0);
-        console::set_input_mode(0);
-        fs::remove_all(dir_);
-    }
+    void TearDown() override { platform::inject_write_failure(platform::WriteStep::none, 0); }
     std::string path_of(const std::string& name) const { return (dir_ / name).string(); }
 
-    fs::path dir_;
+    const testsupport::TempDir temp_{"korvane-hpgl"};
+    const fs::path dir_ = temp_.path;
 };
 
 // With the mouse in use the name is still typed: the mouse is never asked,

@@ -16,51 +16,51 @@ std::string heading(const std::string& path, const char* format) {
     return "DATAFILE: " + path + "\n\nData in (" + format + ", magnitude) format\n";
 }
 
-TEST_F(PrinterListing, FrequencyAxisByLayout) {
-    write_data("four.dat", "4 1 4\n1\n2\n3\n4\n");
-    struct {
+// The axis runs by the domain, the frequency layout and the Nyquist
+// frequency or sampling rate; the values have the options' precision.
+TEST_F(PrinterListing, EveryPointWithItsAxisValue) {
+    struct Case {
+        const char* name;
+        const char* file;
+        const char* text;
         std::int16_t layout;
-        const char* domain_answer;
+        std::int16_t precision;
+        const char* answers;  // after the file: the domain, the rate
+        const char* domain;   // in the heading
         const char* rows;
-    } cases[] = {
-        {1, "\r", "1. -100, 1  2. -50, 2  3. 0, 3  \n4. 50, 4  \n"},
-        {2, "f", "1. 0, 1  2. 25, 2  3. 50, 3  \n4. 75, 4  \n"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.layout);
+    const char* const nyquist = "Enter the Nyquist frequency for the data set\n";
+    const char* const rate = "Enter the sampling rate in seconds\n";
+    const Case cases[] = {
+        {"both halves", "four.dat", "4 1 4\n1\n2\n3\n4\n", 1, 6, "\r100\n", "frequency",
+         "1. -100, 1  2. -50, 2  3. 0, 3  \n4. 50, 4  \n"},
+        {"positive half", "four.dat", "4 1 4\n1\n2\n3\n4\n", 2, 6, "f100\n", "frequency",
+         "1. 0, 1  2. 25, 2  3. 50, 3  \n4. 75, 4  \n"},
+        {"one point at frequency 0", "one.dat", "1 5 5\n5\n", 1, 6, "\r100\n", "frequency",
+         "1. 0, 5  \n"},
+        // The zero-fill notice takes a key of its own; the zeros are listed.
+        {"time, zero-filled", "five.dat", "5 1 5\n1\n2\n3\n4\n5\n", 1, 6, "kt0.5\n", "seconds",
+         "1. 0, 1  2. 0.5, 2  3. 1, 3  \n4. 1.5, 4  5. 2, 5  6. 2.5, 0  \n7. 3, 0  8. 3.5, 0  \n"},
+        {"precision 3", "two.dat", "2 0 1\n0.123456789\n1e-7\n", 1, 3, "T0.3333333\n", "seconds",
+         "1. 0, 0.123  2. 0.333, 1e-07  \n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         platform::printer_close();
         std::filesystem::remove(printer_path());
+        write_data(c.file, c.text);
         settings::options.freq_layout = c.layout;
-        testsupport::ConsoleScript script("k" + choose("four.dat") + c.domain_answer + "100\n");
+        settings::options.precision = c.precision;
+        testsupport::ConsoleScript script("k" + choose(c.file) + c.answers);
         output::print_data_file();
-        EXPECT_EQ(printed(), heading(path_of("four.dat"), "frequency") + c.rows);
+        EXPECT_EQ(printed(), heading(path_of(c.file), c.domain) + c.rows);
         const std::string out = script.output();
         EXPECT_NE(out.find("First, select the data file for printing.  Press any key to continue.\n"),
                   std::string::npos);
         EXPECT_NE(out.find("Is this a time domain or a frequency domain file (t/F)?\n"),
                   std::string::npos);
-        EXPECT_NE(out.find("Enter the Nyquist frequency for the data set\n"), std::string::npos);
+        EXPECT_NE(out.find(std::string(c.domain) == "seconds" ? rate : nyquist), std::string::npos);
     }
-}
-
-TEST_F(PrinterListing, TimeAxisListsTheZeroFilledPoints) {
-    write_data("five.dat", "5 1 5\n1\n2\n3\n4\n5\n");
-    // The zero-fill notice takes a key of its own.
-    testsupport::ConsoleScript script("k" + choose("five.dat") + "k" + "t" + "0.5\n");
-    output::print_data_file();
-    EXPECT_EQ(printed(), heading(path_of("five.dat"), "seconds") +
-                             "1. 0, 1  2. 0.5, 2  3. 1, 3  \n"
-                             "4. 1.5, 4  5. 2, 5  6. 2.5, 0  \n"
-                             "7. 3, 0  8. 3.5, 0  \n");
-    EXPECT_NE(script.output().find("Enter the sampling rate in seconds\n"), std::string::npos);
-}
-
-TEST_F(PrinterListing, PrecisionComesFromTheOptions) {
-    write_data("two.dat", "2 0 1\n0.123456789\n1e-7\n");
-    settings::options.precision = 3;
-    testsupport::ConsoleScript script("k" + choose("two.dat") + "T" + "0.3333333\n");
-    output::print_data_file();
-    EXPECT_EQ(printed(), heading(path_of("two.dat"), "seconds") + "1. 0, 0.123  2. 0.333, 1e-07  \n");
 }
 
 TEST_F(PrinterListing, UnusableNumbersAreReadAgainSilently) {
@@ -82,14 +82,6 @@ TEST_F(PrinterListing, UnusableNumbersAreReadAgainSilently) {
     output::print_data_file();
     EXPECT_EQ(printed(), heading(path_of("four.dat"), "seconds") +
                              "1. 0, 1  2. 2, 2  3. 4, 3  \n4. 6, 4  \n");
-}
-
-TEST_F(PrinterListing, OnePointInTheCentredLayoutStandsAtFrequencyZero) {
-    write_data("one.dat", "1 5 5\n5\n");
-    settings::options.freq_layout = 1;
-    testsupport::ConsoleScript script("k" + choose("one.dat") + "\r" + "100\n");
-    output::print_data_file();
-    EXPECT_EQ(printed(), heading(path_of("one.dat"), "frequency") + "1. 0, 5  \n");
 }
 
 TEST_F(PrinterListing, AbortQuestionAfterQuit) {

@@ -19,6 +19,7 @@
 #include "support/console_script.h"
 #include "support/fake_mouse.h"
 #include "support/png_reader.h"
+#include "support/temp_directory.h"
 
 namespace {
 
@@ -41,10 +42,7 @@ protected:
     void SetUp() override {
         setenv("KORVANE_GRAPHICS", "braille", 1);
         unsetenv("KORVANE_SNAPSHOT");
-        saved_ = settings::graphics;
-        console::set_input_mode(0);
     }
-    void TearDown() override { settings::graphics = saved_; }
 
     // Draws a chart with one key waiting and returns the canvas it showed.
     Canvas line_chart(const Adapter& adapter, const std::vector<double>& values, double minimum, double maximum) {
@@ -61,9 +59,6 @@ protected:
         EXPECT_EQ(platform::video_mode(), -1);
         return platform::last_shown_canvas();
     }
-
-private:
-    settings::GraphicsSettings saved_;
 };
 
 std::set<int> lit_rows(const Canvas& canvas, int x) {
@@ -233,8 +228,8 @@ TEST_F(ScreenCharts, WithTheMouseInUseAClickEndsTheWait) {
 }
 
 TEST_F(ScreenCharts, SnapshotOfEveryChart) {
-    char name[] = "/tmp/korvane-charts-XXXXXX";
-    const std::string dir = mkdtemp(name);
+    const testsupport::TempDir temp("korvane-charts");
+    const std::string dir = temp.path.string();
     setenv("KORVANE_SNAPSHOT", dir.c_str(), 1);
     const Canvas first = line_chart(vga, {1.0, 3.0, 2.0}, 0.0, 4.0);
     const Canvas second = bar_chart(ega, {1.0, 3.0, 2.0}, 0.0, 4.0);
@@ -243,9 +238,6 @@ TEST_F(ScreenCharts, SnapshotOfEveryChart) {
     EXPECT_EQ(testsupport::read_png(dir + "/chart-0001.png").pixels, first.pixels);
     EXPECT_EQ(testsupport::read_png(dir + "/chart-0002.png").pixels, second.pixels);
     EXPECT_EQ(second.height, 200);
-    std::remove((dir + "/chart-0001.png").c_str());
-    std::remove((dir + "/chart-0002.png").c_str());
-    rmdir(dir.c_str());
 }
 
 }  // namespace

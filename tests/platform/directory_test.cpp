@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <fnmatch.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -12,6 +13,9 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include "support/scoped_env.h"
+#include "support/temp_directory.h"
 
 namespace {
 
@@ -93,32 +97,35 @@ TEST(Wildcard, AgreesWithFnmatchOnAsciiNames) {
     }
 }
 
+// The two matches take microseconds; trying every way to place the stars
+// would not end in a lifetime. They run in a child that the system stops
+// after a second of processor time (processor time, so that a busy machine
+// cannot make the test fail); the exit status tells a wrong answer (1, 2)
+// from being stopped (a signal).
+[[noreturn]] void match_long_star_patterns_within_a_second() {
+    const itimerval one_second{{0, 0}, {1, 0}};
+    ::setitimer(ITIMER_VIRTUAL, &one_second, nullptr);
+    const std::string name(5000, 'a');
+    if (platform::wildcard_match("*a*a*a*a*a*a*a*b", name)) std::_Exit(1);
+    if (!platform::wildcard_match("*a*a*a*a*a*a*a*", name)) std::_Exit(2);
+    std::_Exit(0);
+}
+
 TEST(Wildcard, LongStarPatternsStayFast) {
-    std::string name(5000, 'a');
-    EXPECT_FALSE(platform::wildcard_match("*a*a*a*a*a*a*a*b", name));
-    EXPECT_TRUE(platform::wildcard_match("*a*a*a*a*a*a*a*", name));
+    EXPECT_EXIT(match_long_star_patterns_within_a_second(), testing::ExitedWithCode(0), "");
 }
 
 TEST(ExpandHome, LeadingTildeMeansHome) {
-    const char* saved = std::getenv("HOME");
-    std::string old = saved ? saved : "";
-    setenv("HOME", "/home/tester", 1);
+    const testsupport::ScopedEnv home("HOME", "/home/tester");
     EXPECT_EQ(platform::expand_home("~/data"), "/home/tester/data");
     EXPECT_EQ(platform::expand_home("~"), "/home/tester");
     EXPECT_EQ(platform::expand_home("~other/data"), "~other/data");
     EXPECT_EQ(platform::expand_home("data/~"), "data/~");
     EXPECT_EQ(platform::expand_home(""), "");
-    if (saved) setenv("HOME", old.c_str(), 1); else unsetenv("HOME");
 }
 
 class Listing : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/korvane-dir-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir); }
     void touch(const std::string& name) { std::ofstream(dir + "/" + name) << "1 0 0\n0\n"; }
 
     // The order readdir gives, which the listing must keep.
@@ -129,7 +136,8 @@ protected:
         closedir(d);
         return names;
     }
-    std::string dir;
+    testsupport::TempDir temp{"korvane-dir"};
+    const std::string dir = temp.path.string();
 };
 
 TEST_F(Listing, OnlyRegularVisibleFilesInDirectoryOrder) {

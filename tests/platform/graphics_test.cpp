@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "support/png_reader.h"
+#include "support/temp_directory.h"
 
 namespace {
 
@@ -366,17 +367,9 @@ TEST(ReduceCanvas, NoLitPixelIsLostAndSmallCanvasesStay) {
     EXPECT_EQ(platform::reduce_canvas(canvas, 2000, 2000).pixels, canvas.pixels);
 }
 
-struct TempDir {
-    std::string path;
-    TempDir() {
-        char name[] = "/tmp/korvane-graphics-XXXXXX";
-        path = mkdtemp(name);
-    }
-    ~TempDir() { std::filesystem::remove_all(path); }
-};
-
 TEST(Png, SnapshotReadsBackAsTheCanvas) {
-    TempDir dir;
+    const testsupport::TempDir temp("korvane-graphics");
+    const std::string dir = temp.path.string();
     struct Size {
         int width, height;
     };
@@ -385,17 +378,18 @@ TEST(Png, SnapshotReadsBackAsTheCanvas) {
         platform::draw_line(canvas, 64, size.height - 20, 576, 15, 1);
         platform::draw_line(canvas, 0, 0, size.width - 1, 0, 1);
         platform::draw_line(canvas, size.width - 1, size.height - 1, size.width - 1, size.height - 1, 1);
-        const std::string path = platform::next_snapshot_path(dir.path);
+        const std::string path = platform::next_snapshot_path(dir);
         ASSERT_EQ(platform::write_png(path, canvas), 0);
         EXPECT_EQ(testsupport::read_png(path).width, size.width);
         EXPECT_EQ(testsupport::read_png(path).pixels, canvas.pixels);
     }
-    EXPECT_TRUE(std::filesystem::exists(dir.path + "/chart-0004.png"));
+    EXPECT_TRUE(std::filesystem::exists(dir + "/chart-0004.png"));
 }
 
 TEST(Png, NeverReplacesAFileAndLeavesNothingOnFailure) {
-    TempDir dir;
-    const std::string path = dir.path + "/chart-0001.png";
+    const testsupport::TempDir temp("korvane-graphics");
+    const std::string dir = temp.path.string();
+    const std::string path = dir + "/chart-0001.png";
     {
         std::FILE* file = std::fopen(path.c_str(), "w");
         ASSERT_NE(file, nullptr);
@@ -405,22 +399,23 @@ TEST(Png, NeverReplacesAFileAndLeavesNothingOnFailure) {
     const Canvas canvas = canvas_with(4, 4, {{1, 1}});
     EXPECT_EQ(platform::write_png(path, canvas), EEXIST);
     EXPECT_EQ(std::filesystem::file_size(path), 4u);
-    EXPECT_EQ(platform::write_png(dir.path + "/missing/chart-0001.png", canvas), ENOENT);
-    EXPECT_FALSE(std::filesystem::exists(dir.path + "/missing"));
+    EXPECT_EQ(platform::write_png(dir + "/missing/chart-0001.png", canvas), ENOENT);
+    EXPECT_FALSE(std::filesystem::exists(dir + "/missing"));
 }
 
 TEST(Png, NextSnapshotNumberFollowsTheHighest) {
-    TempDir dir;
-    EXPECT_EQ(platform::next_snapshot_path(dir.path), dir.path + "/chart-0001.png");
+    const testsupport::TempDir temp("korvane-graphics");
+    const std::string dir = temp.path.string();
+    EXPECT_EQ(platform::next_snapshot_path(dir), dir + "/chart-0001.png");
     for (const char* name : {"chart-0001.png", "chart-0007.png", "chart-x.png", "chart-0009.txt", "chart-0012.png.bak",
                              "other-0020.png", "chart-+30.png"}) {
-        std::FILE* file = std::fopen((dir.path + "/" + name).c_str(), "w");
+        std::FILE* file = std::fopen((dir + "/" + name).c_str(), "w");
         ASSERT_NE(file, nullptr);
         std::fclose(file);
     }
-    EXPECT_EQ(platform::next_snapshot_path(dir.path), dir.path + "/chart-0008.png");
-    std::fclose(std::fopen((dir.path + "/chart-9999.png").c_str(), "w"));
-    EXPECT_EQ(platform::next_snapshot_path(dir.path), dir.path + "/chart-10000.png");
+    EXPECT_EQ(platform::next_snapshot_path(dir), dir + "/chart-0008.png");
+    std::fclose(std::fopen((dir + "/chart-9999.png").c_str(), "w"));
+    EXPECT_EQ(platform::next_snapshot_path(dir), dir + "/chart-10000.png");
 }
 
 }  // namespace

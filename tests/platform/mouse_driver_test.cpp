@@ -17,6 +17,7 @@
 #include "platform/terminal.h"
 #include "support/console_script.h"
 #include "support/pseudo_terminal.h"
+#include "support/scoped_env.h"
 
 namespace {
 
@@ -163,18 +164,12 @@ protected:
         output_fd_ = mkstemp(name);
         ASSERT_GE(output_fd_, 0);
         output_path_ = name;
-        const char* term = std::getenv("TERM");
-        saved_term_ = term ? term : "";
-        had_term_ = term != nullptr;
-        ::setenv("TERM", "xterm-256color", 1);
-        ::unsetenv("KORVANE_MOUSE");
         platform::terminal_open(slave_, output_fd_);
     }
 
     void TearDown() override {
         platform::terminal_restore();
         testsupport::open_terminal_on_null();
-        if (had_term_) ::setenv("TERM", saved_term_.c_str(), 1);
         ::close(output_fd_);
         ::unlink(output_path_.c_str());
     }
@@ -202,8 +197,8 @@ protected:
     const int slave_ = pty_.slave;
     int output_fd_ = -1;
     std::string output_path_;
-    std::string saved_term_;
-    bool had_term_ = false;
+    const testsupport::ScopedEnv term_{"TERM", "xterm-256color"};
+    const testsupport::ScopedEnv mouse_{"KORVANE_MOUSE", nullptr};
 };
 
 TEST_F(MouseDriverOnATerminal, ReportsReachTheDriverAndNeverTheKeys) {

@@ -13,6 +13,8 @@
 #include <string>
 #include <unistd.h>
 
+#include "support/temp_directory.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -26,19 +28,15 @@ std::string read_all(const fs::path& path) {
 
 class Printer : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("korvane-printer-" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
-        platform::printer_close();
-    }
+    void SetUp() override { platform::printer_close(); }
     void TearDown() override {
         platform::printer_close();
         ::unsetenv("KORVANE_PRINTER");
-        fs::remove_all(dir_);
     }
     void target(const std::string& setting) { ::setenv("KORVANE_PRINTER", setting.c_str(), 1); }
 
-    fs::path dir_;
+    const testsupport::TempDir temp_{"korvane-printer"};
+    const fs::path dir_ = temp_.path;
 };
 
 TEST_F(Printer, AppendsBytesUnchangedToAFile) {

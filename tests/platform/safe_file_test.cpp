@@ -1,5 +1,6 @@
 #include "platform/safe_file.h"
 #include "support/console_script.h"
+#include "support/temp_directory.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -20,15 +21,7 @@ std::string contents_of(const std::string& path) { return testsupport::read_outp
 
 class SafeFile : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/korvane-safe-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override {
-        platform::inject_write_failure(platform::WriteStep::none, 0);
-        fs::remove_all(dir);
-    }
+    void TearDown() override { platform::inject_write_failure(platform::WriteStep::none, 0); }
     std::set<std::string> names() const {
         std::set<std::string> found;
         for (const auto& entry : fs::directory_iterator(dir)) {
@@ -39,7 +32,8 @@ protected:
     void write(const std::string& name, const std::string& text) {
         std::ofstream(dir + "/" + name, std::ios::binary) << text;
     }
-    std::string dir;
+    testsupport::TempDir temp{"korvane-safe"};
+    const std::string dir = temp.path.string();
 };
 
 TEST_F(SafeFile, CreatesAndReplacesLeavingNoTemporaryFile) {

@@ -29,12 +29,7 @@ TEST(ReadLine, ACutNeverSplitsACharacter) {
 TEST(EndOfInput, EveryWaitEndsTheProgramWithStatus1) {
     {
         testsupport::ConsoleScript script("");
-        EXPECT_THROW(
-            try { console::wait_key_keyboard(); } catch (const testsupport::ProgramExit& e) {
-                EXPECT_EQ(e.status, 1);
-                throw;
-            },
-            testsupport::ProgramExit);
+        EXPECT_EQ(testsupport::exit_status_of(console::wait_key_keyboard), 1);
     }
     {
         testsupport::ConsoleScript script("half a line");

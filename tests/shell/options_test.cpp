@@ -6,13 +6,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "settings/settings.h"
 #include "shell/options.h"
 #include "support/console_script.h"
+#include "support/scoped_env.h"
+#include "support/temp_directory.h"
 
 namespace {
 
@@ -115,32 +116,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Sets or unsets an environment variable for one scope.
-struct ScopedEnv {
-    ScopedEnv(const char* name, const char* value) : name(name) {
-        if (const char* old = std::getenv(name)) saved = old;
-        had = std::getenv(name) != nullptr;
-        if (value) ::setenv(name, value, 1);
-        else ::unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (had) ::setenv(name, saved.c_str(), 1);
-        else ::unsetenv(name);
-    }
-    const char* name;
-    std::string saved;
-    bool had = false;
-};
-
-struct TempTree {
-    TempTree() {
-        char pattern[] = "/tmp/korvane-options-XXXXXX";
-        if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp");
-        path = pattern;
-    }
-    ~TempTree() { fs::remove_all(path); }
-    fs::path path;
-};
+using testsupport::ScopedEnv;
 
 TEST(InitFilePlaces, InOrderBesideTheProgramHereUserAndSystem) {
     struct Case {
@@ -180,11 +156,8 @@ LoadResult load_options_for(const fs::path& program) {
     LoadResult result;
     settings::options = {};
     testsupport::ConsoleScript script("");
-    try {
-        shell::load_options(program.string());
-    } catch (const testsupport::ProgramExit& exit) {
-        result.status = exit.status;
-    }
+    result.status = testsupport::exit_status_of([&] { shell::load_options(program.string()); })
+                        .value_or(0);
     result.output = script.output();
     return result;
 }
@@ -214,7 +187,7 @@ TEST(LoadOptions, FirstRegularFileAmongThePlacesWins) {
     const fs::path old_cwd = fs::current_path();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TempTree tree;
+        const testsupport::TempDir tree("korvane-options");
         // The program lies in a directory with a '.'; tools.CNF, which the
         // cut at the first '.' of the whole path would name, is never read.
         const fs::path prefix = tree.path / "tools.v2";
@@ -249,7 +222,6 @@ TEST(LoadOptions, FirstRegularFileAmongThePlacesWins) {
             EXPECT_EQ(r.output, "Unable to open initialization file " + (prefix / "bin" / "prog.CNF").string() + ".\n");
         }
     }
-    settings::options = {};
 }
 
 // Peak resident memory of this process since the last reset, in kB.
@@ -263,7 +235,7 @@ long peak_memory_kb() {
 // Values after 64 MB of blanks are read, and the read keeps no more of the
 // file than a value needs; a value longer than any number ends the read.
 TEST(LoadOptions, ReadsAHugeFileInBoundedMemory) {
-    TempTree tree;
+    const testsupport::TempDir tree("korvane-options");
     const fs::path program = tree.path / "prog";
     {
         std::ofstream cnf(program.string() + ".CNF", std::ios::binary);
@@ -293,7 +265,6 @@ TEST(LoadOptions, ReadsAHugeFileInBoundedMemory) {
     EXPECT_EQ(settings::options.freq_layout, 2);
     EXPECT_EQ(settings::options.coord_system, 0);
     EXPECT_EQ(settings::options.precision, 0);
-    settings::options = {};
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -15,17 +16,14 @@ namespace {
 template <typename Thrown>
 std::pair<int, std::string> end_by(Thrown thrown) {
     testsupport::ConsoleScript script("");
-    int status = -1;
-    try {
+    const std::optional<int> status = testsupport::exit_status_of([&] {
         try {
             throw thrown;
         } catch (...) {
             shell::end_on_uncaught_exception();
         }
-    } catch (const testsupport::ProgramExit& exit) {
-        status = exit.status;
-    }
-    return {status, script.output()};
+    });
+    return {status.value_or(-1), script.output()};
 }
 
 TEST(UncaughtException, EndsWithTheMemoryMessageOrTheErrorsText) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace testsupport {
@@ -12,6 +13,18 @@ namespace testsupport {
 struct ProgramExit {
     int status;
 };
+
+// Runs `code`: the status it ended the program with, or nullopt when it
+// returned.
+template <typename Code>
+std::optional<int> exit_status_of(Code&& code) {
+    try {
+        code();
+    } catch (const ProgramExit& exit) {
+        return exit.status;
+    }
+    return std::nullopt;
+}
 
 // Points the terminal layer at /dev/null, input and output. The tests never
 // use the terminal they were started from: every fixture opens the layer on

@@ -1,12 +1,11 @@
 // What the command tests share: a scratch directory for data files, the
-// user's options and the file dialogue's memory put back after each test,
-// and the keys that drive the file dialogue and the save prompts.
+// standard settings to start from, and the keys that drive the file
+// dialogue and the save prompts.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -15,6 +14,8 @@
 
 #include "datafile/file_dialog.h"
 #include "settings/settings.h"
+#include "support/program_state.h"
+#include "support/temp_directory.h"
 #include "support/text_count.h"
 
 namespace transform_test {
@@ -46,19 +47,7 @@ using testsupport::count_of;
 
 class CommandTest : public testing::Test {
 protected:
-    void SetUp() override {
-        saved_options_ = settings::options;
-        saved_dialog_ = datafile::file_dialog;
-        settings::options = settings::Options{0.0, 1, 2, 10.0, 6, 0};
-        datafile::file_dialog = datafile::FileDialogState{};
-        char pattern[] = "/tmp/korvane-transform-XXXXXX";
-        dir_ = mkdtemp(pattern);
-    }
-    void TearDown() override {
-        settings::options = saved_options_;
-        datafile::file_dialog = saved_dialog_;
-        std::filesystem::remove_all(dir_);
-    }
+    void SetUp() override { testsupport::use_standard_settings(); }
 
     std::filesystem::path path(const std::string& name) const { return dir_ / name; }
     bool exists(const std::string& name) const { return std::filesystem::exists(path(name)); }
@@ -84,11 +73,8 @@ protected:
     // A pattern that matches nothing leaves "Quit" alone in the grid.
     std::string quit() const { return dir_.string() + "\nno-such-file\n\r"; }
 
-    std::filesystem::path dir_;
-
-private:
-    settings::Options saved_options_;
-    datafile::FileDialogState saved_dialog_;
+    const testsupport::TempDir temp_{"korvane-transform"};
+    const std::filesystem::path dir_ = temp_.path;
 };
 
 }  // namespace transform_test

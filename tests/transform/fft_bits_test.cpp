@@ -174,7 +174,7 @@ TEST_P(FftBits, OverflowInfinityAndNaN) {
     for_every_count(one_nan);
 }
 
-// Directions other than -1 and +1 are outside the design, but the
+// No caller passes a direction other than -1 or +1, but the
 // straightforward kernel gives them a meaning (the sine table is scaled by
 // the direction, nothing is divided); they are not kept, but computed the same.
 TEST_P(FftBits, OtherDirectionsAsTheStraightforwardKernel) {

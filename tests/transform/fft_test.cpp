@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "dft_oracle.h"
+#include "failing_fft_table.h"
+#include "reference_fft.h"
 #include "test_signals.h"
 #include "support/console_script.h"
 
@@ -129,43 +131,41 @@ bool same_bits(const std::vector<double>& a, const std::vector<double>& b) {
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
 }
 
-// A failed table allocation touches neither array: no scaling, no permutation.
+// A failed table allocation touches neither array (no scaling, no
+// permutation), also where the count's tables were kept from an earlier
+// call; once the heap serves again the next call transforms as ever.
 TEST(Fft, FailedTableAllocationLeavesTheArraysBitForBit) {
-    for (int table : {1, 2}) {
-        for (int direction : {-1, 1}) {
-            SCOPED_TRACE(testing::Message() << "table " << table << ", direction " << direction);
-            const Signal original = random_signal(16, 3);
-            Signal s = original;
-            testsupport::ConsoleScript script("");
-            transform::fft_fail_table_allocation(table);
-            run_fft(s, direction);
-            transform::fft_fail_table_allocation(0);
-            EXPECT_TRUE(same_bits(s.re, original.re));
-            EXPECT_TRUE(same_bits(s.im, original.im));
-            EXPECT_EQ(script.output(), "malloc() error in fft function\n");
-        }
-    }
-}
+    struct Case {
+        int count;
+        bool tables_kept_before;
+    };
+    for (const Case c : {Case{4, false}, Case{16, false}, Case{64, true}}) {
+        for (int table : {1, 2}) {
+            for (int direction : {-1, 1}) {
+                SCOPED_TRACE(testing::Message() << "N = " << c.count << ", table " << table
+                                                << ", direction " << direction);
+                if (c.tables_kept_before) {
+                    Signal warm = random_signal(c.count, 5);
+                    run_fft(warm, direction);
+                }
+                const Signal original = random_signal(c.count, 6);
+                Signal s = original;
+                {
+                    testsupport::ConsoleScript console("");
+                    const transform_test::FailingFftTable failing(table);
+                    run_fft(s, direction);
+                    EXPECT_EQ(console.output(), "malloc() error in fft function\n");
+                }
+                EXPECT_TRUE(same_bits(s.re, original.re));
+                EXPECT_TRUE(same_bits(s.im, original.im));
 
-// The tables of a count are kept after its first call; a heap that refuses
-// them later must still be reported and leave the data alone.
-TEST(Fft, FailedTableAllocationAfterTablesWereKeptIsStillReported) {
-    for (int table : {1, 2}) {
-        for (int direction : {-1, 1}) {
-            SCOPED_TRACE(testing::Message() << "table " << table << ", direction " << direction);
-            Signal warm = random_signal(64, 5);
-            run_fft(warm, direction);
-            const Signal original = random_signal(64, 6);
-            Signal s = original;
-            testsupport::ConsoleScript console("");
-            transform::fft_fail_table_allocation(table);
-            run_fft(s, direction);
-            transform::fft_fail_table_allocation(0);
-            EXPECT_EQ(console.output(), "malloc() error in fft function\n");
-            EXPECT_TRUE(same_bits(s.re, original.re));
-            EXPECT_TRUE(same_bits(s.im, original.im));
-            run_fft(s, direction);
-            EXPECT_FALSE(same_bits(s.re, original.re)) << "the kept tables serve again";
+                Signal want = original;
+                transform_test::reference_fft(want.re, want.im, static_cast<std::int16_t>(c.count),
+                                              static_cast<std::int16_t>(direction));
+                run_fft(s, direction);
+                EXPECT_TRUE(same_bits(s.re, want.re));
+                EXPECT_TRUE(same_bits(s.im, want.im));
+            }
         }
     }
 }

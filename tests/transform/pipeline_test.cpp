@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "dft_oracle.h"
+#include "failing_fft_table.h"
 #include "support/console_script.h"
-#include "transform/fft.h"
 
 namespace {
 
@@ -149,9 +149,10 @@ TEST_F(Pipeline, ShowsProcessingAndCarriesOnWhenTheKernelFails) {
     set_form(1, 1);
     std::vector<double> first{1, 2, 3, 4}, second{5, 6, 7, 8};
     testsupport::ConsoleScript script("");
-    transform::fft_fail_table_allocation(1);
-    EXPECT_EQ(transform::transform_data(first, second, 4, -1, form_), 4);
-    transform::fft_fail_table_allocation(0);
+    {
+        const transform_test::FailingFftTable failing(1);
+        EXPECT_EQ(transform::transform_data(first, second, 4, -1, form_), 4);
+    }
     EXPECT_EQ(script.output(), "\x1b[2J\x1b[HProcessing...malloc() error in fft function\n");
     EXPECT_EQ(first, (std::vector<double>{3, 4, 1, 2}));
     EXPECT_EQ(second, (std::vector<double>{7, 8, 5, 6}));

@@ -14,8 +14,12 @@ EnvAdditions with_mouse_off(EnvAdditions env) {
 }  // namespace
 
 SessionOptions korvane_session(const TempDir& dir, EnvAdditions env) {
+    return in_dir(dir, with_mouse_off(std::move(env)));
+}
+
+SessionOptions in_dir(const TempDir& dir, EnvAdditions env) {
     SessionOptions options;
-    options.env = with_mouse_off(std::move(env));
+    options.env = std::move(env);
     options.working_directory = dir.path.string();
     return options;
 }

@@ -17,6 +17,8 @@ namespace e2e {
 // korvane in `dir` (which normally holds korvane.cnf), mouse forced off so
 // that no mouse check runs unless a test asks for one.
 SessionOptions korvane_session(const TempDir& dir, EnvAdditions env = {});
+// The same with the mouse as korvane.cnf asks.
+SessionOptions in_dir(const TempDir& dir, EnvAdditions env = {});
 ScriptOptions korvane_script(const TempDir& dir, std::string input, EnvAdditions env = {});
 
 // A work directory with its running program, torn down in reverse order.

@@ -1,27 +1,10 @@
 #include "support/temp_dir.h"
 
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
 namespace e2e {
-
-TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "korvane-e2e-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path = pattern;
-}
-
-TempDir::~TempDir() {
-    if (path.empty()) return;
-    std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
-}
-
-TempDir::TempDir(TempDir&& other) noexcept : path(std::move(other.path)) {
-    other.path.clear();
-}
 
 std::filesystem::path write_file(const TempDir& dir, const std::string& name, const std::string& text) {
     std::filesystem::path target = dir.path / name;

@@ -1,10 +1,12 @@
-// A fresh working directory for one test, removed with everything in it
-// when the test is done.
+// Working directories for the end-to-end tests: the files korvane reads
+// there, and what it wrote.
 #pragma once
 
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "support/temp_directory.h"
 
 namespace e2e {
 
@@ -12,16 +14,7 @@ namespace e2e {
 // amplitude/phase, rolloff per decade, 6 digits, no mouse.
 inline constexpr const char* standard_cnf = "0.0 1 2 10.0 6 0\n";
 
-struct TempDir {
-    TempDir();
-    ~TempDir();
-    TempDir(TempDir&& other) noexcept;
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    TempDir& operator=(TempDir&&) = delete;
-
-    std::filesystem::path path;
-};
+using testsupport::TempDir;
 
 // Writes a file of that name (relative to the directory) with the text.
 std::filesystem::path write_file(const TempDir& dir, const std::string& name, const std::string& text);
