@@ -150,20 +150,13 @@ TEST(FullDisk, PrinterListingOnAFullDeviceIsReported) {
 
 // The file dialogue up to a listing of sine.dat alone.
 testing::AssertionResult list_sine(PtySession& s) {
-    if (auto shown = wait_for_text(s, "Enter new path"); !shown) return shown;
-    press(s, "\r");
-    if (auto shown = wait_for_text(s, "Enter file format"); !shown) return shown;
-    press(s, "sine.dat\r");
-    if (auto shown = wait_for_text(s, "Number of matching files: 1"); !shown) return shown;
+    if (auto shown = list_files(s, "sine.dat", 1); !shown) return shown;
     return wait_for_text_at(s, 2, 0, "sine.dat");
 }
 
 testing::AssertionResult list_for_forward_transform(PtySession& s) {
-    if (auto shown = wait_for_text(s, "MAIN MENU"); !shown) return shown;
-    press(s, "C");
-    if (auto shown = wait_for_text(s, "Press any key to continue."); !shown) return shown;
-    press(s, " ");
-    return list_sine(s);
+    if (auto shown = open_forward_file_list(s, "sine.dat", 1); !shown) return shown;
+    return wait_for_text_at(s, 2, 0, "sine.dat");
 }
 
 // Deleted: the program ends (status 255), its message and the reason still

@@ -29,10 +29,7 @@ constexpr const char* chart_prompt = "Press any key to exit graphics mode";
 testing::AssertionResult open_chart(PtySession& s, const char* item) {
     if (auto shown = wait_for_text(s, display_title); !shown) return shown;
     press(s, item);
-    if (auto shown = wait_for_text(s, "Enter new path"); !shown) return shown;
-    press(s, "\r");
-    if (auto shown = wait_for_text(s, "Enter file format"); !shown) return shown;
-    press(s, "*.dat\r");
+    if (auto shown = list_files(s, "*.dat", 1); !shown) return shown;
     if (auto shown = wait_for_text(s, "sine.dat"); !shown) return shown;
     press(s, "\r");
     return testing::AssertionSuccess();

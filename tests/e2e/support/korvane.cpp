@@ -39,16 +39,20 @@ std::string pick(const std::string& name) { return "\n" + name + "\n\x1b[D\r"; }
 
 std::string quit_dialogue() { return "\nno-such-file\n\r"; }
 
-testing::AssertionResult open_forward_file_list(PtySession& s, const std::string& pattern, int count) {
-    if (auto shown = wait_for_text(s, "MAIN MENU"); !shown) return shown;
-    press(s, "C");
-    if (auto shown = wait_for_text(s, "Press any key to continue."); !shown) return shown;
-    press(s, " ");
+testing::AssertionResult list_files(PtySession& s, const std::string& pattern, int count) {
     if (auto shown = wait_for_text(s, "Enter new path"); !shown) return shown;
     press(s, "\r");
     if (auto shown = wait_for_text(s, "Enter file format"); !shown) return shown;
     press(s, pattern + "\r");
     return wait_for_text(s, "Number of matching files: " + std::to_string(count));
+}
+
+testing::AssertionResult open_forward_file_list(PtySession& s, const std::string& pattern, int count) {
+    if (auto shown = wait_for_text(s, "MAIN MENU"); !shown) return shown;
+    press(s, "C");
+    if (auto shown = wait_for_text(s, "Press any key to continue."); !shown) return shown;
+    press(s, " ");
+    return list_files(s, pattern, count);
 }
 
 std::set<std::string> names_in(const std::filesystem::path& directory) {

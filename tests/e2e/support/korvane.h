@@ -34,6 +34,11 @@ std::string pick(const std::string& name);
 // A pattern matching nothing leaves only "Quit", which Enter chooses.
 std::string quit_dialogue();
 
+// The file dialogue from its first prompt: the current directory kept,
+// `pattern` searched, up to a count line of `count` files.
+[[nodiscard]] testing::AssertionResult list_files(PtySession& session, const std::string& pattern,
+                                                  int count);
+
 // From the main menu to the forward transform's file list: the default
 // directory, `pattern`, and a count line of `count` files.
 [[nodiscard]] testing::AssertionResult open_forward_file_list(PtySession& session,
