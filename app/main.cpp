@@ -13,7 +13,6 @@
 #include "platform/program_path.h"
 #include "platform/terminal.h"
 #include "platform/utf8.h"
-#include "platform/video.h"
 #include "shell/menus.h"
 #include "settings/settings.h"
 #include "shell/options.h"

@@ -17,7 +17,6 @@
 #include "platform/safe_file.h"
 #include "platform/terminal.h"
 #include "platform/utf8.h"
-#include "transform/command_steps.h"
 
 namespace transform {
 namespace {
