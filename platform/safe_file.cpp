@@ -165,7 +165,9 @@ int create_temporary(const std::string& target, std::string& temporary) {
         sigset_t exit_signals;
         sigset_t previous;
         sigemptyset(&exit_signals);
-        for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&exit_signals, signal_number);
+        for (int signal_number : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) {
+            sigaddset(&exit_signals, signal_number);
+        }
         pthread_sigmask(SIG_BLOCK, &exit_signals, &previous);
         int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         int open_error = errno;
