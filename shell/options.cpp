@@ -1,7 +1,5 @@
 #include "shell/options.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +14,7 @@
 #include "console/mouse.h"
 #include "platform/adapter.h"
 #include "platform/file_handle.h"
+#include "platform/safe_file.h"
 #include "platform/terminal.h"
 #include "platform/utf8.h"
 
@@ -30,32 +29,17 @@ constexpr int open_attempts = 4;
 // however large the file.
 constexpr std::size_t value_window = 512;
 
-// Opens without blocking (a FIFO would wait for a writer) and keeps only a
-// regular file: a directory, a FIFO or a device is no initialization file,
-// and the next place is tried, as where the name cannot be opened.
-platform::FileDescriptor open_regular_file(const std::string& name, int& error) {
-    platform::FileDescriptor file(::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (file.fd < 0) {
-        error = errno;
-        return file;
-    }
-    struct stat info {};
-    if (fstat(file.fd, &info) != 0) {
-        error = errno;
-        return platform::FileDescriptor();
-    }
-    if (!S_ISREG(info.st_mode)) {
-        error = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
-        return platform::FileDescriptor();
-    }
-    return file;
-}
-
+// Only a regular file is an initialization file, opened without waiting
+// on a FIFO: a directory, a FIFO or a device counts as absent, and the next
+// place is tried, as where the name cannot be opened.
 platform::FileDescriptor open_with_attempts(const std::string& name, int& error) {
     for (int attempt = 0; attempt < open_attempts; ++attempt) {
-        platform::FileDescriptor file = open_regular_file(name, error);
+        platform::FileDescriptor file(platform::open_regular_for_reading(name, error));
         if (file.fd >= 0) return file;
     }
+    // For the system's report of the fatal end: a FIFO or a device is no
+    // file the program can take.
+    if (error == platform::not_regular_file) error = EINVAL;
     return platform::FileDescriptor();
 }
 
