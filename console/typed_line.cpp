@@ -6,11 +6,6 @@
 namespace console {
 namespace {
 
-// A line cut inside its last character loses that character, so the reader
-// is asked for one whole character more than the store: only a line that
-// does not fit can come back longer than it.
-constexpr std::size_t longest_character = 4;
-
 void too_long(const char* what, std::size_t capacity) {
     platform::print("That %s is too long (at most %zu bytes).\n", what, capacity);
 }
@@ -19,8 +14,9 @@ void too_long(const char* what, std::size_t capacity) {
 
 std::optional<std::string> read_bounded_line(std::size_t capacity, const char* what,
                                              InputFrom from) {
-    std::string line = read_line(capacity + longest_character, from);
-    if (line.size() <= capacity) return line;
+    std::string line = read_line(capacity, from);
+    // The reader keeps what fits and says when it dropped the rest.
+    if (!platform::last_line_cut()) return line;
     too_long(what, capacity);
     return std::nullopt;
 }
