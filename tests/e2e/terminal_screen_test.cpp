@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <csignal>
-#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -31,22 +30,13 @@ testing::AssertionResult to_first_key_wait(PtySession& s) {
     return wait_for_text(s, first_key_wait);
 }
 
-// The file dialogue's two prompts answered.
-testing::AssertionResult search(PtySession& s, std::string_view path, std::string_view pattern) {
-    if (auto shown = wait_for_text(s, path_prompt); !shown) return shown;
-    press(s, std::string(path) + "\r");
-    if (auto shown = wait_for_text(s, pattern_prompt); !shown) return shown;
-    press(s, std::string(pattern) + "\r");
-    return testing::AssertionSuccess();
-}
-
 // Main menu J, the display menu's `item`, and the first file of "*.dat".
 testing::AssertionResult display_first_file(PtySession& s, const char* item) {
     if (auto shown = wait_for_text(s, "MAIN MENU"); !shown) return shown;
     press(s, "j");
     if (auto shown = wait_for_text(s, "FFT DATA DISPLAY FUNCTIONS"); !shown) return shown;
     press(s, item);
-    if (auto searched = search(s, "", "*.dat"); !searched) return searched;
+    if (auto listed = list_files(s, "*.dat", 1); !listed) return listed;
     if (auto shown = wait_for_text(s, "sine.dat"); !shown) return shown;
     press(s, "\r");
     return testing::AssertionSuccess();
@@ -90,7 +80,7 @@ TEST_P(WholeKeyAtAKeyWait, LeavesNothingForTheNextPrompt) {
     ASSERT_TRUE(wait_for_text(s, path_prompt));
     ASSERT_TRUE(settle(s));
     EXPECT_EQ(row_text(s, 2), std::string(80, ' ')) << screen_dump(s);
-    ASSERT_TRUE(search(s, "", "*.dat"));
+    ASSERT_TRUE(list_files(s, "*.dat", 0));
     ASSERT_TRUE(quit_list_and_ask_again(s));
     EXPECT_TRUE(wait_for_text(s, "Current search path is Default directory")) << screen_dump(s);
 }
@@ -169,8 +159,7 @@ TEST(TypedLines, AResizeAtAQuestionDrawsItAgain) {
     PtySession& s = run.session;
     ASSERT_TRUE(to_first_key_wait(s));
     press(s, " ");
-    ASSERT_TRUE(search(s, "", "*.dat"));
-    ASSERT_TRUE(wait_for_text(s, "Number of matching files: 0"));
+    ASSERT_TRUE(list_files(s, "*.dat", 0));
     press(s, "\r");
     ASSERT_TRUE(wait_for_text(s, abort_question));
     resize(s, 25, 40);
@@ -259,9 +248,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, BlockedOutput,
 // and clicks: the file has exactly the typed name.
 TEST(MouseLines, MouseReportsNeverEnterTheHpglName) {
     TempDir dir = make_work_dir("0.0 1 2 10.0 6 1\n", {"examples/sine.dat"});
-    SessionOptions options;
-    options.working_directory = dir.path.string();
-    PtySession s(options);
+    PtySession s(in_dir(dir));
     ASSERT_TRUE(display_first_file(s, "b"));
     ASSERT_TRUE(wait_for_text(s, "Enter filename for HPGL file"));
     press(s, "pl");
@@ -271,9 +258,7 @@ TEST(MouseLines, MouseReportsNeverEnterTheHpglName) {
                20ms);
     press(s, ".plt\r");
     ASSERT_TRUE(wait_for_text(s, "FFT DATA DISPLAY FUNCTIONS"));
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path)) names.insert(entry.path().filename());
-    EXPECT_EQ(names, (std::set<std::string>{"korvane.cnf", "plot.plt", "sine.dat"}));
+    EXPECT_EQ(names_in(dir.path), (std::set<std::string>{"korvane.cnf", "plot.plt", "sine.dat"}));
     EXPECT_EQ(s.received.find("[<35;"), std::string::npos) << "a report was echoed";
 }
 
