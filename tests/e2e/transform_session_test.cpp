@@ -3,10 +3,10 @@
 // options dialogue afterwards.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <filesystem>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -185,12 +185,7 @@ TEST(TransformSession, OnePointWithThePositiveHalfOnly) {
     EXPECT_EQ(r.out.find("Processing..."), r.out.rfind("Processing...")) << "only the inverse transforms";
     EXPECT_EQ(r.out.find("Enter the filespec for the Power"), std::string::npos);
 
-    std::vector<std::string> files;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path)) {
-        if (entry.path().extension() == ".dat") files.push_back(entry.path().filename().string());
-    }
-    std::sort(files.begin(), files.end());
-    EXPECT_EQ(files, (std::vector<std::string>{"back.dat", "back_im.dat", "one.dat"}));
+    EXPECT_EQ(names_in(dir.path), (std::set<std::string>{"back.dat", "back_im.dat", "korvane.cnf", "one.dat"}));
     EXPECT_EQ(read_file(dir.path / "back.dat"), "1 5 5\n5\n");
     EXPECT_EQ(read_file(dir.path / "back_im.dat"), "1 0 0\n0\n");
     EXPECT_NE(last_settings(r.out).find("Amplitude/phase\n"), std::string::npos);
