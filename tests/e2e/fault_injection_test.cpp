@@ -95,8 +95,8 @@ TEST_P(FullFileSystem, KeepsTheOldFileAndReportsTheError) {
     fs::create_directory(dir.path / "full");
     write_file(dir, "full/old.dat", old_contents);
     ScriptResult r = run_script(korvane_script(dir, c.writer.keys + "A", full_file_system(dir.path / "full", c.mode.calls, c.mode.limit)));
-    ASSERT_EQ(r.status, 0) << r.err << r.out.substr(r.out.size() > 2000 ? r.out.size() - 2000 : 0);
-    EXPECT_EQ(count_of(r.out, c.writer.error), 1u) << r.out.substr(r.out.size() > 2000 ? r.out.size() - 2000 : 0);
+    ASSERT_EQ(r.status, 0) << r.err << tail_of(r.out, 2000);
+    EXPECT_EQ(count_of(r.out, c.writer.error), 1u) << tail_of(r.out, 2000);
     EXPECT_EQ(read_file(dir.path / "full" / "old.dat"), old_contents);
     EXPECT_EQ(names_in(dir.path / "full"), std::set<std::string>{"old.dat"});
 }
@@ -142,7 +142,7 @@ TEST(FullDisk, PrinterListingOnAFullDeviceIsReported) {
                                                {{"KORVANE_PRINTER", "/dev/full"}}));
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("The listing could not be printed (No space left on device).\n"), std::string::npos)
-        << r.out.substr(r.out.size() > 1000 ? r.out.size() - 1000 : 0);
+        << tail_of(r.out, 1000);
 }
 
 // ---------------------------------------------------------------------------
@@ -394,7 +394,7 @@ TEST_P(EndOfInput, EndsCleanlyWithNoHalfWrittenFile) {
     ScriptResult r = run_script(korvane_script(
         dir, c.keys, {{"KORVANE_PRINTER", (dir.path / "printer.out").string()}, {"KORVANE_ADAPTER", "vga"}}));
     EXPECT_FALSE(r.timed_out);
-    EXPECT_EQ(r.status, 1) << r.out.substr(r.out.size() > 1000 ? r.out.size() - 1000 : 0);
+    EXPECT_EQ(r.status, 1) << tail_of(r.out, 1000);
     EXPECT_EQ(r.err, "korvane: end of input\n");
     std::set<std::string> expected = {"korvane.cnf", "sine.dat", "short100.dat", "old.dat"};
     expected.insert(c.files_after.begin(), c.files_after.end());

@@ -93,7 +93,7 @@ TEST(FifoSaveTarget, IsRefusedAtOnceByEveryKindOfSave) {
         ScriptResult r = run_script(script);
         ASSERT_FALSE(r.timed_out) << "the save waited on the FIFO";
         ASSERT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(testsupport::count_of(r.out, c.message), 1u) << r.out.substr(r.out.size() - 600);
+        EXPECT_EQ(testsupport::count_of(r.out, c.message), 1u) << tail_of(r.out, 600);
         EXPECT_TRUE(fs::is_fifo(dir.path / "out.fifo"));
     }
 }
@@ -228,7 +228,7 @@ TEST(PrintCommand, FailureAndAStuckCommandAreReportedTruthfully) {
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_NE(r.out.find("The listing could not be printed (" + std::string(c.reason) + ").\n"),
                   std::string::npos)
-            << r.out.substr(r.out.size() > 600 ? r.out.size() - 600 : 0);
+            << tail_of(r.out, 600);
     }
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -28,5 +29,11 @@ struct ScriptResult {
 };
 
 ScriptResult run_script(const ScriptOptions& options);
+
+// The last `count` bytes of a program's output (all of a shorter one), for
+// a failure message.
+inline std::string tail_of(const std::string& text, std::size_t count) {
+    return text.substr(text.size() > count ? text.size() - count : 0);
+}
 
 }  // namespace e2e
