@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -77,12 +78,8 @@ TEST_F(MenuWrites, TheMainMenuIsOneWrite) {
     const std::string last_item = "J Display data file (HPGL, graphics screen, or printer)";
     std::thread reader([&] { collect(last_item, "\r"); });
     console::menu_set_selection(0);
-    int status = -1;
-    try {
-        shell::main_loop();  // Enter on "Quit" ends it
-    } catch (const testsupport::ProgramExit& exit) {
-        status = exit.status;
-    }
+    // Enter on "Quit" ends it.
+    const std::optional<int> status = testsupport::exit_status_of(shell::main_loop);
     ::shutdown(program_end_, SHUT_WR);
     reader.join();
     EXPECT_EQ(status, 0);
