@@ -4,13 +4,13 @@
 // the next good line is taken.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "command_fixture.h"
 #include "platform/printer.h"
 #include "support/console_script.h"
+#include "support/scoped_env.h"
 #include "transform/correlation_peaks.h"
 #include "transform/filter.h"
 
@@ -55,8 +55,8 @@ TEST_F(NumberPrompts, FilterPromptsRefuseInfinityAndNaN) {
 
 TEST_F(NumberPrompts, PeakTableIntervalRefusesInfinityAndNaN) {
     const std::string printer = path("printer.out").string();
+    const testsupport::ScopedEnv printer_setting("KORVANE_PRINTER", printer.c_str());
     platform::printer_close();
-    ::setenv("KORVANE_PRINTER", printer.c_str(), 1);
     // Lag 0 at index 4: peaks of 1 at lag 0 and 3 at lag 2.
     const std::vector<double> correlation{0, 0, 0, 0, 1, 0, 3, 0};
     {
@@ -67,7 +67,6 @@ TEST_F(NumberPrompts, PeakTableIntervalRefusesInfinityAndNaN) {
         EXPECT_EQ(count_of(out, "Enter the sampling interval in seconds between datapoints\n"), 1u);
     }
     platform::printer_close();
-    ::unsetenv("KORVANE_PRINTER");
     const std::string table = read_text(printer);
     EXPECT_TRUE(table.ends_with("\n\n2,1,1    0,0,0.333333    \n")) << table;
 }
