@@ -37,8 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     char* stop = nullptr;
     errno = 0;
     const long count = std::strtol(at, &stop, 10);
-    const bool ends_plainly =
-        stop == text.c_str() + text.size() || (*stop != '\0' && std::isspace(*stop));
+    const bool ends_plainly = stop == text.c_str() + text.size() ||
+                              (*stop != '\0' && std::isspace(static_cast<unsigned char>(*stop)));
     const bool readable = stop != at && errno == 0 && count >= INT_MIN && count <= INT_MAX &&
                           ends_plainly;
     check(parsed.count_valid == (readable && count > 0));
