@@ -24,7 +24,6 @@ namespace fs = std::filesystem;
 
 constexpr const char* old_contents = "3 1 3\n1\n2\n3\n";
 
-
 using testsupport::count_of;
 
 // ---------------------------------------------------------------------------
