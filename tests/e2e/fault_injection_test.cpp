@@ -63,7 +63,7 @@ const FullDiskWriter full_disk_writers[] = {
     // Forward transform: the Real component into the full directory over
     // the old file ('y'), the error and a key, the name asked again: Enter
     // discards, and Enter for the Imaginary component.
-    {"data_file", "C " + pick("sine.dat") + " " + quit_dialogue() + "full/old.dat\ny \n\n",
+    {"data_file", forward_transform_of("sine.dat") + "full/old.dat\ny \n\n",
      "Error writing data file full/old.dat: No space left on device\nPress any key to continue\n"},
     {"hpgl_plot", "JB" + pick("sine.dat") + "full/old.dat\n A",
      "Error writing output file (No space left on device).  Press any key to exit routine.\n"},
@@ -123,7 +123,7 @@ TEST(FullDisk, AnotherNameSavesTheDataAfterTheFailure) {
     TempDir dir = make_work_dir(standard_cnf, {"examples/sine.dat"});
     fs::create_directory(dir.path / "full");
     ScriptResult r = run_script(korvane_script(
-        dir, "C " + pick("sine.dat") + " " + quit_dialogue() + "full/amp.dat\n amp.dat\n\nA",
+        dir, forward_transform_of("sine.dat") + "full/amp.dat\n amp.dat\n\nA",
         full_file_system(dir.path / "full", "write,fsync", 1000)));
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(count_of(r.out, "Enter the filespec for the Amplitude data file or <CR> to discard\n"), 2u);
@@ -362,7 +362,7 @@ struct EndCase {
 };
 void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
 
-const std::string forward_to_save = "C " + pick("sine.dat") + " " + quit_dialogue();
+const std::string forward_to_save = forward_transform_of("sine.dat");
 
 const EndCase end_cases[] = {
     {"key_wait", "C", {}},

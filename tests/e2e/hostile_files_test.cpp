@@ -22,12 +22,6 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-// The forward transform of one file, its second component "Quit": the keys
-// up to the first save prompt.
-std::string forward_transform_of(const std::string& name) {
-    return "C " + pick(name) + " " + quit_dialogue();
-}
-
 // A file of `size` bytes whose first bytes are `head`, the rest a hole.
 void write_sparse(const TempDir& dir, const std::string& name, const std::string& head,
                   long long size) {

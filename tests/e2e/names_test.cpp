@@ -32,7 +32,7 @@ void PrintTo(const Saver& s, std::ostream* os) { *os << s.name; }
 
 const Saver savers[] = {
     // Forward transform of sine.dat alone; the second component discarded.
-    {"data_file", "C " + pick("sine.dat") + " " + quit_dialogue(), "\n"},
+    {"data_file", forward_transform_of("sine.dat"), "\n"},
     {"hpgl_plot", "JB" + pick("sine.dat"), "A"},
     {"multiply_output", "E" + pick("sine.dat") + pick("sine.dat"), ""},
 };

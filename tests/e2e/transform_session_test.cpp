@@ -103,7 +103,7 @@ TEST(TransformSession, ForwardTransformOfTheSineWithQuitAsTheSecondFile) {
 // six-digit rounding of the files.
 TEST(TransformSession, InverseTransformBringsTheSignalBack) {
     TempDir dir = make_work_dir(cnf(1, 2), {"examples/twosines.dat"});
-    ScriptResult r = run_korvane(dir, "C " + pick("twosines.dat") + " " + quit_dialogue() + save("amp.dat") +
+    ScriptResult r = run_korvane(dir, forward_transform_of("twosines.dat") + save("amp.dat") +
                                           save("phase.dat") + "D " + pick("amp.dat") + " " + pick("phase.dat") +
                                           save("back.dat") + save("back_im.dat") + "A");
     ASSERT_EQ(r.status, 0) << r.err;

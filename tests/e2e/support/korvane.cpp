@@ -39,6 +39,10 @@ std::string pick(const std::string& name) { return "\n" + name + "\n\x1b[D\r"; }
 
 std::string quit_dialogue() { return "\nno-such-file\n\r"; }
 
+std::string forward_transform_of(const std::string& name) {
+    return "C " + pick(name) + " " + quit_dialogue();
+}
+
 testing::AssertionResult list_files(PtySession& s, const std::string& pattern, int count) {
     if (auto shown = wait_for_text(s, "Enter new path"); !shown) return shown;
     press(s, "\r");

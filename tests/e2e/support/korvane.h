@@ -33,6 +33,9 @@ struct KorvaneRun {
 std::string pick(const std::string& name);
 // A pattern matching nothing leaves only "Quit", which Enter chooses.
 std::string quit_dialogue();
+// From the main menu, the forward transform of one file with "Quit" for
+// the second component: the keys up to the first save prompt.
+std::string forward_transform_of(const std::string& name);
 
 // The file dialogue from its first prompt: the current directory kept,
 // `pattern` searched, up to a count line of `count` files.
