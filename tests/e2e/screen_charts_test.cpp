@@ -24,24 +24,6 @@ namespace {
 constexpr const char* display_title = "FFT DATA DISPLAY FUNCTIONS";
 constexpr const char* chart_prompt = "Press any key to exit graphics mode";
 
-// Display menu `item`, then the file dialogue: keep the directory, search
-// "*.dat", choose the first (only) file.
-testing::AssertionResult open_chart(PtySession& s, const char* item) {
-    if (auto shown = wait_for_text(s, display_title); !shown) return shown;
-    press(s, item);
-    if (auto shown = list_files(s, "*.dat", 1); !shown) return shown;
-    if (auto shown = wait_for_text(s, "sine.dat"); !shown) return shown;
-    press(s, "\r");
-    return testing::AssertionSuccess();
-}
-
-// Main menu J, then the chart as above.
-testing::AssertionResult open_first_chart(PtySession& s, const char* item) {
-    if (auto shown = wait_for_text(s, "MAIN MENU"); !shown) return shown;
-    press(s, "J");
-    return open_chart(s, item);
-}
-
 // The chart of sine.dat as it should look, drawn from the file's values:
 // point i at x = 64 + 2i, y = 460 - 215 (v + 1) truncated, joined in order.
 platform::Canvas expected_sine_chart(const std::filesystem::path& file) {
@@ -88,7 +70,7 @@ TEST(ScreenChartsE2E, VgaLineChartOfTheSineWithSnapshot) {
     const std::string snapshots = (dir.path / "charts").string();
     std::filesystem::create_directory(snapshots);
     PtySession s(in_dir(dir, {{"KORVANE_ADAPTER", "vga"}, {"KORVANE_SNAPSHOT", snapshots}}));
-    ASSERT_TRUE(open_first_chart(s, "E"));
+    ASSERT_TRUE(open_display_item_from_main_menu(s, "E"));
     ASSERT_TRUE(wait_for_text_at(s, 0, 0, chart_prompt));
     // Braille dots under the prompt fill the 80 x 25 screen: 100 rows of
     // dots, the axis (row 460) in dot row 95 and the x ticks below it.
@@ -109,7 +91,7 @@ TEST(ScreenChartsE2E, VgaLineChartOfTheSineWithSnapshot) {
     press(s, "x");
     ASSERT_TRUE(wait_for_text(s, display_title));
     EXPECT_FALSE(screen_contains(s, chart_prompt));
-    ASSERT_TRUE(open_chart(s, "D"));
+    ASSERT_TRUE(open_display_item(s, "D"));
     ASSERT_TRUE(wait_for_text_at(s, 0, 0, chart_prompt));
     EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(snapshots) / "chart-0002.png"));
     press(s, "x");
@@ -124,7 +106,7 @@ TEST(ScreenChartsE2E, VgaLineChartOfTheSineWithSnapshot) {
 TEST(ScreenChartsE2E, MonochromeAdapterShowsTheNoGraphicsLines) {
     TempDir dir = make_work_dir(standard_cnf, {"examples/sine.dat"});
     PtySession s(in_dir(dir, {{"KORVANE_ADAPTER", "mono"}, {"KORVANE_SNAPSHOT", dir.path.string()}}));
-    ASSERT_TRUE(open_first_chart(s, "E"));
+    ASSERT_TRUE(open_display_item_from_main_menu(s, "E"));
     ASSERT_TRUE(wait_for_text_at(s, 0, 0, "This program does not support screen graphics on this computer."));
     EXPECT_TRUE(wait_for_text_at(s, 1, 0, "Press any key to retrun to previous menu"));
     press(s, "x");
@@ -142,7 +124,7 @@ TEST(ScreenChartsE2E, TerminalGivenBackWhenEndedDuringAChart) {
     for (const char* graphics : {"braille", "sixel"}) {
         TempDir dir = make_work_dir(standard_cnf, {"examples/sine.dat"});
         PtySession s(in_dir(dir, {{"KORVANE_ADAPTER", "vga"}, {"KORVANE_GRAPHICS", graphics}}));
-        ASSERT_TRUE(open_first_chart(s, "E"));
+        ASSERT_TRUE(open_display_item_from_main_menu(s, "E"));
         ASSERT_TRUE(wait_for_text_at(s, 0, 0, chart_prompt)) << graphics;
         if (std::string(graphics) == "sixel") {
             EXPECT_NE(s.received.find("\x1bP9;1;0q\"1;1;640;480"), std::string::npos);

@@ -30,18 +30,6 @@ testing::AssertionResult to_first_key_wait(PtySession& s) {
     return wait_for_text(s, first_key_wait);
 }
 
-// Main menu J, the display menu's `item`, and the first file of "*.dat".
-testing::AssertionResult display_first_file(PtySession& s, const char* item) {
-    if (auto shown = wait_for_text(s, "MAIN MENU"); !shown) return shown;
-    press(s, "j");
-    if (auto shown = wait_for_text(s, "FFT DATA DISPLAY FUNCTIONS"); !shown) return shown;
-    press(s, item);
-    if (auto listed = list_files(s, "*.dat", 1); !listed) return listed;
-    if (auto shown = wait_for_text(s, "sine.dat"); !shown) return shown;
-    press(s, "\r");
-    return testing::AssertionSuccess();
-}
-
 // An empty file list ("Quit" alone), chosen, and "n" at the question that
 // follows: the dialogue starts again and shows the remembered path.
 testing::AssertionResult quit_list_and_ask_again(PtySession& s) {
@@ -173,7 +161,7 @@ TEST(TypedLines, AResizeAtAQuestionDrawsItAgain) {
 
 // The display menu's line chart of the example sine, from the file list.
 testing::AssertionResult open_sine_chart(PtySession& s) {
-    if (auto opened = display_first_file(s, "e"); !opened) return opened;
+    if (auto opened = open_display_item_from_main_menu(s, "e"); !opened) return opened;
     return wait_for_text_at(s, 0, 0, chart_prompt);
 }
 
@@ -249,7 +237,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, BlockedOutput,
 TEST(MouseLines, MouseReportsNeverEnterTheHpglName) {
     TempDir dir = make_work_dir("0.0 1 2 10.0 6 1\n", {"examples/sine.dat"});
     PtySession s(in_dir(dir));
-    ASSERT_TRUE(display_first_file(s, "b"));
+    ASSERT_TRUE(open_display_item_from_main_menu(s, "b"));
     ASSERT_TRUE(wait_for_text(s, "Enter filename for HPGL file"));
     press(s, "pl");
     send_paced(s,

@@ -59,6 +59,21 @@ testing::AssertionResult open_forward_file_list(PtySession& s, const std::string
     return list_files(s, pattern, count);
 }
 
+testing::AssertionResult open_display_item(PtySession& s, const char* item) {
+    if (auto shown = wait_for_text(s, "FFT DATA DISPLAY FUNCTIONS"); !shown) return shown;
+    press(s, item);
+    if (auto listed = list_files(s, "*.dat", 1); !listed) return listed;
+    if (auto shown = wait_for_text(s, "sine.dat"); !shown) return shown;
+    press(s, "\r");
+    return testing::AssertionSuccess();
+}
+
+testing::AssertionResult open_display_item_from_main_menu(PtySession& s, const char* item) {
+    if (auto shown = wait_for_text(s, "MAIN MENU"); !shown) return shown;
+    press(s, "J");
+    return open_display_item(s, item);
+}
+
 std::set<std::string> names_in(const std::filesystem::path& directory) {
     std::set<std::string> names;
     for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(directory))

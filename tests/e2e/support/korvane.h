@@ -47,6 +47,13 @@ std::string forward_transform_of(const std::string& name);
 [[nodiscard]] testing::AssertionResult open_forward_file_list(PtySession& session,
                                                               const std::string& pattern, int count);
 
+// From the display menu, its `item` on sine.dat, the directory's only data
+// file: the default directory, "*.dat", the file chosen.
+[[nodiscard]] testing::AssertionResult open_display_item(PtySession& session, const char* item);
+// The same from the main menu.
+[[nodiscard]] testing::AssertionResult open_display_item_from_main_menu(PtySession& session,
+                                                                       const char* item);
+
 // Every name in a directory, hidden ones (a temporary file) included.
 std::set<std::string> names_in(const std::filesystem::path& directory);
 
