@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "support/file_status.h"
 #include "support/korvane.h"
 #include "support/text_count.h"
 
@@ -20,6 +21,7 @@ namespace e2e {
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::status_of;
 using Clock = std::chrono::steady_clock;
 
 // A file of `size` bytes whose first bytes are `head`, the rest a hole.
@@ -127,12 +129,6 @@ void give(const fs::path& path, const PlainUser& owner, mode_t mode) {
     if (!fs::is_symlink(path)) {
         ASSERT_EQ(::chmod(path.c_str(), mode), 0) << path;
     }
-}
-
-struct stat status_of(const fs::path& path) {
-    struct stat info {};
-    EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
-    return info;
 }
 
 // A save as the user writes no more than the user could write: a link

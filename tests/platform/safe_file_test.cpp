@@ -1,5 +1,6 @@
 #include "platform/safe_file.h"
 #include "support/console_script.h"
+#include "support/file_status.h"
 #include "support/temp_directory.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string contents_of(const std::string& path) { return testsupport::read_output_file(path); }
+using testsupport::status_of;
 
 class SafeFile : public ::testing::Test {
 protected:
@@ -119,16 +121,6 @@ TEST_F(SafeFile, AFailedReplacementKeepsTheOldFileIntact) {
     EXPECT_FALSE(platform::replace_file(dir + "/fresh.dat", new_text).ok);
     platform::inject_write_failure(platform::WriteStep::none, 0);
     EXPECT_EQ(names(), std::set<std::string>{"keep.dat"});
-}
-
-}  // namespace
-
-namespace {
-
-struct stat status_of(const std::string& path) {
-    struct stat info {};
-    EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
-    return info;
 }
 
 // Nothing but a regular file (or, for a save, a device) is opened, and
