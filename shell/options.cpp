@@ -83,10 +83,11 @@ struct ValueReader {
     }
 
     // Takes the characters a conversion used; false when it used none, or
-    // the whole window (a value longer than any number needs).
+    // value_window or more (longer than any number needs). A window of text
+    // stands ahead of every value, so a longer one is always seen as such.
     bool take(const char* start, const char* stop) {
         std::size_t length = static_cast<std::size_t>(stop - start);
-        if (length == 0 || (begin + length == end && !at_end)) return false;
+        if (length == 0 || length >= value_window) return false;
         begin += length;
         return true;
     }

@@ -90,6 +90,30 @@ TEST(ParseOptions, ValuesReadAlikeWhereverTheyFall) {
     }
 }
 
+// A value of 512 characters or more is no value, whatever its place in the
+// text and whether the text ends after it: the read stops there.
+TEST(ParseOptions, AValueOf512CharactersOrMoreEndsTheRead) {
+    for (std::size_t lead : {0, 100, 511, 700, 1023, 1500}) {
+        for (std::size_t digits : {511, 512, 600, 1000}) {
+            const std::string value = "1" + std::string(digits - 1, '0');
+            for (const char* after : {"", " 1"}) {
+                const std::string text = std::string(lead, ' ') + "0.5 " + value + after;
+                const settings::Options o = shell::parse_options(text);
+                ASSERT_EQ(o.min_phase_amplitude, 0.5) << lead << " " << digits;
+                // 511 digits read (as a number too large for 16 bits); 512 and more do not.
+                if (digits < 512) {
+                    ASSERT_EQ(o.freq_layout, static_cast<std::int16_t>(std::strtol(value.c_str(), nullptr, 10)))
+                        << lead << " " << digits;
+                    ASSERT_EQ(o.coord_system, *after ? 1 : 0) << lead << " " << digits;
+                } else {
+                    ASSERT_EQ(o.freq_layout, 0) << lead << " " << digits;
+                    ASSERT_EQ(o.coord_system, 0) << lead << " " << digits;
+                }
+            }
+        }
+    }
+}
+
 TEST(ProbeVideo, AdapterTable) {
     struct Case {
         const char* adapter;
