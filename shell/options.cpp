@@ -109,6 +109,15 @@ struct ValueReader {
         value = static_cast<std::int16_t>(parsed);
         return true;
     }
+
+    // A code kept as the file gives it, in range or not.
+    template <typename Code>
+    bool read_code(Code& value) {
+        std::int16_t code = 0;
+        if (!read_integer(code)) return false;
+        value = static_cast<Code>(code);
+        return true;
+    }
 };
 
 // The one formatted read "%lg %d %d %lg %d %d": the read stops at the first
@@ -117,8 +126,8 @@ template <typename Source>
 settings::Options read_options(Source source) {
     ValueReader<Source> reader{std::move(source)};
     settings::Options parsed;
-    reader.read_real(parsed.min_phase_amplitude) && reader.read_integer(parsed.freq_layout) &&
-        reader.read_integer(parsed.coord_system) && reader.read_real(parsed.rolloff_base) &&
+    reader.read_real(parsed.min_phase_amplitude) && reader.read_code(parsed.freq_layout) &&
+        reader.read_code(parsed.coord_system) && reader.read_real(parsed.rolloff_base) &&
         reader.read_integer(parsed.precision) && reader.read_integer(parsed.use_mouse);
     return parsed;
 }
