@@ -1,7 +1,6 @@
 #include "commands/display.h"
 
 #include <cerrno>
-#include <cmath>
 #include <optional>
 #include <string>
 
@@ -70,13 +69,6 @@ void write_plot(const std::string& plot) {
 
 }  // namespace
 
-void settle_range(const datafile::LoadedData& data, double& minimum, double& maximum) {
-    minimum = data.header_min;
-    maximum = data.header_max;
-    if (minimum == maximum || std::isnan(minimum) || std::isnan(maximum))
-        datafile::find_min_max(data.values, data.n, minimum, maximum);
-}
-
 void hpgl_bar_chart(std::span<const double> values, std::size_t n, double minimum, double maximum) {
     write_plot(output::hpgl_bar_chart_commands(values, n, minimum, maximum));
 }
@@ -115,7 +107,7 @@ void display_data_file(DisplayType display_type) {
 
     double minimum = 0.0;
     double maximum = 0.0;
-    settle_range(*data, minimum, maximum);
+    datafile::chart_range(*data, minimum, maximum);
     if (minimum == maximum) {
         platform::print("All datapoints have the same value (%lf).  Routine aborting.\n", minimum);
         platform::print("press any key to continue\n");

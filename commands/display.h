@@ -15,10 +15,6 @@ enum class DisplayType { hpgl_bars = 1, hpgl_line, screen_bars, screen_line };
 
 void display_data_file(DisplayType display_type);
 
-// The value range a chart spans: the header's, or, when that carries none
-// (minimum equal to maximum, or not a number at all), that of the values.
-void settle_range(const datafile::LoadedData& data, double& minimum, double& maximum);
-
 // Ask for the file name on the keyboard and write the plot; a file that
 // cannot be written is reported and leaves nothing behind (an old file of
 // that name stays as it was). Require minimum != maximum.

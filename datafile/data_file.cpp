@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <utility>
 
@@ -177,6 +178,13 @@ void find_min_max(std::span<const double> values, std::size_t count, double& min
         if (value < minimum) minimum = value;
         if (value > maximum) maximum = value;
     }
+}
+
+void chart_range(const LoadedData& data, double& minimum, double& maximum) {
+    minimum = data.header_min;
+    maximum = data.header_max;
+    if (minimum == maximum || std::isnan(minimum) || std::isnan(maximum))
+        find_min_max(data.values, data.n, minimum, maximum);
 }
 
 bool file_exists(const std::string& path) {

@@ -82,6 +82,11 @@ void find_min_max(std::span<const double> values, std::size_t count, double& min
                   double& maximum);
 bool file_exists(const std::string& path);
 
+// The value range a chart of the data spans: the header's, or, when that
+// carries none (minimum equal to maximum, or not a number at all), that of
+// the values.
+void chart_range(const LoadedData& data, double& minimum, double& maximum);
+
 // The text a data file holds: the header "%d %lg %lg\n" and each of the
 // first `count` values as "%lg\n".
 std::string data_file_text(std::span<const double> values, std::size_t count);

@@ -202,22 +202,29 @@ settings::Options parse_options(std::string_view text) {
     });
 }
 
-void load_options(std::string_view program_path) {
+InitFileRead read_init_file(std::string_view program_path) {
+    InitFileRead read;
     std::vector<std::string> places = init_file_places(program_path);
-    int error = 0;
     platform::FileDescriptor file;
     for (const std::string& place : places) {
-        file = open_with_attempts(place, error);
+        file = open_with_attempts(place, read.error);
         if (file.fd >= 0) break;
     }
-    if (file.fd < 0) {
+    read.first_place = places.front();
+    if (file.fd < 0) return read;
+    read.options = read_options_from(file.fd);
+    return read;
+}
+
+void load_options(std::string_view program_path) {
+    const InitFileRead read = read_init_file(program_path);
+    if (!read.options) {
         platform::print("Unable to open initialization file %s.\n",
-                        platform::printable_name(places.front()).c_str());
-        platform::report_system_error("Program aborting", error);
+                        platform::printable_name(read.first_place).c_str());
+        platform::report_system_error("Program aborting", read.error);
         platform::exit_program(255);
     }
-    settings::options = read_options_from(file.fd);
-    file = platform::FileDescriptor();
+    settings::options = *read.options;
 
     settings::Options& options = settings::options;
     if (options.use_mouse == 1 && !console::startup_mouse_check()) options.use_mouse = 0;
