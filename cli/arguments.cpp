@@ -92,13 +92,13 @@ bool set_png(std::string_view value, Job& job) {
 // apply function above; a subcommand takes it once its name stands in the
 // subcommand's list of flags.
 const Flag flags[] = {
-    {"--output", "FILE", "write the result there (-o; twice for the second component; - for standard output)",
+    {"--output", "FILE", "write the result to FILE (- for standard output); a second -o writes the second component",
      nullptr, set_output},
     {"--layout", "full|half", "frequency layout: both halves with frequency 0 in the middle, or the positive half",
      shown_layout, set_layout},
     {"--coords", "rect|polar", "coordinates of a spectrum: real/imaginary or amplitude/phase", shown_coords,
      set_coords},
-    {"--min-phase", "X", "minimum amplitude for a phase to be defined (below it the phase is 0)", shown_min_phase,
+    {"--min-phase", "X", "amplitude at or below which a phase is set to 0", shown_min_phase,
      set_min_phase},
     {"--interval", "S", "sampling interval of time-domain data, in seconds", nullptr, set_interval},
     {"--nyquist", "F", "Nyquist frequency of the data, in Hz", nullptr, set_nyquist},
@@ -106,7 +106,7 @@ const Flag flags[] = {
     {"--cutoff", "F", "cutoff frequency of the filter, in Hz", nullptr, set_cutoff},
     {"--rolloff", "R", "rolloff of the filter, in dB per decade (or per octave, as korvane.cnf says)", nullptr,
      set_rolloff},
-    {"--response", "FILE", "also write the filter's amplitude response there (twice: and its phase)", nullptr,
+    {"--response", "FILE", "also write the filter's amplitude response to FILE; a second --response writes its phase", nullptr,
      set_response},
     {"--peaks", "S", "print the table of positive-lag peaks for this sampling interval, in seconds", nullptr,
      set_peaks},
@@ -128,6 +128,32 @@ const Flag* find_flag(const Subcommand& command, std::string_view name) {
 
 void refuse(const Subcommand& command, const std::string& what) {
     std::fprintf(stderr, "korvane %s: %s\n", std::string(command.name).c_str(), what.c_str());
+}
+
+// `text` in lines of at most 79 columns, each after `indent` blanks but
+// the first, which follows `head` (padded to the indent).
+std::string wrapped(std::string head, std::string_view text, std::size_t indent) {
+    if (head.size() < indent || head.empty()) head.resize(indent, ' ');
+    else head += "\n" + std::string(indent, ' ');
+    std::string out = head;
+    std::size_t column = indent;
+    bool first_word = true;
+    while (!text.empty()) {
+        const std::size_t space = text.find(' ');
+        const std::string_view word = text.substr(0, space);
+        text = space == std::string_view::npos ? std::string_view() : text.substr(space + 1);
+        if (!first_word && column + 1 + word.size() > 79) {
+            out += "\n" + std::string(indent, ' ');
+            column = indent;
+        } else if (!first_word) {
+            out += ' ';
+            ++column;
+        }
+        out += word;
+        column += word.size();
+        first_word = false;
+    }
+    return out + "\n";
 }
 
 std::string quoted(std::string_view text) { return "'" + platform::printable_name(text) + "'"; }
@@ -223,22 +249,19 @@ std::optional<Job> parse_job(const Subcommand& command, std::span<char* const> a
 std::string command_help(const Subcommand& command, const settings::Options* options) {
     const std::string name(command.name);
     std::string text = "Usage: korvane " + name + " [FLAGS] " + std::string(command.operands) + "\n\n" +
-                       std::string(command.summary) + "\n\nFlags:\n";
+                       wrapped("", command.summary, 0) + "\nFlags:\n";
     auto add = [&](const Flag& flag) {
-        std::string head = "  " + std::string(flag.name);
-        if (flag.name == "--output") head = "  -o, --output";
+        std::string head = flag.name == "--output" ? "  -o, --output" : "  " + std::string(flag.name);
         if (!flag.value.empty()) head += " " + std::string(flag.value);
-        if (head.size() < 24) head.resize(24, ' ');
-        else head += "\n" + std::string(24, ' ');
-        text += head + std::string(flag.help);
+        std::string help(flag.help);
         if (flag.shown_default != nullptr && options != nullptr)
-            text += " (default " + flag.shown_default(*options) + ")";
-        text += "\n";
+            help += " (default " + flag.shown_default(*options) + ")";
+        text += wrapped(head, help, 24);
     };
     for (const Flag& flag : flags) {
         if (find_flag(command, flag.name) != nullptr) add(flag);
     }
-    text += "  --help                show this help\n";
+    text += wrapped("  --help", "show this help", 24);
     if (options == nullptr) text += "\nNo initialization file was found: korvane --help lists its places.\n";
     else text += "\nDefaults come from the initialization file (korvane --help lists its places).\n";
     return text;
