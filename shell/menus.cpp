@@ -22,12 +22,12 @@
 namespace shell {
 namespace {
 
-// One item of a menu: its text and what choosing it does. The first item
-// of every menu leaves it (Quit, or back to the main menu): its action is
-// never called.
+// One item of a menu: its text and what choosing it does, which returns
+// the files it wrote. The first item of every menu leaves it (Quit, or back
+// to the main menu): its action is never called.
 struct MenuItem {
     const char* text;
-    void (*action)();
+    commands::SavedFiles (*action)();
 };
 
 // A menu: its underlined title at line 1, column 20, and its items from
@@ -38,34 +38,51 @@ struct Menu {
     std::span<const MenuItem> items;
 };
 
+// The items that write nothing themselves (a submenu's items say what
+// they wrote when they run).
+commands::SavedFiles reset_options() {
+    commands::options_dialogue();
+    return {};
+}
+
+commands::SavedFiles open_filter_menu() {
+    filter_menu();
+    return {};
+}
+
+commands::SavedFiles open_display_menu() {
+    display_menu();
+    return {};
+}
+
 const MenuItem main_items[] = {
     {"Quit", nullptr},
-    {"Reset options", commands::options_dialogue},
-    {"Forward transform (file output)", [] { commands::transform_command(transform::Direction::forward); }},
-    {"Inverse transform (file output)", [] { commands::transform_command(transform::Direction::inverse); }},
+    {"Reset options", reset_options},
+    {"Forward transform (file output)", [] { return commands::transform_command(transform::Direction::forward); }},
+    {"Inverse transform (file output)", [] { return commands::transform_command(transform::Direction::inverse); }},
     {"Multiply two data files (file output)", commands::multiply_command},
     {"Auto-power spectrum (file output)", commands::auto_power_command},
     {"Cross-power spectrum (file output)", commands::cross_power_command},
     {"Correlation from power spectrum data (file output)", commands::correlation_command},
-    {"Filter time-domain real data (file output)", filter_menu},
-    {"Display data file (HPGL, graphics screen, or printer)", display_menu},
+    {"Filter time-domain real data (file output)", open_filter_menu},
+    {"Display data file (HPGL, graphics screen, or printer)", open_display_menu},
 };
 
-void show(commands::DisplayType type) { commands::display_data_file(type); }
+commands::SavedFiles show(commands::DisplayType type) { return commands::display_data_file(type); }
 
 const MenuItem display_items[] = {
     {"Return to Main menu", nullptr},
-    {"HPGL bar chart (file output)", [] { show(commands::DisplayType::hpgl_bars); }},
-    {"HPGL line graph (file output)", [] { show(commands::DisplayType::hpgl_line); }},
-    {"Bar chart display of file data (graphics screen)", [] { show(commands::DisplayType::screen_bars); }},
-    {"Line chart display of file data (graphics screen)", [] { show(commands::DisplayType::screen_line); }},
+    {"HPGL bar chart (file output)", [] { return show(commands::DisplayType::hpgl_bars); }},
+    {"HPGL line graph (file output)", [] { return show(commands::DisplayType::hpgl_line); }},
+    {"Bar chart display of file data (graphics screen)", [] { return show(commands::DisplayType::screen_bars); }},
+    {"Line chart display of file data (graphics screen)", [] { return show(commands::DisplayType::screen_line); }},
     {"Print data file to printer", commands::print_data_file},
 };
 
 const MenuItem filter_items[] = {
     {"Return to Main menu", nullptr},
-    {"Low-pass filter", [] { commands::filter_command(transform::FilterKind::low_pass); }},
-    {"High-pass filter", [] { commands::filter_command(transform::FilterKind::high_pass); }},
+    {"Low-pass filter", [] { return commands::filter_command(transform::FilterKind::low_pass); }},
+    {"High-pass filter", [] { return commands::filter_command(transform::FilterKind::high_pass); }},
 };
 
 constexpr Menu main_menu{"MAIN MENU -- FFT GRAPHING FUNCTIONS\n", 3, main_items};
@@ -95,7 +112,9 @@ void run_menu(const Menu& menu) {
         platform::clear_screen();
         if (index == 0) return;
         if (index > 0 && static_cast<std::size_t>(index) < menu.items.size()) {
-            menu.items[static_cast<std::size_t>(index)].action();
+            // What the command wrote: the next menu's word on it is still to come.
+            const commands::SavedFiles written = menu.items[static_cast<std::size_t>(index)].action();
+            (void)written;
         }
         console::menu_set_selection(index);
     }
