@@ -145,6 +145,24 @@ void stop_command(pid_t pid) {
     ::waitpid(pid, &status, 0);
 }
 
+// True while some process still has the read end of the pipe whose write
+// end is `fd` (one the command started in a session of its own outlives its
+// process group). A pipe without readers polls as an error at once; the
+// stopped processes are given a moment to close their ends.
+bool pipe_still_read(int fd) {
+    constexpr int grace_ms = 1000;
+    constexpr int step_ms = 20;
+    for (int waited = 0; waited < grace_ms; waited += step_ms) {
+        pollfd ready = {fd, POLLOUT, 0};
+        if (::poll(&ready, 1, step_ms) > 0 && (ready.revents & (POLLERR | POLLHUP)) != 0) return false;
+        if (ready.revents != 0) {
+            const timespec pause{0, step_ms * 1000 * 1000};
+            ::nanosleep(&pause, nullptr);
+        }
+    }
+    return true;
+}
+
 std::string command_outcome(int status) {
     if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
         return "the command exited with status " + std::to_string(WEXITSTATUS(status));
@@ -194,16 +212,19 @@ std::string send_to_command(const std::string& command, const std::string& job) 
     ::close(ends[0]);
     if (!started) {
         ::close(ends[1]);
-        return "cannot start " + command + ": " + std::strerror(start_error);
+        return "cannot start " + printable_name(command) + ": " + std::strerror(start_error);
     }
     ::fcntl(ends[1], F_SETFL, O_NONBLOCK);
     int error = 0;
     const Sent sent = send_bytes(ends[1], job, error);
-    ::close(ends[1]);
     if (sent == Sent::stalled) {
         stop_command(pid);
+        const bool held = pipe_still_read(ends[1]);
+        ::close(ends[1]);
+        if (held) return "the command stalled; a process it started still holds the listing";
         return "the command stalled and was stopped";
     }
+    ::close(ends[1]);
     int status = 0;
     if (!wait_for(pid, patience_ms, status)) {
         printer.still_running.push_back(pid);
