@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/safe_file.h"
 #include "platform/utf8.h"
 
 extern char** environ;
@@ -100,11 +101,12 @@ Sent send_bytes(int fd, std::string_view bytes, int& error) {
 }
 
 // A file or device, appended to. Opening does not wait (a FIFO without a
-// reader is refused), and neither does a printer that stops taking bytes.
+// reader is refused), and neither does a printer that stops taking bytes; a
+// link another user planted in a shared directory is not followed.
 std::string send_to_file(const std::string& target, const std::string& job) {
-    const int fd = ::open(target.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY |
-                                              O_CLOEXEC, 0666);
-    if (fd < 0) return "cannot open " + printable_name(target) + ": " + std::strerror(errno);
+    int open_error = 0;
+    const int fd = open_for_append(target, open_error);
+    if (fd < 0) return "cannot open " + printable_name(target) + ": " + std::strerror(open_error);
     int error = 0;
     const Sent sent = send_bytes(fd, job, error);
     const bool closed = ::close(fd) == 0;

@@ -194,6 +194,53 @@ TEST(TwoUsers, ASaveNeverDoesMoreThanWritingWould) {
     }
 }
 
+// The printer file takes the save's rule: in a sticky world-writable
+// directory, a korvane.prn link another user planted is not followed (the
+// listing would land in the user's own file of that user's choosing), the
+// user's own link is.
+TEST(TwoUsers, APlantedPrinterLinkIsNotFollowed) {
+    if (::geteuid() != 0 || !fs::exists("/usr/bin/setpriv")) {
+        const char* reason = "needs root and setpriv to run korvane as a plain user";
+        const char* ci = std::getenv("CI");
+        if (ci != nullptr && std::string(ci) == "true") FAIL() << reason;
+        GTEST_SKIP() << reason;
+    }
+    const std::optional<PlainUser> victim = plain_user("korvane-saver");
+    const std::optional<PlainUser> planter = plain_user("korvane-other");
+    ASSERT_TRUE(victim && planter) << "could not create the plain users korvane-saver and korvane-other";
+
+    const std::string profile_text = "echo hello\n";
+    struct Case {
+        const char* name;
+        const PlainUser* link_owner;
+        bool followed;
+    };
+    const Case cases[] = {
+        {"another user's link", &*planter, false},
+        {"the user's own link", &*victim, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir = make_work_dir(standard_cnf, {"examples/sine.dat"});
+        ASSERT_EQ(::chmod(dir.path.c_str(), 01777), 0);
+        give(write_file(dir, "profile", profile_text), *victim, 0644);
+        fs::create_symlink("profile", dir.path / "korvane.prn");
+        give(dir.path / "korvane.prn", *c.link_owner, 0);
+        ScriptResult r = run_as(*victim, dir, "JF " + pick("sine.dat") + "t1\n AA");
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string refusal =
+            "The listing could not be printed (cannot open korvane.prn: Permission denied).\n";
+        EXPECT_EQ(testsupport::count_of(r.out, refusal), c.followed ? 0u : 1u) << tail_of(r.out, 600);
+        const std::string profile = read_file(dir.path / "profile");
+        if (c.followed) {
+            EXPECT_TRUE(profile.starts_with(profile_text + "DATAFILE: sine.dat")) << profile.substr(0, 80);
+        } else {
+            EXPECT_EQ(profile, profile_text);
+        }
+        EXPECT_TRUE(fs::is_symlink(dir.path / "korvane.prn"));
+    }
+}
+
 // ---------------------------------------------------------------------------
 // The print command's failure, as it is.
 
