@@ -30,6 +30,44 @@ std::string after_leaving_the_screen(const PtySession& s) {
 }
 
 // ---------------------------------------------------------------------------
+// Escape sequences whose bytes come slowly, as over a slow remote link: at a
+// line prompt, no byte of them becomes text.
+
+constexpr const char* path_prompt = "Enter new path, or <CR> to keep current path";
+
+class SlowSequence : public testing::TestWithParam<int> {};
+
+TEST_P(SlowSequence, NoByteOfItEntersTheLine) {
+    const Millis gap(GetParam());
+    KorvaneRun run;
+    PtySession& s = run.session;
+    ASSERT_TRUE(wait_for_text(s, "MAIN MENU"));
+    press(s, "c");
+    ASSERT_TRUE(wait_for_text(s, "Press any key to continue."));
+    press(s, " ");
+    ASSERT_TRUE(wait_for_text(s, path_prompt));
+    ASSERT_TRUE(settle(s));
+    // A Left arrow cut after its Escape and after its '[', a mouse report
+    // cut in three, an F5 one byte at a time.
+    send_paced(s, {"o1\x1b", "[", "D", "2\x1b[", "<35;7", "0;20M", "3\x1b", "[", "1", "5", "~", "4"}, gap);
+    ASSERT_TRUE(wait_for_text_at(s, 2, 0, "o1234 "));
+    press(s, "\r");
+    ASSERT_TRUE(wait_for_text(s, "Enter file format for search"));
+    press(s, "*.dat\r");
+    ASSERT_TRUE(wait_for_text(s, "Number of matching files: 0"));
+    press(s, "\r");
+    ASSERT_TRUE(wait_for_text(s, "(y/N)?"));
+    press(s, "n");
+    ASSERT_TRUE(wait_for_text(s, path_prompt));
+    EXPECT_TRUE(wait_for_text_at(s, 0, 0, "Current search path is o1234 "));
+}
+
+INSTANTIATE_TEST_SUITE_P(PauseBetweenBytes, SlowSequence, testing::Values(50, 100, 500),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return std::to_string(info.param) + "_ms";
+                         });
+
+// ---------------------------------------------------------------------------
 // A chart snapshot that cannot be written is told after the screen is left.
 
 enum class WayOut { quit, sigterm, ctrl_c };
