@@ -270,7 +270,7 @@ TEST(ParseOptions, ALongRunOfBlanksEndsTheRead) {
         EXPECT_EQ(first.min_phase_amplitude, read ? 0.5 : 0.0) << run;
         EXPECT_EQ(first.use_mouse, read ? 1 : 0) << run;
         const settings::Options later = shell::parse_options("0.5 2 1" + blanks + "3.0 7 1");
-        EXPECT_EQ(later.coord_system, 1) << run;
+        EXPECT_EQ(testsupport::code_of(later.coord_system), 1) << run;
         EXPECT_EQ(later.rolloff_base, read ? 3.0 : 0.0) << run;
         EXPECT_EQ(later.precision, read ? 7 : 0) << run;
     }
