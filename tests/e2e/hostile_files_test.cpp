@@ -116,6 +116,16 @@ std::optional<PlainUser> plain_user(const std::string& name) {
     return PlainUser{entry->pw_uid, entry->pw_gid};
 }
 
+constexpr const char* plain_user_needs = "needs root and setpriv to run korvane as a plain user";
+
+bool can_run_as_plain_user() { return ::geteuid() == 0 && fs::exists("/usr/bin/setpriv"); }
+
+// Under CI every test must run: a test that cannot fails instead of skipping.
+bool under_ci() {
+    const char* ci = std::getenv("CI");
+    return ci != nullptr && std::string(ci) == "true";
+}
+
 // korvane run as `user` on a keystroke script.
 ScriptResult run_as(const PlainUser& user, const TempDir& dir, const std::string& keys) {
     ScriptOptions script = korvane_script(dir, keys);
@@ -199,11 +209,9 @@ TEST(TwoUsers, ASaveNeverDoesMoreThanWritingWould) {
 // listing would land in the user's own file of that user's choosing), the
 // user's own link is.
 TEST(TwoUsers, APlantedPrinterLinkIsNotFollowed) {
-    if (::geteuid() != 0 || !fs::exists("/usr/bin/setpriv")) {
-        const char* reason = "needs root and setpriv to run korvane as a plain user";
-        const char* ci = std::getenv("CI");
-        if (ci != nullptr && std::string(ci) == "true") FAIL() << reason;
-        GTEST_SKIP() << reason;
+    if (!can_run_as_plain_user()) {
+        if (under_ci()) FAIL() << plain_user_needs;
+        GTEST_SKIP() << plain_user_needs;
     }
     const std::optional<PlainUser> victim = plain_user("korvane-saver");
     const std::optional<PlainUser> planter = plain_user("korvane-other");
@@ -239,6 +247,23 @@ TEST(TwoUsers, APlantedPrinterLinkIsNotFollowed) {
         }
         EXPECT_TRUE(fs::is_symlink(dir.path / "korvane.prn"));
     }
+}
+
+// An initialization file the user may not read is the reason start-up
+// gives, though the places after it hold nothing.
+TEST(TwoUsers, AnUnreadableInitializationFileGivesItsReason) {
+    if (!can_run_as_plain_user()) {
+        if (under_ci()) FAIL() << plain_user_needs;
+        GTEST_SKIP() << plain_user_needs;
+    }
+    const std::optional<PlainUser> user = plain_user("korvane-saver");
+    const std::optional<PlainUser> other = plain_user("korvane-other");
+    ASSERT_TRUE(user && other) << "could not create the plain users korvane-saver and korvane-other";
+    TempDir dir = make_work_dir();
+    give(dir.path / "korvane.cnf", *other, 0600);
+    ScriptResult r = run_as(*user, dir, "a");
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.err, "Program aborting: Permission denied\n");
 }
 
 // ---------------------------------------------------------------------------
