@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,16 @@ std::vector<std::string> init_file_places(std::string_view program_path);
 // The one formatted read "%lg %d %d %lg %d %d": the first missing or bad
 // value stops the read, and it and every later field stay 0.
 settings::Options parse_options(std::string_view text);
+
+// The first initialization file found among init_file_places (each place
+// tried four times; only a regular file counts), read: no options when
+// there is none, with the error of the last attempt.
+struct InitFileRead {
+    std::optional<settings::Options> options;
+    std::string first_place;  // the file beside the program, which messages name
+    int error = 0;
+};
+InitFileRead read_init_file(std::string_view program_path);
 
 // Reads the first initialization file found among init_file_places (each
 // place tried four times; only a regular file counts) into
