@@ -37,7 +37,7 @@ const Subcommand table[] = {
     {"chart", "The screen chart, on standard output (see KORVANE_GRAPHICS).", "FILE",
      1, 1, 0, {"--bars", "--line", "--png"}, run_chart},
     {"list", "The printer listing, on standard output unless -o.", "FILE", 1, 1, 1,
-     {"--interval", "--nyquist"}, run_list},
+     {"--interval", "--nyquist", "--layout"}, run_list},
 };
 
 int print_help(const Subcommand& command, const std::optional<settings::Options>& options) {

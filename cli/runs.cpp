@@ -1,6 +1,10 @@
 #include "cli/runs.h"
 
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <span>
 #include <string>
@@ -11,10 +15,14 @@
 #include "datafile/number_stream.h"
 #include "output/hpgl.h"
 #include "output/printer_listing.h"
+#include "output/screen_charts.h"
+#include "platform/adapter.h"
+#include "platform/graphics.h"
 #include "platform/utf8.h"
 #include "transform/correlation_peaks.h"
 #include "transform/jobs.h"
 #include "transform/multiply.h"
+#include "shell/options.h"
 
 namespace cli {
 namespace {
@@ -161,6 +169,25 @@ std::optional<std::pair<double, double>> chart_range(const Job& job, const dataf
     return std::pair{minimum, maximum};
 }
 
+// The adapter KORVANE_ADAPTER names; a VGA where it names none, since the
+// chart goes to a stream, not to this terminal.
+settings::GraphicsSettings chart_graphics() {
+    const std::int16_t code = std::getenv("KORVANE_ADAPTER") != nullptr ? platform::video_adapter_code()
+                                                                        : platform::adapter::vga;
+    return shell::graphics_of(code);
+}
+
+// The Braille chart fills the terminal that shows standard output, one row
+// short so that the shell's prompt after it does not scroll it away; 80 x
+// 24 cells on anything else.
+platform::TerminalSize chart_cells() {
+    winsize size{};
+    if (::isatty(STDOUT_FILENO) && ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 &&
+        size.ws_row > 1)
+        return {size.ws_col, size.ws_row - 1};
+    return {80, 24};
+}
+
 bool needs_style(const Job& job) {
     if (job.style) return false;
     report(job, "needs --bars or --line");
@@ -259,8 +286,31 @@ int run_hpgl(const Job& job) {
 
 int run_chart(const Job& job) {
     if (needs_style(job)) return misused;
-    report(job, "not yet available");
-    return failed;
+    std::optional<datafile::LoadedData> loaded = read_input(job, job.inputs[0]);
+    if (!loaded) return failed;
+    const settings::GraphicsSettings graphics = chart_graphics();
+    if (graphics.graphics_mode == 0) {
+        report(job, "This program does not support screen graphics on this computer.");
+        return failed;
+    }
+    const std::optional<std::pair<double, double>> range = chart_range(job, *loaded);
+    if (!range) return failed;
+    platform::Canvas canvas = platform::make_mode_canvas(graphics.graphics_mode);
+    const output::ChartFrame frame{loaded->n, range->first, range->second, graphics.plot_bottom_row,
+                                   graphics.plot_top_row};
+    output::draw_chart(*job.style, loaded->values, frame, output::canvas_sink(canvas));
+    if (!job.png.empty()) {
+        const std::string image = platform::png_image(canvas);
+        if (image.empty()) {
+            report(job, "cannot encode the chart as PNG");
+            return failed;
+        }
+        if (!write_output(job, job.png, image, "chart snapshot")) return failed;
+    }
+    const std::string shown = platform::sixel_wanted()
+                                  ? platform::sixel_image(canvas) + "\n"
+                                  : output::braille_lines(platform::braille_cells(canvas, chart_cells()));
+    return write_output(job, "-", shown, "output file") ? succeeded : failed;
 }
 
 int run_list(const Job& job) {

@@ -88,7 +88,12 @@ void screen_chart(output::ChartStyle style, std::span<const double> values, std:
     }
     platform::set_video_mode(settings::graphics.graphics_mode);
     platform::clear_graphics(0);
-    output::draw_chart(style, values, {n, minimum, maximum});
+    const output::ChartFrame frame{n, minimum, maximum, settings::graphics.plot_bottom_row,
+                                   settings::graphics.plot_top_row};
+    output::draw_chart(style, values, frame, [](std::int16_t x0, std::int16_t y0, std::int16_t x1, std::int16_t y1) {
+        platform::move_to(x0, y0);
+        platform::line_to(x1, y1);
+    });
     // The prompt in the top left corner over the chart, a key, and back to
     // the text screen.
     platform::set_text_window(1, 1, 1, 80);

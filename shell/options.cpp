@@ -231,15 +231,23 @@ void load_options(std::string_view program_path) {
     probe_video();
 }
 
-std::int16_t probe_video() {
-    std::int16_t code = platform::video_adapter_code();
+settings::GraphicsSettings graphics_of(std::int16_t adapter_code) {
+    settings::GraphicsSettings graphics;
     for (const Adapter& adapter : adapter_table) {
-        if (adapter.code == code) {
-            settings::graphics.graphics_mode = adapter.mode;
-            settings::graphics.plot_bottom_row = adapter.bottom_row;
-            settings::graphics.plot_top_row = adapter.top_row;
+        if (adapter.code == adapter_code) {
+            graphics.graphics_mode = adapter.mode;
+            graphics.plot_bottom_row = adapter.bottom_row;
+            graphics.plot_top_row = adapter.top_row;
         }
     }
+    return graphics;
+}
+
+std::int16_t probe_video() {
+    const std::int16_t code = platform::video_adapter_code();
+    const settings::GraphicsSettings graphics = graphics_of(code);
+    // An adapter without graphics leaves the settings as they were.
+    if (graphics.graphics_mode != 0) settings::graphics = graphics;
     return code;
 }
 

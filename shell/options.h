@@ -45,6 +45,10 @@ InitFileRead read_init_file(std::string_view program_path);
 // and exit status 255.
 void load_options(std::string_view program_path);
 
+// The graphics settings of an adapter code: graphics_mode 0 for one
+// without graphics.
+settings::GraphicsSettings graphics_of(std::int16_t adapter_code);
+
 // Sets the graphics settings from the adapter code; returns the code.
 std::int16_t probe_video();
 

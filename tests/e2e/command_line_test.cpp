@@ -12,11 +12,13 @@
 #include <vector>
 
 #include "support/korvane.h"
+#include "support/text_count.h"
 
 namespace e2e {
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::count_of;
 
 // A session on the menus and a command line that must write the same files.
 struct IdentityCase {
@@ -27,6 +29,8 @@ struct IdentityCase {
     std::vector<std::string> arguments;  // the command line
     std::vector<std::pair<std::string, std::string>> files;  // menu file, command-line file
     std::string cli_cnf = standard_cnf;  // korvane.cnf of the command line
+    EnvAdditions menu_env = {};          // the menu session's settings
+    std::string stdout_matches = {};     // a menu file the command line's standard output must equal
 };
 
 void PrintTo(const IdentityCase& c, std::ostream* os) { *os << c.name; }
@@ -60,10 +64,14 @@ TEST_P(SameBytes, MenuAndCommandLineWriteTheSameFiles) {
     TempDir menu_dir = make_work_dir(c.cnf, examples(c.inputs));
     TempDir cli_dir = make_work_dir(c.cli_cnf, examples(c.inputs));
 
-    const ScriptResult menu = run_script(korvane_script(menu_dir, c.keys));
+    fs::create_directory(menu_dir.path / "snap");
+    const ScriptResult menu = run_script(korvane_script(menu_dir, c.keys, c.menu_env));
     ASSERT_EQ(menu.status, 0) << tail_of(menu.out, 2000) << menu.err;
     const ScriptResult cli = run_command(cli_dir, c.arguments);
     ASSERT_EQ(cli.status, 0) << cli.err;
+    if (!c.stdout_matches.empty()) {
+        EXPECT_EQ(cli.out, read_file(menu_dir.path / c.stdout_matches)) << c.stdout_matches;
+    }
     for (const auto& [menu_file, cli_file] : c.files) {
         ASSERT_TRUE(fs::exists(menu_dir.path / menu_file)) << menu_file << tail_of(menu.out, 2000);
         ASSERT_TRUE(fs::exists(cli_dir.path / cli_file)) << cli_file;
@@ -104,6 +112,65 @@ INSTANTIATE_TEST_SUITE_P(
         IdentityCase{"inverse_rect_half_one_file", cnf("2", "1"), {"twosines.dat"},
                      transform_keys('D', "twosines.dat", "", two_outputs),
                      {"inverse", "twosines.dat", "-o", "c1.dat", "-o", "c2.dat"}, two_files, cnf("2", "1")}),
+    [](const testing::TestParamInfo<IdentityCase>& info) { return info.param.name; });
+
+// Filter-menu item B or C on twosines.dat (5 Hz and 40 Hz at 256 Hz), then
+// its response file.
+std::string filter_keys(char item) {
+    return std::string("I") + item + " " + pick("twosines.dat") + "256\n20\n40\n" + " " +
+           saves({"m1.dat", "m2.dat"}) + "y" + saves({"r1.dat", "r2.dat"}) + "AA";
+}
+
+const std::vector<std::pair<std::string, std::string>> filter_files = {
+    {"m1.dat", "c1.dat"}, {"m2.dat", "c2.dat"}, {"r1.dat", "cr1.dat"}, {"r2.dat", "cr2.dat"}};
+
+std::vector<std::string> filter_arguments(const char* command) {
+    return {command, "twosines.dat", "--rate", "256", "--cutoff", "20", "--rolloff", "40", "-o", "c1.dat",
+            "-o", "c2.dat", "--response", "cr1.dat", "--response", "cr2.dat"};
+}
+
+const EnvAdditions charting = {{"KORVANE_ADAPTER", "vga"}, {"KORVANE_SNAPSHOT", "snap"}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Analyses, SameBytes,
+    testing::Values(
+        IdentityCase{"autopower_full", cnf("1", "2"), {"twosines.dat"},
+                     "F " + pick("twosines.dat") + saves({"m1.dat"}) + "A",
+                     {"autopower", "twosines.dat", "-o", "c1.dat"}, {{"m1.dat", "c1.dat"}}},
+        IdentityCase{"autopower_half", cnf("2", "1"), {"sine.dat"}, "F " + pick("sine.dat") + saves({"m1.dat"}) + "A",
+                     {"autopower", "--layout", "half", "sine.dat", "-o", "c1.dat"}, {{"m1.dat", "c1.dat"}}},
+        IdentityCase{"crosspower", cnf("1", "2"), {"sine.dat", "impulse.dat"},
+                     "G " + pick("sine.dat") + " " + pick("impulse.dat") + saves({"m1.dat"}) + "A",
+                     {"crosspower", "sine.dat", "impulse.dat", "-o", "c1.dat"}, {{"m1.dat", "c1.dat"}}},
+        IdentityCase{"correlate_with_peaks", cnf("1", "2"), {"twosines.dat"},
+                     "H  " + pick("twosines.dat") + saves({"m1.dat"}) + "y0.01\nA",
+                     {"correlate", "twosines.dat", "-o", "c1.dat", "--peaks", "0.01"}, {{"m1.dat", "c1.dat"}},
+                     standard_cnf, {}, "korvane.prn"},
+        IdentityCase{"correlate_half", cnf("2", "1"), {"sine.dat"}, "H  " + pick("sine.dat") + saves({"m1.dat"}) + "nA",
+                     {"correlate", "--layout=half", "sine.dat", "-o", "c1.dat"}, {{"m1.dat", "c1.dat"}}},
+        IdentityCase{"lowpass", cnf("1", "2"), {"twosines.dat"}, filter_keys('B'), filter_arguments("lowpass"),
+                     filter_files},
+        IdentityCase{"highpass_half_layout_response", cnf("2", "1", "0.001"), {"twosines.dat"}, filter_keys('C'),
+                     filter_arguments("highpass"), filter_files, cnf("2", "1", "0.001")},
+        IdentityCase{"multiply", cnf("1", "2"), {"sine.dat", "impulse.dat"},
+                     "E" + pick("sine.dat") + pick("impulse.dat") + saves({"m1.dat"}) + "A",
+                     {"multiply", "sine.dat", "impulse.dat", "-o", "c1.dat"}, {{"m1.dat", "c1.dat"}}},
+        IdentityCase{"hpgl_bars", cnf("1", "2"), {"sine.dat"}, "JB" + pick("sine.dat") + saves({"m1.plt"}) + "AA",
+                     {"hpgl", "--bars", "sine.dat", "-o", "c1.plt"}, {{"m1.plt", "c1.plt"}}},
+        IdentityCase{"hpgl_line", cnf("1", "2"), {"twosines.dat"},
+                     "JC" + pick("twosines.dat") + saves({"m1.plt"}) + "AA",
+                     {"hpgl", "twosines.dat", "--line", "-o", "c1.plt"}, {{"m1.plt", "c1.plt"}}},
+        IdentityCase{"chart_bars", cnf("1", "2"), {"sine.dat"}, "JD" + pick("sine.dat") + " AA",
+                     {"chart", "--bars", "sine.dat", "--png", "c.png"}, {{"snap/chart-0001.png", "c.png"}},
+                     standard_cnf, charting},
+        IdentityCase{"chart_line", cnf("1", "2"), {"twosines.dat"}, "JE" + pick("twosines.dat") + " AA",
+                     {"chart", "--line", "twosines.dat", "--png", "c.png"}, {{"snap/chart-0001.png", "c.png"}},
+                     standard_cnf, charting},
+        IdentityCase{"list_time", cnf("1", "2"), {"sine.dat"}, "JF " + pick("sine.dat") + "t0.01\nAA",
+                     {"list", "sine.dat", "--interval", "0.01", "-o", "c.txt"}, {{"korvane.prn", "c.txt"}}},
+        IdentityCase{"list_frequency_half", cnf("2", "2"), {"twosines.dat"},
+                     "JF " + pick("twosines.dat") + "\r128\nAA", {"list", "twosines.dat", "--nyquist", "128"}, {},
+                     cnf("2", "2"), {}, "korvane.prn"}),
     [](const testing::TestParamInfo<IdentityCase>& info) { return info.param.name; });
 
 // A bad argument is one line naming it and status 2; a file that cannot be
@@ -191,6 +258,87 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"output_full", {"inverse", "sine.dat", "-o", "/dev/full"}, 1,
                   "korvane inverse: Error writing data file /dev/full: No space left on device\n"}),
     [](const testing::TestParamInfo<ErrorCase>& info) { return info.param.name; });
+
+INSTANTIATE_TEST_SUITE_P(
+    Jobs, Refusals,
+    testing::Values(
+        ErrorCase{"filter_without_cutoff", {"lowpass", "sine.dat", "--rate", "100", "--rolloff", "6"}, 2,
+                  "korvane lowpass: needs --rate F (or --nyquist F), --cutoff F and --rolloff R\n"},
+        ErrorCase{"negative_cutoff", {"lowpass", "sine.dat", "--cutoff", "-5"}, 2,
+                  "korvane lowpass: bad value '-5' for --cutoff (F)\n"},
+        ErrorCase{"zero_rolloff", {"highpass", "sine.dat", "--rolloff=0"}, 2,
+                  "korvane highpass: bad value '0' for --rolloff (R)\n"},
+        ErrorCase{"infinite_rate", {"highpass", "sine.dat", "--rate", "inf"}, 2,
+                  "korvane highpass: bad value 'inf' for --rate (F)\n"},
+        ErrorCase{"rate_and_nyquist", {"lowpass", "sine.dat", "--rate", "100", "--nyquist", "50", "--cutoff", "5",
+                                       "--rolloff", "6"},
+                  2, "korvane lowpass: --rate and --nyquist both give the sampling frequency: give one\n"},
+        ErrorCase{"cutoff_above_nyquist", {"lowpass", "sine.dat", "--rate", "100", "--cutoff", "50", "--rolloff",
+                                           "6", "-o", "old.dat"},
+                  1, "korvane lowpass: Cutoff frequency exceeds Nyquist limit of data set.\n"},
+        ErrorCase{"filter_one_point", {"highpass", "one.dat", "--rate", "100", "--cutoff", "5", "--rolloff", "6"}, 1,
+                  "korvane highpass: A one-point data set has no frequency spacing and cannot be filtered.\n"},
+        ErrorCase{"crosspower_one_file", {"crosspower", "sine.dat"}, 2,
+                  "korvane crosspower: missing file operand (FILE SECOND)\n"},
+        ErrorCase{"crosspower_sizes", {"crosspower", "sine.dat", "twosines.dat", "-o", "old.dat"}, 1,
+                  "korvane crosspower: The two data files are not the same size.\n"},
+        ErrorCase{"autopower_takes_no_coords", {"autopower", "--coords", "rect", "sine.dat"}, 2,
+                  "korvane autopower: unknown flag '--coords'\n"},
+        ErrorCase{"correlate_peaks_on_standard_output", {"correlate", "sine.dat", "--peaks", "0.1"}, 2,
+                  "korvane correlate: --peaks prints the table on standard output: give the correlation -o FILE\n"},
+        ErrorCase{"multiply_sizes", {"multiply", "sine.dat", "twosines.dat", "-o", "old.dat"}, 1,
+                  "korvane multiply: Different size input files.\n"},
+        ErrorCase{"multiply_no_count", {"multiply", "sine.dat", "nocount.dat", "-o", "old.dat"}, 1,
+                  "korvane multiply: A data file does not begin with a number of points.\n"},
+        ErrorCase{"multiply_missing", {"multiply", "absent.dat", "sine.dat", "-o", "old.dat"}, 1,
+                  "korvane multiply: Error opening data file absent.dat: No such file or directory\n"},
+        ErrorCase{"multiply_too_many", {"multiply", "large.dat", "large.dat", "-o", "old.dat"}, 1,
+                  "korvane multiply: The data files hold 8192 points; only 1 to 8191 can be multiplied.\n"},
+        ErrorCase{"hpgl_without_style", {"hpgl", "sine.dat", "-o", "x.plt"}, 2,
+                  "korvane hpgl: needs --bars or --line\n"},
+        ErrorCase{"hpgl_flat_data", {"hpgl", "--bars", "one.dat", "-o", "old.dat"}, 1,
+                  "korvane hpgl: All datapoints have the same value (3.000000).\n"},
+        ErrorCase{"hpgl_missing_directory", {"hpgl", "--line", "sine.dat", "-o", "nodir/x.plt"}, 1,
+                  "korvane hpgl: Error opening output file nodir/x.plt: No such file or directory\n"},
+        ErrorCase{"chart_png_missing_directory", {"chart", "--line", "sine.dat", "--png", "nodir/x.png"}, 1,
+                  "korvane chart: Error opening chart snapshot nodir/x.png: No such file or directory\n"},
+        ErrorCase{"chart_takes_no_output", {"chart", "--bars", "sine.dat", "-o", "x"}, 2,
+                  "korvane chart: unknown flag '-o'\n"},
+        ErrorCase{"list_without_axis", {"list", "sine.dat"}, 2,
+                  "korvane list: needs --interval S (time-domain data) or --nyquist F (frequency-domain data)\n"},
+        ErrorCase{"list_both_axes", {"list", "sine.dat", "--interval", "1", "--nyquist", "1"}, 2,
+                  "korvane list: needs --interval S (time-domain data) or --nyquist F (frequency-domain data)\n"}),
+    [](const testing::TestParamInfo<ErrorCase>& info) { return info.param.name; });
+
+// The rolloff base of the initialization file must make a rolloff, and an
+// adapter without graphics has no chart: both are said as the menus say it.
+TEST(CommandLine, SettingsThatCannotRunAJob) {
+    TempDir dir = make_work_dir("0.0 1 2 1.0 6 0\n", examples({"sine.dat"}));
+    const ScriptResult filter =
+        run_command(dir, {"lowpass", "sine.dat", "--rate", "100", "--cutoff", "5", "--rolloff", "6"});
+    EXPECT_EQ(filter.status, 1);
+    EXPECT_EQ(filter.err, "korvane lowpass: The rolloff base in the initialization file (1) must be a positive "
+                          "number other than 1.\n");
+    const ScriptResult chart = run_command(dir, {"chart", "--bars", "sine.dat"}, "", {{"KORVANE_ADAPTER", "mono"}});
+    EXPECT_EQ(chart.status, 1);
+    EXPECT_EQ(chart.err, "korvane chart: This program does not support screen graphics on this computer.\n");
+    EXPECT_EQ(chart.out, "");
+}
+
+// The chart on standard output: Braille dots by default, a sixel image
+// when KORVANE_GRAPHICS says so.
+TEST(CommandLine, ChartIsDrawnAsTheGraphicsSettingSays) {
+    TempDir dir = make_work_dir(standard_cnf, examples({"sine.dat"}));
+    const ScriptResult braille = run_command(dir, {"chart", "--line", "sine.dat"});
+    ASSERT_EQ(braille.status, 0) << braille.err;
+    EXPECT_EQ(count_of(braille.out, "\n"), 24u);
+    EXPECT_EQ(braille.out.find('\x1b'), std::string::npos);
+    EXPECT_NE(braille.out.find("\xe2\xa3\xbf"), std::string::npos);  // a cell of eight dots, U+28FF
+    const ScriptResult sixel = run_command(dir, {"chart", "--line", "sine.dat"}, "", {{"KORVANE_GRAPHICS", "sixel"}});
+    ASSERT_EQ(sixel.status, 0) << sixel.err;
+    EXPECT_TRUE(sixel.out.starts_with("\x1bP9;1;0q\"1;1;640;480")) << sixel.out.substr(0, 40);
+    EXPECT_TRUE(sixel.out.ends_with("\x1b\\\n"));
+}
 
 // "-" reads standard input and writes standard output; without -o the first
 // component goes to standard output, a notice to standard error.
