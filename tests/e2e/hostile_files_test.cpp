@@ -237,7 +237,7 @@ TEST(TwoUsers, APlantedPrinterLinkIsNotFollowed) {
         ScriptResult r = run_as(*victim, dir, "JF " + pick("sine.dat") + "t1\n AA");
         ASSERT_EQ(r.status, 0) << r.err;
         const std::string refusal =
-            "The listing could not be printed (cannot open korvane.prn: Permission denied).\n";
+            "The listing could not be printed.\nReason: cannot open korvane.prn: Permission denied.\n";
         EXPECT_EQ(testsupport::count_of(r.out, refusal), c.followed ? 0u : 1u) << tail_of(r.out, 600);
         const std::string profile = read_file(dir.path / "profile");
         if (c.followed) {
