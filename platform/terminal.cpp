@@ -8,6 +8,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -246,7 +247,7 @@ void repaint_screen() {
     write_raw("\x1b[H");
     if (state.repaint_hook != nullptr) state.repaint_hook();
     write_raw(state.since_clear);
-    write_raw(typed_line_redraw(size.columns, typed_line_column(size.columns)));
+    write_raw(typed_line_redraw(size.columns, size.rows, typed_line_place(size.columns, size.rows)));
     video_forget_cursor();
 }
 
@@ -294,8 +295,10 @@ int wait_input_readable(int timeout_ms) {
 
 int input_descriptor() { return restore_state.input_fd; }
 
-int typed_line_column(int columns) {
-    return state.since_clear_whole ? column_after(state.since_clear, columns) : 0;
+ScreenPlace typed_line_place(int columns, int rows) {
+    // Text too long to keep has filled the screen: the line starts a row of its own.
+    if (!state.since_clear_whole) return ScreenPlace{std::max(rows - 1, 0), 0};
+    return place_after(state.since_clear, columns, rows);
 }
 
 void note_shown_text(std::string_view text) {

@@ -105,7 +105,7 @@ TEST(TypedLines, EscapeNeverEntersThePattern) {
     press(s, "\r");
     ASSERT_TRUE(wait_for_text(s, pattern_prompt));
     ASSERT_TRUE(settle(s));
-    send_paced(s, {"*.d", std::string(keys::escape), "\x01\x7f" "at"}, 100ms);  // Ctrl+A, then Backspace
+    send_paced(s, {"*.d", std::string(keys::escape), "\x02\x7f" "at"}, 100ms);  // Ctrl+B, then Backspace
     ASSERT_TRUE(wait_for_text_at(s, 4, 0, "*.at "));
     press(s, std::string(keys::left) + "\x15*.dat\r");  // an arrow is no text either; Ctrl+U starts again
     ASSERT_TRUE(wait_for_text(s, "Number of matching files: 1"));
