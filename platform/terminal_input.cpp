@@ -155,6 +155,15 @@ void decode_waiting(Fill fill) {
 
 void reset_input() { state = InputState{}; }
 
+bool keys_queued() { return !state.keys.empty(); }
+
+bool drop_keys_typed_now() {
+    const std::size_t kept = state.keys.size();
+    decode_waiting([](int) { return fill_raw_now(); });
+    state.keys.resize(kept);
+    return !state.input_ended;
+}
+
 std::string typed_line_redraw(int columns, int rows, ScreenPlace start) {
     if (!state.editing || !state.echo) return {};
     return line_editor_redraw(state.line, columns, rows - start.row, start.column);
@@ -164,6 +173,8 @@ void warn_if_small() {
     if (!input_is_terminal()) return;
     TerminalSize size = terminal_size();
     if (!too_small(size)) return;
+    // This warning lets a key go on; a resize while it shows must not hold.
+    accept_small_window();
     while (too_small(size)) {
         clear_screen();
         print("This terminal has %d x %d cells; korvane's screens need 80 x 24.\n", size.columns, size.rows);
@@ -173,6 +184,7 @@ void warn_if_small() {
         for (;;) {
             if (decode_until_key(100)) {
                 read_whole_key();
+                accept_small_window();
                 clear_screen();
                 return;
             }

@@ -21,10 +21,19 @@ int input_descriptor();
 ScreenPlace typed_line_place(int columns, int rows);
 // Text the input side showed (a finished line), kept for a repaint.
 void note_shown_text(std::string_view text);
+// The user chose to go on with a window smaller than the screens need: a
+// resize to another small size does not hold the program.
+void accept_small_window();
 
 // From terminal_input.cpp.
 // Forgets every byte and key read so far (the layer was opened anew).
 void reset_input();
+// True when decoded keys wait to be taken.
+bool keys_queued();
+// Reads and decodes what the input holds now and drops the keys among it
+// (mouse reports still reach their sink); keys queued before stay. False
+// when the input ended.
+bool drop_keys_typed_now();
 // The line being typed, drawn again from `start` on, on a screen `rows`
 // high; empty when no line is being typed on the screen.
 std::string typed_line_redraw(int columns, int rows, ScreenPlace start);
