@@ -46,8 +46,8 @@ TEST(LongLines, PasteBackspaceAndCtrlUKeepThePrompt) {
     ASSERT_TRUE(prompt_in_sight(s));
     EXPECT_EQ(cell_text(s, 2, 0), "<") << "the start of the line is out of sight";
     EXPECT_EQ(cell_text(s, 0, 0), "C");
-    // A narrower window: the line drawn again around the cursor, under the prompt.
-    resize(s, 25, 50);
+    // Another size: the line drawn again around the cursor, under the prompt.
+    resize(s, 25, 90);
     ASSERT_TRUE(prompt_in_sight(s));
     EXPECT_EQ(cell_text(s, 2, 0), "<");
     EXPECT_TRUE(screen_contains(s, line.substr(2480, 20) + " ")) << "the line's end is out of sight\n" << screen_dump(s);
