@@ -3,7 +3,9 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <deque>
 #include <string>
 #include <vector>
@@ -34,7 +36,29 @@ struct InputState {
 
 InputState state;
 
-// Reads what the input descriptor holds; false when it ended.
+void dispatch(const std::vector<InputEvent>& events) {
+    for (const InputEvent& event : events) {
+        if (event.kind == InputEvent::Kind::key) {
+            state.keys.push_back(event.code);
+        } else if (state.mouse_sink != nullptr) {
+            state.mouse_sink(event.mouse);
+        }
+    }
+}
+
+long long monotonic_ms() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void advance_decoder_clock() {
+    std::vector<InputEvent> events;
+    decoder_advance(state.decoder, monotonic_ms(), events);
+    dispatch(events);
+}
+
+// Reads what the input descriptor holds; false when it ended. The bytes
+// arrived now, as far as the decoder can tell: its clock moves on first.
 bool read_raw() {
     unsigned char buffer[4096];
     ssize_t count;
@@ -45,6 +69,7 @@ bool read_raw() {
         state.input_ended = true;
         return false;
     }
+    advance_decoder_clock();
     if (state.raw_position == state.raw.size()) {
         state.raw.clear();
         state.raw_position = 0;
@@ -76,44 +101,54 @@ int next_raw_byte(int timeout_ms) {
     return state.raw[state.raw_position++];
 }
 
-void dispatch(const std::vector<InputEvent>& events) {
-    for (const InputEvent& event : events) {
-        if (event.kind == InputEvent::Kind::key) {
-            state.keys.push_back(event.code);
-        } else if (state.mouse_sink != nullptr) {
-            state.mouse_sink(event.mouse);
-        }
-    }
+// The shorter of two waits in milliseconds, -1 meaning for ever.
+int shorter_wait(int first, int second) {
+    if (first < 0) return second;
+    if (second < 0) return first;
+    return std::min(first, second);
 }
 
-// Decodes bytes until a key is queued. timeout_ms -1 waits for ever; false
-// when no key came in time or the input ended.
+// Decodes bytes until a key is queued. timeout_ms -1 waits for ever, 0 only
+// looks; false when no key came in time or the input ended. A lone Escape
+// becomes the key once the decoder's time for it has passed, however often
+// the caller looks in between.
 bool decode_until_key(int timeout_ms) {
+    const long long deadline = timeout_ms < 0 ? -1 : monotonic_ms() + timeout_ms;
     std::vector<InputEvent> events;
-    while (state.keys.empty()) {
-        bool pending = decoder_pending(state.decoder);
-        int byte = next_raw_byte(pending ? escape_timeout_ms : timeout_ms);
+    for (bool looked = false;; looked = true) {
+        advance_decoder_clock();
+        if (!state.keys.empty()) return true;
+        const int left = deadline < 0 ? -1 : static_cast<int>(std::max(0LL, deadline - monotonic_ms()));
+        if (looked && left == 0 && state.raw_position == state.raw.size()) return false;
+        const int byte = next_raw_byte(shorter_wait(left, decoder_wait_ms(state.decoder)));
         events.clear();
-        if (byte < 0) {
-            if (!pending) return false;
-            decoder_timeout(state.decoder, events);
-        } else {
+        if (byte >= 0) {
             decoder_feed(state.decoder, static_cast<unsigned char>(byte), events);
+        } else if (state.input_ended) {
+            decoder_end(state.decoder, events);
+            dispatch(events);
+            return !state.keys.empty();
         }
         dispatch(events);
     }
-    return true;
 }
 
 // A keystroke script's line: its bytes up to the line end (CR, LF or both),
 // control bytes left out. Keys a key-waiting test already decoded come first.
 std::string read_script_line(std::size_t capacity) {
-    LineEditor editor = make_line_editor(capacity, video_columns, 0, false);
+    LineEditor editor = make_line_editor(capacity, video_columns, 1, 0, false);
+    editor.on_screen = false;
     std::string unseen;
     bool ended = false;
     while (!state.keys.empty() && !ended) {
-        ended = line_editor_key(editor, state.keys.front(), unseen);
+        // A script's line has no editing: an extended key is no text and moves nothing.
+        const std::int16_t code = state.keys.front();
         state.keys.pop_front();
+        if (code == 0) {
+            if (!state.keys.empty()) state.keys.pop_front();
+            continue;
+        }
+        ended = line_editor_key(editor, code, unseen);
     }
     while (!ended) {
         int byte = next_raw_byte(-1);
@@ -134,6 +169,7 @@ bool too_small(const TerminalSize& size) { return size.columns < 80 || size.rows
 // Decodes every byte waiting, the descriptor's too, as `fill` reads them.
 template <typename Fill>
 void decode_waiting(Fill fill) {
+    advance_decoder_clock();
     std::vector<InputEvent> events;
     while (state.raw_position < state.raw.size() || fill(0)) {
         while (state.raw_position < state.raw.size()) {
@@ -148,15 +184,26 @@ void decode_waiting(Fill fill) {
 
 void reset_input() { state = InputState{}; }
 
-std::string typed_line_redraw(int columns, int start_column) {
+bool keys_queued() { return !state.keys.empty(); }
+
+bool drop_keys_typed_now() {
+    const std::size_t kept = state.keys.size();
+    decode_waiting([](int) { return fill_raw_now(); });
+    state.keys.resize(kept);
+    return !state.input_ended;
+}
+
+std::string typed_line_redraw(int columns, int rows, ScreenPlace start) {
     if (!state.editing || !state.echo) return {};
-    return line_editor_redraw(state.line, columns, start_column);
+    return line_editor_redraw(state.line, columns, rows - start.row, start.column);
 }
 
 void warn_if_small() {
     if (!input_is_terminal()) return;
     TerminalSize size = terminal_size();
     if (!too_small(size)) return;
+    // This warning lets a key go on; a resize while it shows must not hold.
+    accept_small_window();
     while (too_small(size)) {
         clear_screen();
         print("This terminal has %d x %d cells; korvane's screens need 80 x 24.\n", size.columns, size.rows);
@@ -166,6 +213,7 @@ void warn_if_small() {
         for (;;) {
             if (decode_until_key(100)) {
                 read_whole_key();
+                accept_small_window();
                 clear_screen();
                 return;
             }
@@ -228,11 +276,25 @@ void discard_typed_ahead() {
 
 void line_edit_begin(std::size_t capacity, bool echo) {
     const TerminalSize size = terminal_size();
-    state.line = make_line_editor(capacity, size.columns, typed_line_column(size.columns),
+    ScreenPlace start = typed_line_place(size.columns, size.rows);
+    // A prompt at the foot of the screen that leaves the line almost no
+    // room: the line starts a row of its own.
+    constexpr int fewest_cells = 20;
+    const int cells = (size.rows - start.row) * size.columns - start.column;
+    if (echo && cells < fewest_cells) {
+        write_text("\n");
+        start = typed_line_place(size.columns, size.rows);
+    }
+    state.line = make_line_editor(capacity, size.columns, size.rows - start.row, start.column,
                                   echo && output_is_terminal());
+    state.line.on_screen = echo;
     state.editing = true;
     state.echo = echo;
-    if (echo) video_end_cells();
+    if (echo) {
+        video_end_cells();
+        // The cursor goes where the first character will stand.
+        write_raw(line_editor_redraw(state.line, size.columns, size.rows - start.row, start.column));
+    }
 }
 
 bool line_edit_key(std::int16_t code) {
@@ -249,10 +311,8 @@ std::string line_edit_end() {
     state.last_line_cut = state.line.cut;
     if (state.echo) {
         write_raw(echo);
-        std::string shown;
-        for (const LineGlyph& glyph : state.line.glyphs) shown += glyph.shown;
         write_raw("\n");
-        note_shown_text(shown + "\n");
+        note_shown_text(line_editor_shown_text(state.line) + "\n");
         video_forget_cursor();
     }
     return line;
