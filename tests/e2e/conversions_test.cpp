@@ -194,14 +194,7 @@ TEST(Import, AReplacedOutputKeepsItsMode) {
     EXPECT_EQ(info.st_mode & 0777, 0640u);
 }
 
-struct ErrorCase {
-    const char* name;
-    std::vector<std::string> arguments;
-    int status;
-    std::string err;  // the whole of standard error
-};
-
-void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
+using ErrorCase = RefusedCommand;
 
 class ConversionRefusals : public testing::TestWithParam<ErrorCase> {};
 
@@ -215,13 +208,7 @@ TEST_P(ConversionRefusals, SayWhatIsWrongAndWriteNothing) {
     write_file(dir, "oops.csv", "t,v\n0,1\n1,oops\n2,3\n");
     write_file(dir, "uneven.csv", "time,v\n0.00,1\n0.10,2\n0.30,3\n");
     write_file(dir, "noise.bin", std::string("\x01\x00\x02\x00 no sound here", 19));
-    const std::set<std::string> before = names_in(dir.path);
-    const ScriptResult r = run_command(dir, c.arguments);
-    EXPECT_EQ(r.status, c.status);
-    EXPECT_EQ(r.err, c.err);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(names_in(dir.path), before);
-    EXPECT_EQ(read_file(dir.path / "old.dat"), "old contents\n");
+    expect_refused(dir, c);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -250,7 +237,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "korvane import: bad value '-1' for --from (N)\n"},
         ErrorCase{"an_export_flag", {"import", "oops.csv", "--format", "csv"}, 2,
                   "korvane import: unknown flag '--format'\n"}),
-    [](const testing::TestParamInfo<ErrorCase>& info) { return info.param.name; });
+    case_name<ErrorCase>);
 
 INSTANTIATE_TEST_SUITE_P(
     Export, ConversionRefusals,
@@ -270,7 +257,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "korvane export: bad value 'wav' for --format (csv|tsv|sox-dat)\n"},
         ErrorCase{"three_files", {"export", "sine.dat", "sine.dat", "sine.dat"}, 2,
                   "korvane export: one file too many: 'sine.dat'\n"}),
-    [](const testing::TestParamInfo<ErrorCase>& info) { return info.param.name; });
+    case_name<ErrorCase>);
 
 TEST(Conversions, HelpListsTheFlags) {
     TempDir dir = make_work_dir();
