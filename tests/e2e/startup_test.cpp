@@ -174,7 +174,8 @@ TEST(Installed, StartsInAnEmptyDirectory) {
     ScriptResult installed = run_script(install);
     ASSERT_EQ(installed.status, 0) << installed.out << installed.err;
     for (const char* file : {"bin/korvane", "share/man/man1/korvane.1", "share/korvane/korvane.cnf",
-                             "share/doc/korvane/examples/sine.dat", "share/doc/korvane/examples/short100.dat"})
+                             "share/doc/korvane/examples/sine.dat", "share/doc/korvane/examples/short100.dat",
+                             "share/bash-completion/completions/korvane"})
         EXPECT_TRUE(fs::is_regular_file(prefix.path / file)) << file;
     EXPECT_EQ(read_file(prefix.path / "share/korvane/korvane.cnf"), read_file(source_path("korvane.cnf")));
 
@@ -218,7 +219,8 @@ TEST(Package, HoldsTheProgramItsFilesAndAConffile) {
     };
     const std::string contents = dpkg_deb({"-c", deb.string()});
     for (const char* file : {"./usr/bin/korvane", "./usr/share/man/man1/korvane.1", "./etc/korvane.cnf",
-                             "./usr/share/doc/korvane/examples/sine.dat"})
+                             "./usr/share/doc/korvane/examples/sine.dat",
+                             "./usr/share/bash-completion/completions/korvane"})
         EXPECT_NE(contents.find(std::string(file) + "\n"), std::string::npos) << file << "\n" << contents;
     EXPECT_EQ(dpkg_deb({"-I", deb.string(), "conffiles"}), "/etc/korvane.cnf\n");
     const std::string depends = dpkg_deb({"-f", deb.string(), "Depends"});
