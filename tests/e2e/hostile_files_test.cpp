@@ -15,6 +15,7 @@
 
 #include "support/file_status.h"
 #include "support/korvane.h"
+#include "support/requirements.h"
 #include "support/text_count.h"
 
 namespace e2e {
@@ -109,7 +110,8 @@ std::optional<PlainUser> plain_user(const std::string& name) {
         const std::string command = "flock /tmp/korvane-test-users.lock sh -c 'id -u " + name +
                                     " >/dev/null 2>&1 || useradd -M -N -s /usr/sbin/nologin " +
                                     name + "' >/dev/null 2>&1";
-        (void)std::system(command.c_str());
+        // Whether it worked shows below, in the user's entry.
+        [[maybe_unused]] const int status = std::system(command.c_str());
     }
     const passwd* entry = ::getpwnam(name.c_str());
     if (entry == nullptr) return std::nullopt;
@@ -136,11 +138,11 @@ void give(const fs::path& path, const PlainUser& owner, mode_t mode) {
 // user may not write is not replaced, and another user's writable file is
 // written in place and stays theirs.
 TEST(TwoUsers, ASaveNeverDoesMoreThanWritingWould) {
-    if (::geteuid() != 0) GTEST_SKIP() << "needs root to create the plain users it runs korvane as";
-    if (!fs::exists("/usr/bin/setpriv")) GTEST_SKIP() << "needs setpriv to run korvane as a plain user";
+    if (!testsupport::machine_allows(::geteuid() == 0, "needs root to create the plain users it runs korvane as")) return;
+    if (!testsupport::have_program("/usr/bin/setpriv")) return;
     const std::optional<PlainUser> saver = plain_user("korvane-saver");
     const std::optional<PlainUser> other = plain_user("korvane-other");
-    if (!saver || !other) GTEST_SKIP() << "could not create the plain users korvane-saver and korvane-other";
+    if (!testsupport::machine_allows(saver && other, "could not create the plain users korvane-saver and korvane-other")) return;
 
     const std::string old_text = "1 7 7\n7\n";
     struct Case {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/korvane.h"
+#include "support/requirements.h"
 
 namespace e2e {
 namespace {
@@ -187,7 +188,7 @@ TEST(Installed, StartsInAnEmptyDirectory) {
     EXPECT_TRUE(fs::is_empty(empty.path));
 
     // The manual page is well-formed roff: groff has nothing to warn about.
-    if (!fs::exists("/usr/bin/groff")) GTEST_SKIP() << "groff is not installed";
+    if (!testsupport::have_program("/usr/bin/groff")) return;
     ScriptResult man = run_script(ScriptOptions{
         .argv = {"/usr/bin/groff", "-man", "-t", "-ww", "-z", (prefix.path / "share/man/man1/korvane.1").string()}});
     EXPECT_EQ(man.status, 0);
@@ -197,7 +198,7 @@ TEST(Installed, StartsInAnEmptyDirectory) {
 // cpack -G DEB: the package holds the program, the manual page, the
 // examples and /etc/korvane.cnf as a conffile, and depends on libpng.
 TEST(Package, HoldsTheProgramItsFilesAndAConffile) {
-    if (!fs::exists("/usr/bin/dpkg-deb")) GTEST_SKIP() << "dpkg-deb is not installed";
+    if (!testsupport::have_program("/usr/bin/dpkg-deb")) return;
     TempDir out;
     ScriptOptions pack;
     pack.argv = {KORVANE_CPACK_COMMAND, "-G", "DEB", "--config", std::string(KORVANE_BUILD_DIR) + "/CPackConfig.cmake",
