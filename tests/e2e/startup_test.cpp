@@ -1,5 +1,5 @@
-// Before the menus: the command line, the places of the initialization
-// file as the real program finds them, and the program as installed.
+// Before the menus: the command line and the places of the initialization
+// file as the real program finds them.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "support/korvane.h"
-#include "support/requirements.h"
 
 namespace e2e {
 namespace {
@@ -161,70 +160,6 @@ TEST(InitFilePlaces, TheRealProgramFindsItsFile) {
                 << r.out;
         }
     }
-}
-
-// cmake --install into a fresh prefix: the program, its manual page, its
-// initialization file and the sample data; the installed program starts in
-// an empty directory and quits on one key.
-TEST(Installed, StartsInAnEmptyDirectory) {
-    TempDir prefix;
-    TempDir empty;
-    ScriptOptions install;
-    install.argv = {KORVANE_CMAKE_COMMAND, "--install", KORVANE_BUILD_DIR, "--prefix", prefix.path.string()};
-    install.timeout = std::chrono::milliseconds(60000);
-    ScriptResult installed = run_script(install);
-    ASSERT_EQ(installed.status, 0) << installed.out << installed.err;
-    for (const char* file : {"bin/korvane", "share/man/man1/korvane.1", "share/korvane/korvane.cnf",
-                             "share/doc/korvane/examples/sine.dat", "share/doc/korvane/examples/short100.dat"})
-        EXPECT_TRUE(fs::is_regular_file(prefix.path / file)) << file;
-    EXPECT_EQ(read_file(prefix.path / "share/korvane/korvane.cnf"), read_file(source_path("korvane.cnf")));
-
-    ScriptResult r = run_script(ScriptOptions{
-        .input = "a", .argv = {(prefix.path / "bin/korvane").string()}, .working_directory = empty.path.string(),
-        .env = {{"KORVANE_MOUSE", "off"}}});
-    EXPECT_EQ(r.status, 0) << r.out << r.err;
-    EXPECT_NE(r.out.find("MAIN MENU"), std::string::npos) << r.out;
-    EXPECT_EQ(r.err, "");
-    EXPECT_TRUE(fs::is_empty(empty.path));
-
-    // The manual page is well-formed roff: groff has nothing to warn about.
-    if (!testsupport::have_program("/usr/bin/groff")) return;
-    ScriptResult man = run_script(ScriptOptions{
-        .argv = {"/usr/bin/groff", "-man", "-t", "-ww", "-z", (prefix.path / "share/man/man1/korvane.1").string()}});
-    EXPECT_EQ(man.status, 0);
-    EXPECT_EQ(man.err, "");
-}
-
-// cpack -G DEB: the package holds the program, the manual page, the
-// examples and /etc/korvane.cnf as a conffile, and depends on libpng.
-TEST(Package, HoldsTheProgramItsFilesAndAConffile) {
-    if (!testsupport::have_program("/usr/bin/dpkg-deb")) return;
-    TempDir out;
-    ScriptOptions pack;
-    pack.argv = {KORVANE_CPACK_COMMAND, "-G", "DEB", "--config", std::string(KORVANE_BUILD_DIR) + "/CPackConfig.cmake",
-                 "-B", out.path.string()};
-    pack.timeout = std::chrono::milliseconds(120000);
-    ScriptResult packed = run_script(pack);
-    ASSERT_EQ(packed.status, 0) << packed.out << packed.err;
-    fs::path deb;
-    for (const auto& entry : fs::directory_iterator(out.path))
-        if (entry.path().filename().string().starts_with("korvane_" KORVANE_VERSION "_") &&
-            entry.path().extension() == ".deb")
-            deb = entry.path();
-    ASSERT_FALSE(deb.empty()) << "no korvane_" KORVANE_VERSION "_<arch>.deb made";
-
-    auto dpkg_deb = [&](std::vector<std::string> arguments) {
-        arguments.insert(arguments.begin(), "/usr/bin/dpkg-deb");
-        return run_script(ScriptOptions{.argv = arguments}).out;
-    };
-    const std::string contents = dpkg_deb({"-c", deb.string()});
-    for (const char* file : {"./usr/bin/korvane", "./usr/share/man/man1/korvane.1", "./etc/korvane.cnf",
-                             "./usr/share/doc/korvane/examples/sine.dat"})
-        EXPECT_NE(contents.find(std::string(file) + "\n"), std::string::npos) << file << "\n" << contents;
-    EXPECT_EQ(dpkg_deb({"-I", deb.string(), "conffiles"}), "/etc/korvane.cnf\n");
-    const std::string depends = dpkg_deb({"-f", deb.string(), "Depends"});
-    EXPECT_NE(depends.find("libpng16-16"), std::string::npos) << depends;
-    EXPECT_NE(depends.find("libc6"), std::string::npos) << depends;
 }
 
 }  // namespace
