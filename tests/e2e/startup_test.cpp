@@ -98,6 +98,9 @@ TEST(CommandLine, HelpListsTheSettingsAndThePlaces) {
     for (const char* setting :
          {"KORVANE_ADAPTER", "KORVANE_GRAPHICS", "KORVANE_MOUSE", "KORVANE_PRINTER", "KORVANE_SNAPSHOT", "menus"})
         EXPECT_NE(r.out.find(setting), std::string::npos) << setting;
+    // How to quit, and how to turn the mouse on.
+    EXPECT_NE(r.out.find("A Quit in\nthe main menu ends korvane"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Mouse: set the sixth value of the initialization file to 1"), std::string::npos) << r.out;
     const fs::path program = fs::canonical(KORVANE_BINARY);
     const std::vector<std::string> places = {
         "  " + derived_init_file_name(program.string()) + "\n",
