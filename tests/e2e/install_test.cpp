@@ -5,7 +5,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -38,13 +37,18 @@ std::vector<std::string> lines_of(const std::string& text) {
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-// Group 1 of every match of `pattern` in `text`.
-std::vector<std::string> all_matches(const std::string& text, const std::string& pattern) {
-    const std::regex expression(pattern);
-    std::vector<std::string> found;
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), expression); it != std::sregex_iterator(); ++it)
-        found.push_back((*it)[1]);
-    return found;
+// The first line of `text` that holds `marker`, or "".
+std::string line_with(const std::string& text, const std::string& marker) {
+    for (const std::string& line : lines_of(text))
+        if (contains(line, marker)) return line;
+    return {};
+}
+
+std::vector<std::string> words_of(const std::string& line) {
+    std::vector<std::string> words;
+    std::istringstream in(line);
+    for (std::string word; in >> word;) words.push_back(word);
+    return words;
 }
 
 // A file compressed as Debian wants it, gzip -9n: no name and no time in
@@ -163,8 +167,16 @@ void expect_contents_and_modes(const std::string& listing) {
 
 // The package names in a Depends field, "libc6 (>= 2.36), libpng16-16 (>= 1.6.2-1)".
 std::set<std::string> package_names(const std::string& depends) {
-    const std::vector<std::string> names = all_matches(depends, R"((?:^|[,|])\s*([a-z0-9][a-z0-9+.-]*))");
-    return {names.begin(), names.end()};
+    std::set<std::string> names;
+    std::string alternatives = depends;
+    for (char& c : alternatives)
+        if (c == '|') c = ',';
+    std::istringstream in(alternatives);
+    for (std::string entry; std::getline(in, entry, ',');) {
+        const std::vector<std::string> words = words_of(entry);
+        if (!words.empty()) names.insert(words.front());
+    }
+    return names;
 }
 
 // The Debian packages that hold the shared libraries the program links,
@@ -172,7 +184,9 @@ std::set<std::string> package_names(const std::string& depends) {
 std::set<std::string> library_packages(const fs::path& program) {
     std::set<std::string> packages;
     const std::string dynamic = output_of({"/usr/bin/readelf", "-dW", program.string()});
-    for (const std::string& library : all_matches(dynamic, R"(\(NEEDED\)\s+Shared library: \[([^\]]+)\])")) {
+    for (const std::string& line : lines_of(dynamic)) {
+        if (!contains(line, "(NEEDED)") || !contains(line, "[")) continue;
+        const std::string library = line.substr(line.find('[') + 1, line.find(']') - line.find('[') - 1);
         ScriptResult owners = run_script(ScriptOptions{.argv = {"/usr/bin/dpkg-query", "-S", "*/" + library}});
         for (const std::string& line : lines_of(owners.out)) {
             std::istringstream list(line.substr(0, line.find(": ")));
@@ -201,9 +215,12 @@ void expect_copyright_from_license(const std::string& copyright) {
     EXPECT_TRUE(copyright.starts_with("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"))
         << copyright;
     const std::string license = read_file(source_path("LICENSE"));
-    std::smatch notice;
-    ASSERT_TRUE(std::regex_search(license, notice, std::regex(R"(Copyright \(c\) ([^\n]+)\n)")));
-    EXPECT_TRUE(contains(copyright, "\nFiles: *\nCopyright: " + notice[1].str() + "\nLicense: Expat\n")) << copyright;
+    const std::string notice = "Copyright (c) ";
+    const std::size_t notice_at = license.find(notice);
+    ASSERT_NE(notice_at, std::string::npos) << "no copyright notice in LICENSE";
+    const std::size_t notice_end = license.find('\n', notice_at);
+    const std::string holder = license.substr(notice_at + notice.size(), notice_end - notice_at - notice.size());
+    EXPECT_TRUE(contains(copyright, "\nFiles: *\nCopyright: " + holder + "\nLicense: Expat\n")) << copyright;
 
     std::string text_in_copyright;
     const std::size_t start = copyright.find("License: Expat\n");
@@ -211,7 +228,7 @@ void expect_copyright_from_license(const std::string& copyright) {
         if (!line.starts_with(" ")) break;
         text_in_copyright += (line == " ." ? "" : line.substr(1)) + "\n";
     }
-    std::string text = notice.suffix().str();
+    std::string text = license.substr(notice_end);
     text.erase(0, text.find_first_not_of('\n'));
     EXPECT_EQ(text_in_copyright, text);
 }
@@ -274,18 +291,25 @@ TEST(Package, LintianFindsNoErrorOrWarning) {
 // (BIND_NOW, GNU_RELRO), stack canaries and, where the build optimizes, the
 // C library's checked calls (the _chk forms of printf and the like).
 void expect_hardened(const fs::path& program) {
-    const std::string header = output_of({"/usr/bin/readelf", "-hW", program.string()});
-    EXPECT_TRUE(std::regex_search(header, std::regex(R"(Type:\s+DYN )"))) << header;
+    const std::vector<std::string> type =
+        words_of(line_with(output_of({"/usr/bin/readelf", "-hW", program.string()}), "Type:"));
+    EXPECT_TRUE(type.size() >= 2 && type[1] == "DYN") << "not a position-independent executable";
     const std::string dynamic = output_of({"/usr/bin/readelf", "-dW", program.string()});
-    std::smatch flags_1;
-    ASSERT_TRUE(std::regex_search(dynamic, flags_1, std::regex(R"(\(FLAGS_1\)\s+Flags:([^\n]*))"))) << dynamic;
-    EXPECT_TRUE(contains(flags_1[1].str() + " ", " PIE ")) << flags_1[0];
-    EXPECT_TRUE(contains(flags_1[1].str() + " ", " NOW ") || contains(dynamic, "BIND_NOW")) << dynamic;
+    const std::string flags_1 = line_with(dynamic, "(FLAGS_1)") + " ";
+    EXPECT_TRUE(contains(flags_1, " PIE ")) << dynamic;
+    EXPECT_TRUE(contains(flags_1, " NOW ") || contains(dynamic, "BIND_NOW")) << dynamic;
     EXPECT_TRUE(contains(output_of({"/usr/bin/readelf", "-lW", program.string()}), "GNU_RELRO"));
 
     const std::string symbols = output_of({"/usr/bin/readelf", "--dyn-syms", "-W", program.string()});
+    std::set<std::string> checked_calls;
+    for (const std::string& line : lines_of(symbols)) {
+        const std::vector<std::string> words = words_of(line);
+        if (words.size() < 8) continue;
+        const std::string name = words[7].substr(0, words[7].find('@'));
+        if (name.starts_with("__") && name.ends_with("_chk")) checked_calls.insert(name);
+    }
     if (KORVANE_FORTIFIED) {
-        EXPECT_FALSE(all_matches(symbols, R"(\b__(\w+)_chk@)").empty()) << "no fortified calls:\n" << symbols;
+        EXPECT_FALSE(checked_calls.empty()) << "no fortified calls:\n" << symbols;
     }
     EXPECT_TRUE(contains(symbols, " __stack_chk_fail@")) << "no stack canaries";
 }
