@@ -223,26 +223,47 @@ bool encode_png(png_structp png, png_infop info, std::FILE* file, int width, int
 
 }  // namespace
 
-int write_png(const std::string& path, const Canvas& canvas) {
-    if (canvas.width <= 0 || canvas.height <= 0) return EINVAL;
-    // "x": never replace a file that is already there.
-    FileStream file(std::fopen(path.c_str(), "wbx"));
-    if (!file) return errno;
+namespace {
+
+// The canvas as a PNG stream into `file`; false when the encoder failed.
+bool encode_canvas(const Canvas& canvas, std::FILE* file) {
     std::vector<std::uint8_t> grey(canvas.pixels.size());
     std::transform(canvas.pixels.begin(), canvas.pixels.end(), grey.begin(),
                    [](std::uint8_t colour) { return colour == background_colour ? 0 : 255; });
     std::vector<png_bytep> rows(static_cast<std::size_t>(canvas.height));
     for (int y = 0; y < canvas.height; ++y) rows[static_cast<std::size_t>(y)] = &grey[index_of(canvas, 0, y)];
-
-    errno = 0;
     PngWriter writer;
-    bool ok = writer.png && writer.info &&
-              encode_png(writer.png, writer.info, file.get(), canvas.width, canvas.height, rows.data());
+    return writer.png && writer.info &&
+           encode_png(writer.png, writer.info, file, canvas.width, canvas.height, rows.data());
+}
+
+}  // namespace
+
+int write_png(const std::string& path, const Canvas& canvas) {
+    if (canvas.width <= 0 || canvas.height <= 0) return EINVAL;
+    // "x": never replace a file that is already there.
+    FileStream file(std::fopen(path.c_str(), "wbx"));
+    if (!file) return errno;
+    errno = 0;
+    bool ok = encode_canvas(canvas, file.get());
     if (ok && std::fflush(file.get()) != 0) ok = false;
     int error = ok ? 0 : (errno != 0 ? errno : EIO);
     if (std::fclose(file.release()) != 0 && error == 0) error = errno != 0 ? errno : EIO;
     if (error != 0) std::remove(path.c_str());
     return error;
+}
+
+std::string png_image(const Canvas& canvas) {
+    if (canvas.width <= 0 || canvas.height <= 0) return {};
+    char* bytes = nullptr;
+    std::size_t size = 0;
+    std::FILE* memory = open_memstream(&bytes, &size);
+    if (memory == nullptr) return {};
+    const bool ok = encode_canvas(canvas, memory);
+    const bool closed = std::fclose(memory) == 0;
+    std::string image = ok && closed && bytes != nullptr ? std::string(bytes, size) : std::string();
+    std::free(bytes);
+    return image;
 }
 
 std::string next_snapshot_path(const std::string& dir) {

@@ -28,6 +28,10 @@ constexpr int open_attempts = 4;
 // value and ends the read, so the read keeps at most twice this in memory
 // however large the file.
 constexpr std::size_t value_window = 512;
+// Blanks before a value, more than any file written by hand holds: a longer
+// run ends the read as a malformed value would, so that a huge file of
+// blanks costs no time.
+constexpr std::size_t blank_run_limit = 65536;
 
 // Only a regular file is an initialization file, opened without waiting
 // on a FIFO: a directory, a FIFO or a device counts as absent, and the next
@@ -67,17 +71,23 @@ struct ValueReader {
         buffer[end] = '\0';  // the conversions stop here
     }
 
-    void skip_blanks() {
+    // False when the blanks run on past blank_run_limit.
+    bool skip_blanks() {
+        std::size_t skipped = 0;
         for (;;) {
             fill();
-            while (begin < end && std::isspace(static_cast<unsigned char>(buffer[begin]))) ++begin;
-            if (begin < end || at_end) return;
+            while (begin < end && std::isspace(static_cast<unsigned char>(buffer[begin]))) {
+                if (++skipped > blank_run_limit) return false;
+                ++begin;
+            }
+            if (begin < end || at_end) return true;
         }
     }
 
-    // Where the next value begins: blanks skipped, a window of text ahead.
+    // Where the next value begins: blanks skipped, a window of text ahead;
+    // null after too long a run of blanks.
     const char* value_start() {
-        skip_blanks();
+        if (!skip_blanks()) return nullptr;
         fill();
         return buffer.data() + begin;
     }
@@ -94,6 +104,7 @@ struct ValueReader {
 
     bool read_real(double& value) {
         const char* start = value_start();
+        if (start == nullptr) return false;
         char* stop = nullptr;
         double parsed = std::strtod(start, &stop);
         if (!take(start, stop)) return false;
@@ -103,10 +114,20 @@ struct ValueReader {
 
     bool read_integer(std::int16_t& value) {
         const char* start = value_start();
+        if (start == nullptr) return false;
         char* stop = nullptr;
         long parsed = std::strtol(start, &stop, 10);
         if (!take(start, stop)) return false;
         value = static_cast<std::int16_t>(parsed);
+        return true;
+    }
+
+    // A code kept as the file gives it, in range or not.
+    template <typename Code>
+    bool read_code(Code& value) {
+        std::int16_t code = 0;
+        if (!read_integer(code)) return false;
+        value = static_cast<Code>(code);
         return true;
     }
 };
@@ -117,8 +138,8 @@ template <typename Source>
 settings::Options read_options(Source source) {
     ValueReader<Source> reader{std::move(source)};
     settings::Options parsed;
-    reader.read_real(parsed.min_phase_amplitude) && reader.read_integer(parsed.freq_layout) &&
-        reader.read_integer(parsed.coord_system) && reader.read_real(parsed.rolloff_base) &&
+    reader.read_real(parsed.min_phase_amplitude) && reader.read_code(parsed.freq_layout) &&
+        reader.read_code(parsed.coord_system) && reader.read_real(parsed.rolloff_base) &&
         reader.read_integer(parsed.precision) && reader.read_integer(parsed.use_mouse);
     return parsed;
 }
@@ -131,6 +152,13 @@ settings::Options read_options_from(int fd) {
             if (errno != EINTR) return 0;  // a read error ends the text
         }
     });
+}
+
+// An open error of a file that is there but cannot be read (no permission,
+// a loop of links, a failing disk), as against a place that is empty or
+// holds what counts as absent (a directory, a FIFO, a device).
+bool names_something(int error) {
+    return error != 0 && error != ENOENT && error != ENOTDIR && error != EISDIR && error != EINVAL;
 }
 
 bool is_absolute(const char* path) { return path != nullptr && path[0] == '/'; }
@@ -193,37 +221,55 @@ settings::Options parse_options(std::string_view text) {
     });
 }
 
-void load_options(std::string_view program_path) {
+InitFileRead read_init_file(std::string_view program_path) {
+    InitFileRead read;
     std::vector<std::string> places = init_file_places(program_path);
-    int error = 0;
     platform::FileDescriptor file;
     for (const std::string& place : places) {
+        int error = 0;
         file = open_with_attempts(place, error);
         if (file.fd >= 0) break;
+        // The reason is the first place's that is there, else the last one's.
+        if (!names_something(read.error)) read.error = error;
     }
-    if (file.fd < 0) {
+    read.first_place = places.front();
+    if (file.fd < 0) return read;
+    read.options = read_options_from(file.fd);
+    return read;
+}
+
+void load_options(std::string_view program_path) {
+    const InitFileRead read = read_init_file(program_path);
+    if (!read.options) {
         platform::print("Unable to open initialization file %s.\n",
-                        platform::printable_name(places.front()).c_str());
-        platform::report_system_error("Program aborting", error);
+                        platform::printable_name(read.first_place).c_str());
+        platform::report_system_error("Program aborting", read.error);
         platform::exit_program(255);
     }
-    settings::options = read_options_from(file.fd);
-    file = platform::FileDescriptor();
+    settings::options = *read.options;
 
     settings::Options& options = settings::options;
     if (options.use_mouse == 1 && !console::startup_mouse_check()) options.use_mouse = 0;
     probe_video();
 }
 
-std::int16_t probe_video() {
-    std::int16_t code = platform::video_adapter_code();
+settings::GraphicsSettings graphics_of(std::int16_t adapter_code) {
+    settings::GraphicsSettings graphics;
     for (const Adapter& adapter : adapter_table) {
-        if (adapter.code == code) {
-            settings::graphics.graphics_mode = adapter.mode;
-            settings::graphics.plot_bottom_row = adapter.bottom_row;
-            settings::graphics.plot_top_row = adapter.top_row;
+        if (adapter.code == adapter_code) {
+            graphics.graphics_mode = adapter.mode;
+            graphics.plot_bottom_row = adapter.bottom_row;
+            graphics.plot_top_row = adapter.top_row;
         }
     }
+    return graphics;
+}
+
+std::int16_t probe_video() {
+    const std::int16_t code = platform::video_adapter_code();
+    const settings::GraphicsSettings graphics = graphics_of(code);
+    // An adapter without graphics leaves the settings as they were.
+    if (graphics.graphics_mode != 0) settings::graphics = graphics;
     return code;
 }
 

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "settings/settings.h"
+#include "support/program_state.h"
 #include "shell/options.h"
 #include "support/console_script.h"
 #include "support/scoped_env.h"
@@ -63,8 +65,8 @@ TEST(ParseOptions, FirstBadValueStopsTheRead) {
     for (const ParseCase& c : cases) {
         settings::Options o = shell::parse_options(c.text);
         EXPECT_EQ(o.min_phase_amplitude, c.min_phase_amplitude) << c.text;
-        EXPECT_EQ(o.freq_layout, c.freq_layout) << c.text;
-        EXPECT_EQ(o.coord_system, c.coord_system) << c.text;
+        EXPECT_EQ(testsupport::code_of(o.freq_layout), c.freq_layout) << c.text;
+        EXPECT_EQ(testsupport::code_of(o.coord_system), c.coord_system) << c.text;
         EXPECT_EQ(o.rolloff_base, c.rolloff_base) << c.text;
         EXPECT_EQ(o.precision, c.precision) << c.text;
         EXPECT_EQ(o.use_mouse, c.use_mouse) << c.text;
@@ -81,8 +83,8 @@ TEST(ParseOptions, ValuesReadAlikeWhereverTheyFall) {
                                      "-1.5e1" + blanks + "12" + blanks + "1";
             settings::Options o = shell::parse_options(text);
             ASSERT_EQ(o.min_phase_amplitude, 0.125) << lead << " " << gap;
-            ASSERT_EQ(o.freq_layout, 2) << lead << " " << gap;
-            ASSERT_EQ(o.coord_system, 1) << lead << " " << gap;
+            ASSERT_EQ(testsupport::code_of(o.freq_layout), 2) << lead << " " << gap;
+            ASSERT_EQ(testsupport::code_of(o.coord_system), 1) << lead << " " << gap;
             ASSERT_EQ(o.rolloff_base, -15.0) << lead << " " << gap;
             ASSERT_EQ(o.precision, 12) << lead << " " << gap;
             ASSERT_EQ(o.use_mouse, 1) << lead << " " << gap;
@@ -102,12 +104,12 @@ TEST(ParseOptions, AValueOf512CharactersOrMoreEndsTheRead) {
                 ASSERT_EQ(o.min_phase_amplitude, 0.5) << lead << " " << digits;
                 // 511 digits read (as a number too large for 16 bits); 512 and more do not.
                 if (digits < 512) {
-                    ASSERT_EQ(o.freq_layout, static_cast<std::int16_t>(std::strtol(value.c_str(), nullptr, 10)))
+                    ASSERT_EQ(testsupport::code_of(o.freq_layout), static_cast<std::int16_t>(std::strtol(value.c_str(), nullptr, 10)))
                         << lead << " " << digits;
-                    ASSERT_EQ(o.coord_system, *after ? 1 : 0) << lead << " " << digits;
+                    ASSERT_EQ(testsupport::code_of(o.coord_system), *after ? 1 : 0) << lead << " " << digits;
                 } else {
-                    ASSERT_EQ(o.freq_layout, 0) << lead << " " << digits;
-                    ASSERT_EQ(o.coord_system, 0) << lead << " " << digits;
+                    ASSERT_EQ(testsupport::code_of(o.freq_layout), 0) << lead << " " << digits;
+                    ASSERT_EQ(testsupport::code_of(o.coord_system), 0) << lead << " " << digits;
                 }
             }
         }
@@ -256,17 +258,33 @@ long peak_memory_kb() {
     return -1;
 }
 
-// Values after 64 MB of blanks are read, and the read keeps no more of the
-// file than a value needs; a value longer than any number ends the read.
+// Up to 64 KB of blanks before a value, in any mix, and the value is read;
+// a longer run ends the read as a malformed value does.
+TEST(ParseOptions, ALongRunOfBlanksEndsTheRead) {
+    const std::size_t limit = 65536;
+    for (std::size_t run : {limit - 1, limit, limit + 1, 4 * limit}) {
+        std::string blanks(run, ' ');
+        for (std::size_t i = 0; i < run; i += 7) blanks[i] = (i % 3 == 0) ? '\n' : '\t';
+        const bool read = run <= limit;
+        const settings::Options first = shell::parse_options(blanks + "0.5 2 1 3.0 7 1");
+        EXPECT_EQ(first.min_phase_amplitude, read ? 0.5 : 0.0) << run;
+        EXPECT_EQ(first.use_mouse, read ? 1 : 0) << run;
+        const settings::Options later = shell::parse_options("0.5 2 1" + blanks + "3.0 7 1");
+        EXPECT_EQ(testsupport::code_of(later.coord_system), 1) << run;
+        EXPECT_EQ(later.rolloff_base, read ? 3.0 : 0.0) << run;
+        EXPECT_EQ(later.precision, read ? 7 : 0) << run;
+    }
+}
+
+// Values after 60 KB of blanks and before a megabyte of junk are read, and
+// the read keeps no more of the file than a value needs; 64 MB of blanks
+// are given up on at once; a value longer than any number ends the read.
 TEST(LoadOptions, ReadsAHugeFileInBoundedMemory) {
     const testsupport::TempDir tree("korvane-options");
     const fs::path program = tree.path / "prog";
     {
         std::ofstream cnf(program.string() + ".CNF", std::ios::binary);
-        std::string blanks(1 << 20, ' ');
-        blanks.back() = '\n';
-        for (int i = 0; i < 64; ++i) cnf << blanks;
-        cnf << "0.5 2 1 3.0 7 0 " << std::string(1 << 20, 'x');
+        cnf << std::string(60000, ' ') << "0.5 2 1 3.0 7 0 " << std::string(1 << 20, 'x');
     }
     ScopedEnv xdg("XDG_CONFIG_HOME", tree.path.c_str());
     const bool can_reset_peak = static_cast<bool>(std::ofstream("/proc/self/clear_refs") << "5" << std::flush);
@@ -275,19 +293,33 @@ TEST(LoadOptions, ReadsAHugeFileInBoundedMemory) {
     long growth = peak_memory_kb() - before;
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(settings::options.min_phase_amplitude, 0.5);
-    EXPECT_EQ(settings::options.freq_layout, 2);
-    EXPECT_EQ(settings::options.coord_system, 1);
+    EXPECT_EQ(testsupport::code_of(settings::options.freq_layout), 2);
+    EXPECT_EQ(testsupport::code_of(settings::options.coord_system), 1);
     EXPECT_EQ(settings::options.rolloff_base, 3.0);
     EXPECT_EQ(settings::options.precision, 7);
     if (can_reset_peak) {
         EXPECT_LT(growth, 4 * 1024) << "kB more at the peak";
     }
 
+    {
+        std::ofstream cnf(program.string() + ".CNF", std::ios::binary);
+        std::string blanks(1 << 20, ' ');
+        blanks.back() = '\n';
+        for (int i = 0; i < 64; ++i) cnf << blanks;
+        cnf << "0.5 2 1 3.0 7 0\n";
+    }
+    const auto start = std::chrono::steady_clock::now();
+    r = load_options_for(program);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(settings::options.min_phase_amplitude, 0.0);
+    EXPECT_EQ(settings::options.precision, 0);
+
     // Digits running past every number's length: no value from there on.
     std::ofstream(program.string() + ".CNF") << "0.5 2 " << std::string(100000, '1') << " 3.0 7 0\n";
     load_options_for(program);
-    EXPECT_EQ(settings::options.freq_layout, 2);
-    EXPECT_EQ(settings::options.coord_system, 0);
+    EXPECT_EQ(testsupport::code_of(settings::options.freq_layout), 2);
+    EXPECT_EQ(testsupport::code_of(settings::options.coord_system), 0);
     EXPECT_EQ(settings::options.precision, 0);
 }
 

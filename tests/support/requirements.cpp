@@ -17,6 +17,16 @@ void skip(const std::string& reason) { GTEST_SKIP() << reason; }
 
 void fail(const std::string& reason) { GTEST_FAIL() << reason; }
 
+// Skips the test, or under CI=true fails it, saying what CI should have
+// provided.
+void skip_or_fail(const std::string& reason, const std::string& what_ci_provides) {
+    if (running_under_ci()) {
+        fail(reason + " (CI=true: " + what_ci_provides + ")");
+    } else {
+        skip(reason);
+    }
+}
+
 }  // namespace
 
 bool running_under_ci() {
@@ -26,12 +36,13 @@ bool running_under_ci() {
 
 bool have_program(const std::filesystem::path& program) {
     if (::access(program.c_str(), X_OK) == 0) return true;
-    const std::string missing = program.string() + " is not installed";
-    if (running_under_ci()) {
-        fail(missing + " (CI=true: tools/packages should have installed it)");
-    } else {
-        skip(missing);
-    }
+    skip_or_fail(program.string() + " is not installed", "tools/packages should have installed it");
+    return false;
+}
+
+bool have_root(const std::string& reason) {
+    if (::geteuid() == 0) return true;
+    skip_or_fail(reason, "CI runs as root");
     return false;
 }
 
