@@ -47,9 +47,9 @@ TEST_P(SlowSequence, NoByteOfItEntersTheLine) {
     press(s, " ");
     ASSERT_TRUE(wait_for_text(s, path_prompt));
     ASSERT_TRUE(settle(s));
-    // A Left arrow cut after its Escape and after its '[', a mouse report
-    // cut in three, an F5 one byte at a time.
-    send_paced(s, {"o1\x1b", "[", "D", "2\x1b[", "<35;7", "0;20M", "3\x1b", "[", "1", "5", "~", "4"}, gap);
+    // An Up arrow (no role in a line) cut after its Escape and after its
+    // '[', a mouse report cut in three, an F5 one byte at a time.
+    send_paced(s, {"o1\x1b", "[", "A", "2\x1b[", "<35;7", "0;20M", "3\x1b", "[", "1", "5", "~", "4"}, gap);
     ASSERT_TRUE(wait_for_text_at(s, 2, 0, "o1234 "));
     press(s, "\r");
     ASSERT_TRUE(wait_for_text(s, "Enter file format for search"));
