@@ -56,8 +56,9 @@ void print_help(const std::string& program_path) {
     std::printf(
         "\n"
         "Keys: arrows and Enter, or an item's letter, choose in the menus; A Quit in\n"
-        "the main menu ends korvane. Typed answers end with Enter; Backspace, Ctrl+U\n"
-        "and Ctrl+W erase a character, the line and a word. The screen needs 80 x 24.\n"
+        "the main menu ends korvane. Typed answers end with Enter; Left and Right\n"
+        "move the cursor; Backspace, Ctrl+U and Ctrl+W erase a character, the line\n"
+        "and a word. The screen needs 80 x 24.\n"
         "\n"
         "Mouse: set the sixth value of the initialization file to 1 (the shipped\n"
         "file reads 0.0 1 2 10.0 6 0; make its last 0 a 1). Moving the mouse moves\n"
