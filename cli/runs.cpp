@@ -20,7 +20,6 @@
 #include "output/screen_charts.h"
 #include "platform/adapter.h"
 #include "platform/graphics.h"
-#include "platform/utf8.h"
 #include "transform/correlation_peaks.h"
 #include "transform/jobs.h"
 #include "transform/multiply.h"
@@ -317,7 +316,7 @@ int run_list(const Job& job) {
     const output::Domain domain = job.interval ? output::Domain::time : output::Domain::frequency;
     const double number = job.interval ? *job.interval : *job.nyquist;
     const output::Axis axis = output::listing_axis(domain, number, loaded->n, job.options.freq_layout);
-    const std::string text = output::listing_text(platform::printable_name(job.inputs[0]), loaded->values,
+    const std::string text = output::listing_text(job.inputs[0], loaded->values,
                                                   loaded->n, domain, axis, job.options.precision);
     return write_output(job, output_name(job, 0), text, "output file") ? succeeded : failed;
 }
