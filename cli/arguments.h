@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "datafile/data_export.h"
 #include "output/screen_charts.h"
 #include "settings/settings.h"
 
@@ -30,6 +31,13 @@ struct Job {
     std::optional<double> peaks;         // --peaks: the peak table's sampling interval, s
     std::optional<output::ChartStyle> style;  // --bars or --line
     std::string png;                     // --png: the chart's snapshot
+    std::string column;                  // --column: import's column, a number from 1 or a header's name
+    int channel = 0;                     // --channel: import's channel, from 1; 0 none given
+    bool decimal_comma = false;          // --decimal-comma
+    bool check_spacing = false;          // --check-spacing
+    std::size_t from = 0;                // --from: the first point imported, from 0
+    std::optional<std::size_t> count;    // --count: how many points are imported
+    datafile::ExportFormat format = datafile::ExportFormat::csv;  // --format of an export
 };
 
 // One flag: its name ("--layout"), the form of its value (empty for a

@@ -73,12 +73,12 @@ TEST(FifoSaveTarget, IsRefusedAtOnceByEveryKindOfSave) {
     };
     const Case cases[] = {
         {"data file", forward_transform_of("sine.dat") + "out.fifo\n\n\nA",
-         "Error opening data file out.fifo\n. not a regular file\n"
+         "Error opening data file out.fifo\n.\nReason: not a regular file.\n"
          "Enter the filespec for the Amplitude data file or <CR> to discard\n"},
         {"HPGL plot", "JB" + pick("sine.dat") + "out.fifo\n AA",
-         "out.fifo: not a regular file\nError opening output file.  Press any key to exit routine.\n"},
+         "Error opening output file.  Press any key to exit routine.\nReason: out.fifo: not a regular file.\n"},
         {"multiply output", "E" + pick("sine.dat") + pick("sine.dat") + "out.fifo\n A",
-         "out.fifo: not a regular file\nError opening output file.  Exiting routine.\n"},
+         "Error opening output file.  Exiting routine.\nReason: out.fifo: not a regular file.\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.writer);
@@ -190,7 +190,7 @@ TEST(TwoUsers, ASaveNeverDoesMoreThanWritingWould) {
         ScriptResult r = run_as(*saver, dir, forward_transform_of("sine.dat") + c.target + "\ny" + after_yes);
         ASSERT_EQ(r.status, 0) << r.err;
         const std::string refusal =
-            "Error opening data file " + std::string(c.target) + "\n. Permission denied\n";
+            "Error opening data file " + std::string(c.target) + "\n.\nReason: Permission denied.\n";
         EXPECT_EQ(testsupport::count_of(r.out, refusal), c.kept != nullptr ? 1u : 0u);
         const struct stat after = status_of(dir.path / c.target);
         EXPECT_EQ(after.st_uid, before.st_uid);
@@ -237,7 +237,7 @@ TEST(TwoUsers, APlantedPrinterLinkIsNotFollowed) {
         ScriptResult r = run_as(*victim, dir, "JF " + pick("sine.dat") + "t1\n AA");
         ASSERT_EQ(r.status, 0) << r.err;
         const std::string refusal =
-            "The listing could not be printed (cannot open korvane.prn: Permission denied).\n";
+            "The listing could not be printed.\nReason: cannot open korvane.prn: Permission denied.\n";
         EXPECT_EQ(testsupport::count_of(r.out, refusal), c.followed ? 0u : 1u) << tail_of(r.out, 600);
         const std::string profile = read_file(dir.path / "profile");
         if (c.followed) {
@@ -267,6 +267,74 @@ TEST(TwoUsers, AnUnreadableInitializationFileGivesItsReason) {
 }
 
 // ---------------------------------------------------------------------------
+// Every save's failure in one form: its own message, then the system's
+// reason on a line of its own, "Reason: ...", naming the file where the
+// message does not.
+
+TEST(FailureMessages, TellTheReasonInOneForm) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to create the plain user it runs korvane as";
+    if (!fs::exists("/usr/bin/setpriv")) GTEST_SKIP() << "needs setpriv to run korvane as a plain user";
+    const std::optional<PlainUser> saver = plain_user("korvane-saver");
+    if (!saver) GTEST_SKIP() << "could not create the plain user korvane-saver";
+    struct Target {
+        const char* name;
+        const char* reason;
+    };
+    const Target targets[] = {{"nodir/out.dat", "No such file or directory"}, {"ro.dat", "Permission denied"}};
+    struct Writer {
+        const char* name;
+        std::function<std::string(const std::string& target)> keys;
+        bool printer;  // the target is KORVANE_PRINTER
+        std::function<std::string(const Target& target)> message;
+    };
+    const Writer writers[] = {
+        {"data save",
+         [](const std::string& target) {
+             // Yes to the overwrite question of the read-only file; Enter then discards both.
+             return forward_transform_of("sine.dat") + target + "\n" + (target == "ro.dat" ? "y" : "") + "\n\nA";
+         },
+         false,
+         [](const Target& target) {
+             return "Error opening data file " + std::string(target.name) + "\n.\nReason: " + target.reason +
+                    ".\nEnter the filespec for the Amplitude data file or <CR> to discard\n";
+         }},
+        {"HPGL plot", [](const std::string& target) { return "JB" + pick("sine.dat") + target + "\n AA"; }, false,
+         [](const Target& target) {
+             return "Error opening output file.  Press any key to exit routine.\nReason: " + std::string(target.name) +
+                    ": " + target.reason + ".\n";
+         }},
+        {"product file",
+         [](const std::string& target) { return "E" + pick("sine.dat") + pick("sine.dat") + target + "\n A"; },
+         false,
+         [](const Target& target) {
+             return "Error opening output file.  Exiting routine.\nReason: " + std::string(target.name) + ": " +
+                    target.reason + ".\nPress any key to continue...\n";
+         }},
+        {"printer", [](const std::string&) { return "JF " + pick("sine.dat") + "t1\n AA"; }, true,
+         [](const Target& target) {
+             return "The listing could not be printed.\nReason: cannot open " + std::string(target.name) + ": " +
+                    target.reason + ".\npress any key to continue\n";
+         }},
+    };
+    for (const Writer& writer : writers) {
+        for (const Target& target : targets) {
+            SCOPED_TRACE(std::string(writer.name) + " to " + target.name);
+            TempDir dir = make_work_dir(standard_cnf, {"examples/sine.dat"});
+            ASSERT_EQ(::chmod(dir.path.c_str(), 0777), 0);
+            give(write_file(dir, "ro.dat", "1 7 7\n7\n"), *saver, 0444);
+            ScriptOptions script = korvane_script(dir, writer.keys(target.name));
+            if (writer.printer) script.env.push_back({"KORVANE_PRINTER", target.name});
+            script.argv = {"/usr/bin/setpriv", "--reuid=" + std::to_string(saver->uid),
+                           "--regid=" + std::to_string(saver->gid), "--clear-groups", KORVANE_BINARY};
+            const ScriptResult r = run_script(script);
+            ASSERT_EQ(r.status, 0) << r.err << tail_of(r.out, 600);
+            EXPECT_EQ(testsupport::count_of(r.out, writer.message(target)), 1u) << tail_of(r.out, 800);
+            EXPECT_EQ(read_file(dir.path / "ro.dat"), "1 7 7\n7\n");
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
 // The print command's failure, as it is.
 
 TEST(PrintCommand, FailureAndAStuckCommandAreReportedTruthfully) {
@@ -288,7 +356,7 @@ TEST(PrintCommand, FailureAndAStuckCommandAreReportedTruthfully) {
                                                    {{"KORVANE_PRINTER", c.printer}}));
         EXPECT_LT(Clock::now() - start, std::chrono::seconds(8));
         ASSERT_EQ(r.status, 0) << r.err;
-        EXPECT_NE(r.out.find("The listing could not be printed (" + std::string(c.reason) + ").\n"),
+        EXPECT_NE(r.out.find("The listing could not be printed.\nReason: " + std::string(c.reason) + ".\n"),
                   std::string::npos)
             << tail_of(r.out, 600);
     }

@@ -168,10 +168,11 @@ TEST(PrintCommand, OneThatCannotStartIsNamedWithQuestionMarks) {
     ASSERT_TRUE(wait_for_text(s, "Enter the sampling rate in seconds"));
     const std::size_t mark = bytes_received(s);
     press(s, "1\r");
-    ASSERT_TRUE(wait_until(s, [&] { return bytes_since(s, mark).find(": Argument list too long).") != std::string::npos; },
+    ASSERT_TRUE(wait_until(s, [&] { return bytes_since(s, mark).find(": Argument list too long.") != std::string::npos; },
                            "the reason the command did not start"));
     const std::string shown = bytes_since(s, mark);
-    EXPECT_NE(shown.find("The listing could not be printed (cannot start ?]0;owned??[2Jxxx"), std::string::npos)
+    EXPECT_NE(shown.find("The listing could not be printed."), std::string::npos) << shown.substr(0, 200);
+    EXPECT_NE(shown.find("Reason: cannot start ?]0;owned??[2Jxxx"), std::string::npos)
         << shown.substr(0, 200);
     EXPECT_EQ(shown.find("\x1b]0;"), std::string::npos) << "the command's bytes reached the terminal";
     EXPECT_EQ(shown.find('\x07'), std::string::npos);

@@ -275,11 +275,11 @@ TEST_F(HpglFile, OpenFailureIsReportedAndWaitsForAKeyboardKey) {
     ASSERT_EQ(mkfifo(path_of("fifo.hpgl").c_str(), 0600), 0);
     struct Case {
         std::string name;
-        std::string reason;  // the line before the message
+        std::string reason;  // the line after the message
     };
     for (const Case& c : {Case{path_of("no-such-dir/plot.hpgl"),
-                               path_of("no-such-dir/plot.hpgl") + ": No such file or directory\n"},
-                          Case{path_of("fifo.hpgl"), path_of("fifo.hpgl") + ": not a regular file\n"},
+                               "Reason: " + path_of("no-such-dir/plot.hpgl") + ": No such file or directory.\n"},
+                          Case{path_of("fifo.hpgl"), "Reason: " + path_of("fifo.hpgl") + ": not a regular file.\n"},
                           Case{"", ""}}) {
         SCOPED_TRACE(c.name);
         testsupport::ConsoleScript script(c.name + "\n");
@@ -288,8 +288,9 @@ TEST_F(HpglFile, OpenFailureIsReportedAndWaitsForAKeyboardKey) {
         // The key wait reaches the end of the script.
         EXPECT_THROW(commands::hpgl_bar_chart(four_points, 4, 0.0, 1.0), testsupport::ProgramExit);
         EXPECT_EQ(mouse.log, "");
-        EXPECT_NE(script.output().find("Enter filename for HPGL file\n" + c.reason +
-                                       "Error opening output file.  Press any key to exit routine.\n"),
+        EXPECT_NE(script.output().find("Enter filename for HPGL file\n"
+                                       "Error opening output file.  Press any key to exit routine.\n" +
+                                       c.reason),
                   std::string::npos);
     }
     EXPECT_FALSE(fs::exists(path_of("no-such-dir")));
@@ -301,8 +302,8 @@ TEST_F(HpglFile, WriteFailureIsReportedAndTheOldFileKept) {
     {
         testsupport::ConsoleScript script(path_of("plot.hpgl") + "\nk");
         commands::hpgl_line_graph(four_points, 4, 0.0, 1.0);
-        EXPECT_NE(script.output().find("Error writing output file (No space left on device).  "
-                                       "Press any key to exit routine.\n"),
+        EXPECT_NE(script.output().find("Error writing output file.  Press any key to exit routine.\nReason: " +
+                                       path_of("plot.hpgl") + ": No space left on device.\n"),
                   std::string::npos);
     }
     EXPECT_EQ(read_all(path_of("plot.hpgl")), "old plot");
@@ -310,7 +311,8 @@ TEST_F(HpglFile, WriteFailureIsReportedAndTheOldFileKept) {
     platform::inject_write_failure(platform::WriteStep::none, 0);
     testsupport::ConsoleScript script("/dev/full\nk");
     commands::hpgl_line_graph(four_points, 4, 0.0, 1.0);
-    EXPECT_NE(script.output().find("Error writing output file (No space left on device)."),
+    EXPECT_NE(script.output().find("Error writing output file.  Press any key to exit routine.\n"
+                                   "Reason: /dev/full: No space left on device.\n"),
               std::string::npos);
 }
 
