@@ -60,18 +60,7 @@ TEST(WrittenNote, TheMenuNamesBothSavedFilesUntilTheNextKey) {
 TEST(WrittenNote, AListingNamesThePrinterFile) {
     TempDir dir = make_work_dir(standard_cnf, {"examples/sine.dat"});
     PtySession s(korvane_session(dir));
-    ASSERT_TRUE(wait_for_title(s, "MAIN MENU"));
-    press(s, "j");
-    ASSERT_TRUE(wait_for_title(s, "FFT DATA DISPLAY FUNCTIONS"));
-    press(s, "f");
-    ASSERT_TRUE(wait_for_text(s, "select the data file for printing"));
-    press(s, " ");
-    ASSERT_TRUE(list_files(s, "*.dat", 1));
-    press(s, keys::left);
-    press(s, "\r");
-    ASSERT_TRUE(wait_for_text(s, "(t/F)?"));
-    press(s, "t");
-    ASSERT_TRUE(wait_for_text(s, "Enter the sampling rate in seconds"));
+    ASSERT_TRUE(print_sine_listing(s));
     press(s, "1\r");
     ASSERT_TRUE(wait_for_title(s, "FFT DATA DISPLAY FUNCTIONS"));
     EXPECT_TRUE(wait_for_text_at(s, note_row, 0, as_shown("Listing added to " + full(dir, "korvane.prn"))));
@@ -86,6 +75,16 @@ TEST(WrittenNote, ASnapshotIsNamed) {
     press(s, "x");
     ASSERT_TRUE(wait_for_title(s, "FFT DATA DISPLAY FUNCTIONS"));
     EXPECT_TRUE(wait_for_text_at(s, note_row, 0, as_shown("Saved " + full(dir, "shots/chart-0001.png"))));
+}
+
+TEST(WrittenNote, AnHpglPlotIsNamed) {
+    TempDir dir = make_work_dir(standard_cnf, {"examples/sine.dat"});
+    PtySession s(korvane_session(dir));
+    ASSERT_TRUE(open_display_item_from_main_menu(s, "b"));
+    ASSERT_TRUE(wait_for_text(s, "Enter filename for HPGL file"));
+    press(s, "bars.plt\r");
+    ASSERT_TRUE(wait_for_title(s, "FFT DATA DISPLAY FUNCTIONS"));
+    EXPECT_TRUE(wait_for_text_at(s, note_row, 0, as_shown("Saved " + full(dir, "bars.plt"))));
 }
 
 // The same session from a script: its output has no note.
