@@ -15,6 +15,7 @@
 
 #include "support/file_status.h"
 #include "support/korvane.h"
+#include "support/requirements.h"
 #include "support/text_count.h"
 
 namespace e2e {
@@ -109,21 +110,19 @@ std::optional<PlainUser> plain_user(const std::string& name) {
         const std::string command = "flock /tmp/korvane-test-users.lock sh -c 'id -u " + name +
                                     " >/dev/null 2>&1 || useradd -M -N -s /usr/sbin/nologin " +
                                     name + "' >/dev/null 2>&1";
-        (void)std::system(command.c_str());
+        // Whether it worked shows below, in the user's entry.
+        [[maybe_unused]] const int status = std::system(command.c_str());
     }
     const passwd* entry = ::getpwnam(name.c_str());
     if (entry == nullptr) return std::nullopt;
     return PlainUser{entry->pw_uid, entry->pw_gid};
 }
 
-constexpr const char* plain_user_needs = "needs root and setpriv to run korvane as a plain user";
-
-bool can_run_as_plain_user() { return ::geteuid() == 0 && fs::exists("/usr/bin/setpriv"); }
-
-// Under CI every test must run: a test that cannot fails instead of skipping.
-bool under_ci() {
-    const char* ci = std::getenv("CI");
-    return ci != nullptr && std::string(ci) == "true";
+// Running korvane as a plain user needs root (to make the users) and
+// setpriv; under CI=true a machine without them fails the test.
+bool can_run_as_plain_user() {
+    return testsupport::have_root("needs root to create the plain users it runs korvane as") &&
+           testsupport::have_program("/usr/bin/setpriv");
 }
 
 // korvane run as `user` on a keystroke script.
@@ -146,11 +145,10 @@ void give(const fs::path& path, const PlainUser& owner, mode_t mode) {
 // user may not write is not replaced, and another user's writable file is
 // written in place and stays theirs.
 TEST(TwoUsers, ASaveNeverDoesMoreThanWritingWould) {
-    if (::geteuid() != 0) GTEST_SKIP() << "needs root to create the plain users it runs korvane as";
-    if (!fs::exists("/usr/bin/setpriv")) GTEST_SKIP() << "needs setpriv to run korvane as a plain user";
+    if (!can_run_as_plain_user()) return;
     const std::optional<PlainUser> saver = plain_user("korvane-saver");
     const std::optional<PlainUser> other = plain_user("korvane-other");
-    if (!saver || !other) GTEST_SKIP() << "could not create the plain users korvane-saver and korvane-other";
+    ASSERT_TRUE(saver && other) << "could not create the plain users korvane-saver and korvane-other";
 
     const std::string old_text = "1 7 7\n7\n";
     struct Case {
@@ -209,10 +207,7 @@ TEST(TwoUsers, ASaveNeverDoesMoreThanWritingWould) {
 // listing would land in the user's own file of that user's choosing), the
 // user's own link is.
 TEST(TwoUsers, APlantedPrinterLinkIsNotFollowed) {
-    if (!can_run_as_plain_user()) {
-        if (under_ci()) FAIL() << plain_user_needs;
-        GTEST_SKIP() << plain_user_needs;
-    }
+    if (!can_run_as_plain_user()) return;
     const std::optional<PlainUser> victim = plain_user("korvane-saver");
     const std::optional<PlainUser> planter = plain_user("korvane-other");
     ASSERT_TRUE(victim && planter) << "could not create the plain users korvane-saver and korvane-other";
@@ -252,10 +247,7 @@ TEST(TwoUsers, APlantedPrinterLinkIsNotFollowed) {
 // An initialization file the user may not read is the reason start-up
 // gives, though the places after it hold nothing.
 TEST(TwoUsers, AnUnreadableInitializationFileGivesItsReason) {
-    if (!can_run_as_plain_user()) {
-        if (under_ci()) FAIL() << plain_user_needs;
-        GTEST_SKIP() << plain_user_needs;
-    }
+    if (!can_run_as_plain_user()) return;
     const std::optional<PlainUser> user = plain_user("korvane-saver");
     const std::optional<PlainUser> other = plain_user("korvane-other");
     ASSERT_TRUE(user && other) << "could not create the plain users korvane-saver and korvane-other";

@@ -18,6 +18,7 @@
 #include "platform/safe_file.h"
 #include "support/console_script.h"
 #include "support/fake_mouse.h"
+#include "support/requirements.h"
 #include "support/temp_directory.h"
 
 namespace {
@@ -134,7 +135,7 @@ struct Rendering {
 class Hp2xx : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!fs::exists("/usr/bin/hp2xx")) GTEST_SKIP() << "hp2xx is not installed";
+        testsupport::have_program("/usr/bin/hp2xx");
     }
 
     // Converts the plot to a 100 x 100 mm bitmap of the plotter square
@@ -317,7 +318,7 @@ TEST_F(HpglFile, WriteFailureIsReportedAndTheOldFileKept) {
 }
 
 TEST_F(HpglFile, Hp2xxReadsAWrittenPlot) {
-    if (!fs::exists("/usr/bin/hp2xx")) GTEST_SKIP() << "hp2xx is not installed";
+    if (!testsupport::have_program("/usr/bin/hp2xx")) return;
     std::vector<double> values(4096);
     for (std::size_t i = 0; i < values.size(); ++i) values[i] = std::sin(i / 300.0);
     values[2048] = 1.0;  // the top of the plot area
