@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <string>
 #include <string_view>
 
+#include "cli/command_line.h"
 #include "console/input.h"
 #include "console/menu.h"
 #include "platform/program_path.h"
@@ -22,13 +24,19 @@ namespace {
 void print_help(const std::string& program_path) {
     std::printf(
         "Usage: korvane [--help | --version]\n"
+        "       korvane COMMAND [FLAGS] FILE...\n"
         "\n"
         "korvane is a menu-driven Fourier-analysis workbench for a text terminal:\n"
         "forward and inverse FFTs, power spectra, correlations, low- and high-pass\n"
         "filters and products of sampled data files, with the results shown as HPGL\n"
-        "plot files, charts in the terminal or printed listings. It takes no other\n"
-        "arguments: everything happens in its menus, which a keystroke script on\n"
-        "standard input can also drive (korvane < session.keys).\n"
+        "plot files, charts in the terminal or printed listings. Without arguments\n"
+        "it shows its menus, which a keystroke script on standard input can also\n"
+        "drive (korvane < session.keys). With a command it runs that one job and\n"
+        "exits; 'korvane COMMAND --help' lists the command's flags and defaults.\n"
+        "\n"
+        "Commands:\n");
+    std::fputs(cli::subcommand_list().c_str(), stdout);
+    std::printf(
         "\n"
         "Environment:\n"
         "  KORVANE_ADAPTER   the video adapter charts assume: vga, ega, cga, hercules,\n"
@@ -58,11 +66,15 @@ void print_help(const std::string& program_path) {
     std::exit(0);
 }
 
-// --help and --version answer and end the program; any other argument is
-// refused with status 2. Nothing here touches the terminal's modes.
+// --help and --version answer and end the program, a command runs its job
+// and ends it; any other argument is refused with status 2. Nothing here
+// touches the terminal's modes.
 void handle_arguments(int argc, char** argv, const std::string& program_path) {
     if (argc < 2) return;
     std::string_view first = argv[1];
+    if (const cli::Subcommand* command = cli::find_subcommand(first)) {
+        std::exit(cli::run_subcommand(*command, std::span<char* const>(argv + 2, argv + argc), program_path));
+    }
     if (argc == 2 && first == "--help") {
         print_help(program_path);
         exit_after_answer();

@@ -1,8 +1,10 @@
 // The data file format: a header "count minimum maximum" and one value a
 // line. The reader zero-fills to a power of two; the writer puts the count,
-// minimum and maximum in the header.
+// minimum and maximum in the header. Nothing here talks to the user: the
+// reader says why it refused a file, and the caller tells.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -10,61 +12,89 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/safe_file.h"
+
 namespace datafile {
 
-// One component of a data set: N doubles, N a power of two up to 4096.
+// One component of a data set: N doubles, N a power of two.
 using ComponentArray = std::vector<double>;
 
-constexpr std::int16_t max_points = 4096;
+// The most points the menus read: a 16-bit count of 4096 values at most.
+constexpr std::size_t max_points = 4096;
 
 struct LoadedData {
     ComponentArray values;   // N values, places from the file's count on 0.0
-    std::int16_t n = 0;      // N, the padded length
+    std::size_t n = 0;       // N, the padded length
     double header_min = 0.0; // the header's minimum, as read
     double header_max = 0.0; // the header's maximum, as read
 };
 
-// Reads a data file: the header, then the values up to the count, never
-// more, in memory that does not grow with the file. A file that cannot be
-// opened after four attempts ends the program (its message, the reason on
-// standard error, status 255). A count that is not a plain positive
-// integer, a count above 4096, a read error, and anything but a regular
-// file are refused with a message and a key, and the result is empty.
-std::optional<LoadedData> load_data_file(const std::string& path);
-
-// A data file read as load_data_file reads it, without the notice, the
-// refusals and the fatal ends, which are left to the caller.
+// A data file read as the reader reads it, without the refusals, which
+// are left to the caller.
 struct DataText {
     bool count_valid = false;        // the count is a plain integer above 0
     int count = 0;                   // as read (0 when it could not be read)
     long long n = 0;                 // the smallest power of two not below count
-    std::optional<LoadedData> data;  // present when count_valid and n <= max_points
+    std::optional<LoadedData> data;  // present when count_valid and n <= the limit
 };
 struct TextStream;
-DataText read_data_text(TextStream& stream);
-DataText parse_data_text(std::string_view text);
+// The header, then the values up to the count, never more, in memory that
+// does not grow with the file; no data when N would exceed `limit`.
+DataText read_data_text(TextStream& stream, std::size_t limit = max_points);
+DataText parse_data_text(std::string_view text, std::size_t limit = max_points);
 
-enum class WriteOutcome { written, declined, open_failed, write_failed };
+// What became of a read.
+enum class ReadStatus {
+    read,          // data holds the values
+    open_failed,   // the file could not be opened (four attempts)
+    not_regular,   // a directory, a FIFO or a device in the file's place
+    read_failed,   // reading failed part way (error)
+    bad_count,     // the count is not a plain positive integer
+    too_many,      // the count pads beyond the limit
+};
 
-// Writes the first `count` values after the overwrite question.
-WriteOutcome write_data_file(const std::string& path, std::span<const double> values,
-                             std::int16_t count);
+struct ReadResult {
+    ReadStatus status = ReadStatus::read;
+    int error = 0;           // errno of an open or read failure, or platform::not_regular_file
+    int count = 0;           // the header's count, as read
+    std::size_t limit = 0;   // the limit the read applied
+    LoadedData data;         // the values when status is read
 
-void find_min_max(std::span<const double> values, std::int16_t count, double& minimum,
+    // The count was padded with zeros to a power of two.
+    bool zero_filled() const { return status == ReadStatus::read && data.n != static_cast<std::size_t>(count); }
+};
+
+// Reads the data file at `path` (a regular file only, never waited on; a
+// failed open is tried four times) with at most `limit` points.
+ReadResult read_data_file(const std::string& path, std::size_t limit = max_points);
+// The same on an open descriptor (standard input), which stays the caller's.
+ReadResult read_data_descriptor(int fd, std::size_t limit = max_points);
+
+// The designed words for a refused read of the file shown as `shown`, one
+// line each ended by '\n'. open_failed is not among them: its message
+// differs where it is fatal.
+std::string refusal_text(const ReadResult& result, const std::string& shown);
+
+// The zero-fill notice, two lines.
+std::string zero_fill_text(const ReadResult& result);
+
+void find_min_max(std::span<const double> values, std::size_t count, double& minimum,
                   double& maximum);
 bool file_exists(const std::string& path);
 
-// Asks for one output name per component (one only while coord_system is
-// 3) and writes `count` values of each; direction is that of the transform
-// that produced them.
-void save_components(std::span<const double> first, std::span<const double> second,
-                     std::int16_t count, std::int16_t direction);
+// The value range a chart of the data spans: the header's, or, when that
+// carries none (minimum equal to maximum, or not a number at all), that of
+// the values.
+void chart_range(const LoadedData& data, double& minimum, double& maximum);
 
-// "Real", "Imaginary", "Amplitude", "Phase" or "Power".
-std::string component_name(std::int16_t direction, std::int16_t which);
+// The text a data file holds: the header "%d %lg %lg\n" and each of the
+// first `count` values as "%lg\n".
+std::string data_file_text(std::span<const double> values, std::size_t count);
 
-// The text write_data_file writes: the header "%d %lg %lg\n" and each of
-// the first `count` values as "%lg\n".
-std::string data_file_text(std::span<const double> values, std::int16_t count);
+enum class WriteOutcome { written, declined, open_failed, write_failed };
+
+// Replaces the file at `path` with `text` safely (four attempts where it
+// cannot be opened).
+platform::SafeWriteResult save_text(const std::string& path, std::string_view text);
 
 }  // namespace datafile

@@ -2,6 +2,7 @@
 // one unbroken command stream (no labels, no line ends).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -16,16 +17,10 @@ constexpr DeviceRange hpgl_y_range{350, 7400};
 // The axis line lies this far below the lowest data position.
 constexpr std::int16_t hpgl_axis_gap = 30;
 
-// Both ask for the file name on the keyboard and write the plot; a file
-// that cannot be written is reported and leaves nothing behind (an old file
-// of that name stays as it was). Requires minimum != maximum.
-void hpgl_bar_chart(std::span<const double> values, std::int16_t n, double minimum, double maximum);
-void hpgl_line_graph(std::span<const double> values, std::int16_t n, double minimum, double maximum);
-
-// The command streams the two charts write.
-std::string hpgl_bar_chart_commands(std::span<const double> values, std::int16_t n, double minimum,
+// The command streams of the two charts. Require minimum != maximum.
+std::string hpgl_bar_chart_commands(std::span<const double> values, std::size_t n, double minimum,
                                     double maximum);
-std::string hpgl_line_graph_commands(std::span<const double> values, std::int16_t n,
+std::string hpgl_line_graph_commands(std::span<const double> values, std::size_t n,
                                      double minimum, double maximum);
 
 // The primitives append their commands to the plot being built.

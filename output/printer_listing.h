@@ -1,8 +1,30 @@
-// "Print data file to printer": a listing with a time or frequency axis.
+// The printer listing of a data file: a heading and the values with a
+// time or frequency axis, three to a line.
 #pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+
+#include "settings/settings.h"
 
 namespace output {
 
-void print_data_file();
+enum class Domain { time, frequency };
+
+// Point k (from 0) stands at k * step + start on the time or frequency axis.
+struct Axis {
+    double start = 0.0;
+    double step = 0.0;
+};
+
+// The axis of n points: `number` is the sampling interval of time data, the
+// Nyquist frequency of frequency data in the given layout.
+Axis listing_axis(Domain domain, double number, std::size_t n, settings::FreqLayout layout);
+
+// The listing's text: "DATAFILE: <shown name>", the format line, then
+// "k. axis, value" for each of the first n values.
+std::string listing_text(const std::string& shown_name, std::span<const double> values, std::size_t n,
+                         Domain domain, Axis axis, int precision);
 
 }  // namespace output

@@ -26,10 +26,10 @@ std::int16_t scale_value(double x, double lo, double hi, DeviceRange range) {
     return place(x - lo, factor, range);
 }
 
-std::int16_t scale_index(std::int16_t i, std::int16_t i0, std::int16_t i1, DeviceRange range) {
+std::int16_t scale_index(long long i, long long i0, long long i1, DeviceRange range) {
     const int difference = range.last - range.first;
-    const double factor = static_cast<double>(difference) / (i1 - i0);
-    return place(i - i0, factor, range);
+    const double factor = static_cast<double>(difference) / static_cast<double>(i1 - i0);
+    return place(static_cast<double>(i - i0), factor, range);
 }
 
 }  // namespace output

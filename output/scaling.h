@@ -15,6 +15,6 @@ struct DeviceRange {
 // Requires lo != hi. Truncates toward zero and clamps into the range.
 std::int16_t scale_value(double x, double lo, double hi, DeviceRange range);
 // Requires i0 != i1.
-std::int16_t scale_index(std::int16_t i, std::int16_t i0, std::int16_t i1, DeviceRange range);
+std::int16_t scale_index(long long i, long long i0, long long i1, DeviceRange range);
 
 }  // namespace output

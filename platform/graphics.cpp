@@ -200,8 +200,7 @@ namespace {
 // libpng is loaded on the first snapshot, not at start-up: a program that
 // writes none (nearly every run) does not pay for loading and relocating it
 // and zlib, a good part of its start-up time. The package depends on it all
-// the same.
-// The library the headers describe, by its shared-object name.
+// the same. The library the headers describe, by its shared-object name:
 static_assert(PNG_LIBPNG_VER_DLLNUM == 16 && PNG_LIBPNG_VER_SONUM == 16,
               "the shared-object name below follows the libpng headers");
 constexpr const char* png_library_name = "libpng16.so.16";
@@ -272,6 +271,18 @@ bool encode_png(const PngWriter& w, std::FILE* file, int width, int height, png_
     return true;
 }
 
+// The canvas as a PNG stream into `file`; false when the encoder failed.
+bool encode_canvas(const PngLibrary& library, const Canvas& canvas, std::FILE* file) {
+    std::vector<std::uint8_t> grey(canvas.pixels.size());
+    std::transform(canvas.pixels.begin(), canvas.pixels.end(), grey.begin(),
+                   [](std::uint8_t colour) { return colour == background_colour ? 0 : 255; });
+    std::vector<png_bytep> rows(static_cast<std::size_t>(canvas.height));
+    for (int y = 0; y < canvas.height; ++y) rows[static_cast<std::size_t>(y)] = &grey[index_of(canvas, 0, y)];
+    PngWriter writer(library);
+    return writer.png && writer.info &&
+           encode_png(writer, file, canvas.width, canvas.height, rows.data());
+}
+
 }  // namespace
 
 int write_png(const std::string& path, const Canvas& canvas) {
@@ -281,21 +292,28 @@ int write_png(const std::string& path, const Canvas& canvas) {
     // "x": never replace a file that is already there.
     FileStream file(std::fopen(path.c_str(), "wbx"));
     if (!file) return errno;
-    std::vector<std::uint8_t> grey(canvas.pixels.size());
-    std::transform(canvas.pixels.begin(), canvas.pixels.end(), grey.begin(),
-                   [](std::uint8_t colour) { return colour == background_colour ? 0 : 255; });
-    std::vector<png_bytep> rows(static_cast<std::size_t>(canvas.height));
-    for (int y = 0; y < canvas.height; ++y) rows[static_cast<std::size_t>(y)] = &grey[index_of(canvas, 0, y)];
-
     errno = 0;
-    PngWriter writer(*library);
-    bool ok = writer.png && writer.info &&
-              encode_png(writer, file.get(), canvas.width, canvas.height, rows.data());
+    bool ok = encode_canvas(*library, canvas, file.get());
     if (ok && std::fflush(file.get()) != 0) ok = false;
     int error = ok ? 0 : (errno != 0 ? errno : EIO);
     if (std::fclose(file.release()) != 0 && error == 0) error = errno != 0 ? errno : EIO;
     if (error != 0) std::remove(path.c_str());
     return error;
+}
+
+std::string png_image(const Canvas& canvas) {
+    if (canvas.width <= 0 || canvas.height <= 0) return {};
+    char* bytes = nullptr;
+    std::size_t size = 0;
+    const PngLibrary* library = png_library();
+    if (library == nullptr) return {};
+    std::FILE* memory = open_memstream(&bytes, &size);
+    if (memory == nullptr) return {};
+    const bool ok = encode_canvas(*library, canvas, memory);
+    const bool closed = std::fclose(memory) == 0;
+    std::string image = ok && closed && bytes != nullptr ? std::string(bytes, size) : std::string();
+    std::free(bytes);
+    return image;
 }
 
 std::string next_snapshot_path(const std::string& dir) {

@@ -65,6 +65,9 @@ std::string sixel_image(const Canvas& canvas);
 // (EIO when the encoder failed, ELIBACC when libpng cannot be loaded: it is
 // loaded on the first call), and then leaves no file behind.
 int write_png(const std::string& path, const Canvas& canvas);
+// The same PNG image in memory: its bytes, or empty when it could not be
+// made (libpng included).
+std::string png_image(const Canvas& canvas);
 // The next free snapshot name in dir: one past the highest chart-NNNN.png.
 std::string next_snapshot_path(const std::string& dir);
 
@@ -85,6 +88,12 @@ void set_text_window(std::int16_t top_row, std::int16_t left_column, std::int16_
 // Shows the canvas if it changed and moves the terminal's cursor to the
 // cell over the chart that matches this text position.
 void set_text_position(std::int16_t row, std::int16_t column);
+
+// A blank canvas of the mode's size (empty for a mode not in the table).
+Canvas make_mode_canvas(std::int16_t mode);
+// True where charts are shown as sixel images: KORVANE_GRAPHICS=sixel, or
+// unset and a terminal known to show them (see above).
+bool sixel_wanted();
 
 // -1 in text mode.
 std::int16_t video_mode();

@@ -51,6 +51,8 @@ struct Screen {
 Screen screen;
 Canvas last_canvas;
 
+}  // namespace
+
 bool sixel_wanted() {
     if (const char* setting = std::getenv("KORVANE_GRAPHICS")) {
         if (strcasecmp(setting, "sixel") == 0) return true;
@@ -66,6 +68,8 @@ bool sixel_wanted() {
     }
     return false;
 }
+
+namespace {
 
 // Shows the image at its own size, made smaller where the terminal reports
 // its size in pixels and the image would not fit above the bottom row (a
@@ -232,6 +236,13 @@ void set_text_position(std::int16_t row, std::int16_t column) {
     move_to_text_position();
     set_repaint_hook(repaint_chart);
     video_forget_cursor();
+}
+
+Canvas make_mode_canvas(std::int16_t mode) {
+    for (const ModeInfo& info : mode_table) {
+        if (info.mode == mode) return make_canvas(info.width, info.height);
+    }
+    return {};
 }
 
 std::int16_t video_mode() { return screen.mode ? screen.mode->mode : -1; }

@@ -8,14 +8,14 @@
 
 #include "console/keyboard.h"
 #include "console/menu.h"
-#include "output/display.h"
-#include "output/printer_listing.h"
+#include "commands/display.h"
+#include "commands/filter.h"
+#include "commands/multiply.h"
+#include "commands/power_spectra.h"
+#include "commands/printer_listing.h"
+#include "commands/transform.h"
 #include "platform/terminal.h"
 #include "shell/options_dialogue.h"
-#include "transform/filter.h"
-#include "transform/multiply.h"
-#include "transform/power_spectra.h"
-#include "transform/transform_commands.h"
 
 namespace shell {
 namespace {
@@ -79,12 +79,12 @@ void run_submenu(const char* title, const std::array<std::string, Count>& items,
 void run_main_item(std::int16_t index) {
     switch (index) {
     case 1: options_dialogue(); break;
-    case 2: transform::transform_command(-1); break;
-    case 3: transform::transform_command(1); break;
-    case 4: transform::multiply_command(); break;
-    case 5: transform::auto_power_command(); break;
-    case 6: transform::cross_power_command(); break;
-    case 7: transform::correlation_command(); break;
+    case 2: commands::transform_command(transform::Direction::forward); break;
+    case 3: commands::transform_command(transform::Direction::inverse); break;
+    case 4: commands::multiply_command(); break;
+    case 5: commands::auto_power_command(); break;
+    case 6: commands::cross_power_command(); break;
+    case 7: commands::correlation_command(); break;
     case 8: filter_menu(); break;
     case 9: display_menu(); break;
     default: break;
@@ -122,16 +122,19 @@ void end_on_uncaught_exception() {
 void display_menu() {
     run_submenu("FFT DATA DISPLAY FUNCTIONS\n", display_items, [](std::int16_t index) {
         if (index == 5) {
-            output::print_data_file();
+            commands::print_data_file();
         } else {
-            output::display_data_file(index);
+            commands::display_data_file(static_cast<commands::DisplayType>(index));
         }
     });
 }
 
 void filter_menu() {
     run_submenu("FFT FILTERING MENU\n", filter_items,
-                [](std::int16_t index) { transform::filter_command(index == 1 ? 1 : 2); });
+                [](std::int16_t index) {
+                    commands::filter_command(index == 1 ? transform::FilterKind::low_pass
+                                                        : transform::FilterKind::high_pass);
+                });
 }
 
 }  // namespace shell

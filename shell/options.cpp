@@ -109,6 +109,15 @@ struct ValueReader {
         value = static_cast<std::int16_t>(parsed);
         return true;
     }
+
+    // A code kept as the file gives it, in range or not.
+    template <typename Code>
+    bool read_code(Code& value) {
+        std::int16_t code = 0;
+        if (!read_integer(code)) return false;
+        value = static_cast<Code>(code);
+        return true;
+    }
 };
 
 // The one formatted read "%lg %d %d %lg %d %d": the read stops at the first
@@ -117,8 +126,8 @@ template <typename Source>
 settings::Options read_options(Source source) {
     ValueReader<Source> reader{std::move(source)};
     settings::Options parsed;
-    reader.read_real(parsed.min_phase_amplitude) && reader.read_integer(parsed.freq_layout) &&
-        reader.read_integer(parsed.coord_system) && reader.read_real(parsed.rolloff_base) &&
+    reader.read_real(parsed.min_phase_amplitude) && reader.read_code(parsed.freq_layout) &&
+        reader.read_code(parsed.coord_system) && reader.read_real(parsed.rolloff_base) &&
         reader.read_integer(parsed.precision) && reader.read_integer(parsed.use_mouse);
     return parsed;
 }
@@ -193,37 +202,52 @@ settings::Options parse_options(std::string_view text) {
     });
 }
 
-void load_options(std::string_view program_path) {
+InitFileRead read_init_file(std::string_view program_path) {
+    InitFileRead read;
     std::vector<std::string> places = init_file_places(program_path);
-    int error = 0;
     platform::FileDescriptor file;
     for (const std::string& place : places) {
-        file = open_with_attempts(place, error);
+        file = open_with_attempts(place, read.error);
         if (file.fd >= 0) break;
     }
-    if (file.fd < 0) {
+    read.first_place = places.front();
+    if (file.fd < 0) return read;
+    read.options = read_options_from(file.fd);
+    return read;
+}
+
+void load_options(std::string_view program_path) {
+    const InitFileRead read = read_init_file(program_path);
+    if (!read.options) {
         platform::print("Unable to open initialization file %s.\n",
-                        platform::printable_name(places.front()).c_str());
-        platform::report_system_error("Program aborting", error);
+                        platform::printable_name(read.first_place).c_str());
+        platform::report_system_error("Program aborting", read.error);
         platform::exit_program(255);
     }
-    settings::options = read_options_from(file.fd);
-    file = platform::FileDescriptor();
+    settings::options = *read.options;
 
     settings::Options& options = settings::options;
     if (options.use_mouse == 1 && !console::startup_mouse_check()) options.use_mouse = 0;
     probe_video();
 }
 
-std::int16_t probe_video() {
-    std::int16_t code = platform::video_adapter_code();
+settings::GraphicsSettings graphics_of(std::int16_t adapter_code) {
+    settings::GraphicsSettings graphics;
     for (const Adapter& adapter : adapter_table) {
-        if (adapter.code == code) {
-            settings::graphics.graphics_mode = adapter.mode;
-            settings::graphics.plot_bottom_row = adapter.bottom_row;
-            settings::graphics.plot_top_row = adapter.top_row;
+        if (adapter.code == adapter_code) {
+            graphics.graphics_mode = adapter.mode;
+            graphics.plot_bottom_row = adapter.bottom_row;
+            graphics.plot_top_row = adapter.top_row;
         }
     }
+    return graphics;
+}
+
+std::int16_t probe_video() {
+    const std::int16_t code = platform::video_adapter_code();
+    const settings::GraphicsSettings graphics = graphics_of(code);
+    // An adapter without graphics leaves the settings as they were.
+    if (graphics.graphics_mode != 0) settings::graphics = graphics;
     return code;
 }
 

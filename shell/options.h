@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,12 +28,26 @@ std::vector<std::string> init_file_places(std::string_view program_path);
 // value stops the read, and it and every later field stay 0.
 settings::Options parse_options(std::string_view text);
 
+// The first initialization file found among init_file_places (each place
+// tried four times; only a regular file counts), read: no options when
+// there is none, with the error of the last attempt.
+struct InitFileRead {
+    std::optional<settings::Options> options;
+    std::string first_place;  // the file beside the program, which messages name
+    int error = 0;
+};
+InitFileRead read_init_file(std::string_view program_path);
+
 // Reads the first initialization file found among init_file_places (each
 // place tried four times; only a regular file counts) into
 // settings::options, runs the mouse check, probes video.
 // None found: the fatal message, which names the file beside the program,
 // and exit status 255.
 void load_options(std::string_view program_path);
+
+// The graphics settings of an adapter code: graphics_mode 0 for one
+// without graphics.
+settings::GraphicsSettings graphics_of(std::int16_t adapter_code);
 
 // Sets the graphics settings from the adapter code; returns the code.
 std::int16_t probe_video();

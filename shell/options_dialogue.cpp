@@ -29,12 +29,13 @@ std::string read_letter_answer(char first, char second) {
 void ask_coordinate_system() {
     platform::clear_screen();
     platform::print("The FT coordinate system in use is: ");
-    if (settings::options.coord_system == 1) platform::print("real/imaginary\n");
-    if (settings::options.coord_system == 2) platform::print("Amplitude/phase\n");
+    if (settings::options.coord_system == settings::CoordSystem::rectangular) platform::print("real/imaginary\n");
+    if (settings::options.coord_system == settings::CoordSystem::polar) platform::print("Amplitude/phase\n");
     console::flush_keyboard();
     platform::print("Enter 'X' for real/imaginary (x/y), 'A' amplitude/phase, or <CR> for no change\n");
     std::string answer = read_letter_answer('X', 'A');
-    if (!answer.empty()) settings::options.coord_system = first_upper(answer) == 'X' ? 1 : 2;
+    if (!answer.empty()) settings::options.coord_system = first_upper(answer) == 'X' ? settings::CoordSystem::rectangular
+                                                                           : settings::CoordSystem::polar;
     platform::print("\n\n");
 }
 
@@ -51,18 +52,19 @@ void ask_minimum_amplitude() {
 void ask_frequency_layout() {
     console::flush_keyboard();
     platform::print("The frequency spectrum is set to ");
-    if (settings::options.freq_layout == 1) platform::print("display positive and negative frequencies\n");
-    if (settings::options.freq_layout == 2) platform::print("display only positive frequencies\n");
+    if (settings::options.freq_layout == settings::FreqLayout::centred) platform::print("display positive and negative frequencies\n");
+    if (settings::options.freq_layout == settings::FreqLayout::positive_half) platform::print("display only positive frequencies\n");
     platform::print("Enter 'P' for positive frequencies only, 'A' for all frequencies, or <CR>\n");
     std::string answer = read_letter_answer('P', 'A');
-    if (!answer.empty()) settings::options.freq_layout = first_upper(answer) == 'P' ? 2 : 1;
+    if (!answer.empty()) settings::options.freq_layout = first_upper(answer) == 'P' ? settings::FreqLayout::positive_half
+                                                                          : settings::FreqLayout::centred;
 }
 
 }  // namespace
 
 void options_dialogue() {
     ask_coordinate_system();
-    if (settings::options.coord_system == 2) ask_minimum_amplitude();
+    if (settings::options.coord_system == settings::CoordSystem::polar) ask_minimum_amplitude();
     ask_frequency_layout();
 }
 

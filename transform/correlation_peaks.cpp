@@ -4,16 +4,11 @@
 #include <new>
 #include <utility>
 
-#include "console/prompts.h"
-#include "platform/printer.h"
-#include "platform/terminal.h"
-#include "settings/settings.h"
 
 namespace transform {
 namespace {
 
-std::string format_entry(const Peak& peak, double interval, double reference,
-                         std::int16_t precision) {
+std::string format_entry(const Peak& peak, double interval, double reference, int precision) {
     // A largest peak of 0.0 has no finite quotient: show the value itself.
     const double shown = reference == 0.0 ? peak.value : peak.value / reference;
     const double seconds = peak.lag * interval;
@@ -27,36 +22,16 @@ std::string format_entry(const Peak& peak, double interval, double reference,
 
 }  // namespace
 
-void correlation_peaks(std::span<const double> correlation, std::int16_t count) {
-    platform::clear_screen();
-    platform::print("Would you like to get a hard-copy printout of positive lag peaks\n");
-    platform::print("by descending magnitude (y/N)?\n");
-    if (console::ask_choice('N', 'Y') != 'Y') return;
-
-    platform::clear_screen();
-    platform::print("Enter the sampling interval in seconds between datapoints\n");
-    const double interval = console::read_positive_number();
-
+std::vector<Peak> find_peaks(std::span<const double> a, std::size_t count) {
     std::vector<Peak> peaks;
-    try {
-        peaks = find_peaks(correlation, count);
-    } catch (const std::bad_alloc&) {
-        platform::print("Error allocating internal memory.  Program aborting.\n");
-        platform::exit_program(255);
-    }
-    sort_peaks(peaks);
-    platform::printer_print("%s", peak_table_text(peaks, interval, settings::options.precision).c_str());
-    console::finish_printer_job("peak table", "Press any key to continue...\n");
-}
-
-std::vector<Peak> find_peaks(std::span<const double> a, std::int16_t count) {
-    std::vector<Peak> peaks;
-    const std::int16_t centre = static_cast<std::int16_t>(count / 2);
-    peaks.reserve(static_cast<std::size_t>(centre));
+    const std::size_t centre = count / 2;
+    // One point has no lag -1 to compare lag 0 with, and no lag after it.
+    if (count < 2) return peaks;
+    peaks.reserve(centre);
     // Lag 0 is compared with lag -1; the scan stops short of the last index.
-    for (std::int16_t p = centre; p < count - 1; ++p) {
+    for (std::size_t p = centre; p + 1 < count; ++p) {
         if (a[p - 1] < a[p] && a[p + 1] <= a[p]) {
-            peaks.push_back({a[p], static_cast<std::int16_t>(p - centre)});
+            peaks.push_back({a[p], static_cast<int>(p - centre)});
         }
     }
     return peaks;
@@ -71,8 +46,7 @@ void sort_peaks(std::vector<Peak>& peaks) {
     }
 }
 
-std::string peak_table_text(const std::vector<Peak>& peaks, double interval,
-                            std::int16_t precision) {
+std::string peak_table_text(const std::vector<Peak>& peaks, double interval, int precision) {
     std::string text =
         "TABLE OF CORRELATION PEAKS (POSITIVE LAG ONLY) IN DESCENDING ORDER\n\n"
         "Format: lag count, lag in seconds, normalized correlation.\n"

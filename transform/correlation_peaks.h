@@ -1,8 +1,8 @@
 // The table of correlation peaks at lags 0 and up, sorted by descending
-// value and written to the printer stream.
+// value, as the printer stream receives it.
 #pragma once
 
-#include <cstdint>
+#include <cstddef>
 #include <span>
 #include <string>
 #include <vector>
@@ -11,17 +11,13 @@ namespace transform {
 
 struct Peak {
     double value = 0.0;     // the correlation at the peak
-    std::int16_t lag = 0;   // in sampling intervals: index - count/2
+    int lag = 0;            // in sampling intervals: index - count/2
 };
-
-// Offers the table for a correlation with lag 0 at index count/2, asks for
-// the sampling interval and prints the table.
-void correlation_peaks(std::span<const double> correlation, std::int16_t count);
 
 // The local maxima at lags 0 and up, in increasing lag order: strictly
 // above the left neighbour and not below the right one. The last index has
 // no right neighbour and is never a peak.
-std::vector<Peak> find_peaks(std::span<const double> correlation, std::int16_t count);
+std::vector<Peak> find_peaks(std::span<const double> correlation, std::size_t count);
 
 // The exchange sort by descending value; equal values are never exchanged
 // with each other.
@@ -31,6 +27,6 @@ void sort_peaks(std::vector<Peak>& peaks);
 // divided by the first (largest) one; when that is 0.0 they are shown as
 // they are.
 std::string peak_table_text(const std::vector<Peak>& peaks, double interval,
-                            std::int16_t precision);
+                            int precision);
 
 }  // namespace transform

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/terminal.h"
-
 namespace transform {
 namespace {
 
@@ -18,19 +16,14 @@ void fill_component(std::span<double> component, std::span<const double> values)
 
 }  // namespace
 
-DataSet make_data_set(std::int16_t count, std::span<const double> first,
+DataSet make_data_set(std::size_t count, std::span<const double> first,
                       std::span<const double> second) {
-    const std::size_t n = static_cast<std::size_t>(count);
+    const std::size_t n = count;
     const std::size_t lines = (n + line_doubles - 1) / line_doubles;
     const std::size_t second_at = lines * line_doubles + data_set_gap / sizeof(double);
     DataSet set;
-    try {
-        void* block = ::operator new((second_at + n) * sizeof(double), std::align_val_t{64});
-        set.block.reset(static_cast<double*>(block));
-    } catch (const std::bad_alloc&) {
-        platform::print("Error allocating memory.  Program aborting.\n");
-        platform::exit_program(255);
-    }
+    void* block = ::operator new((second_at + n) * sizeof(double), std::align_val_t{64});
+    set.block.reset(static_cast<double*>(block));
     set.first = {set.block.get(), n};
     set.second = {set.block.get() + second_at, n};
     fill_component(set.first, first);

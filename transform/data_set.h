@@ -28,8 +28,8 @@ constexpr std::size_t data_set_gap = 384;
 
 // count doubles of each component: the values of first and second (at
 // most count of each), zeros after them and for an empty span. A block the
-// heap refuses ends the program with the memory message.
-DataSet make_data_set(std::int16_t count, std::span<const double> first = {},
+// heap refuses throws std::bad_alloc.
+DataSet make_data_set(std::size_t count, std::span<const double> first = {},
                       std::span<const double> second = {});
 
 }  // namespace transform

@@ -11,9 +11,6 @@ struct TextStream;
 
 namespace transform {
 
-void multiply_command();
-void data_multiply(const std::string& first_path, const std::string& second_path);
-
 // The products are one block whose byte size, count * 8, must fit 16 bits.
 constexpr int max_products = 8191;
 

@@ -4,13 +4,19 @@
 #include <limits>
 #include <utility>
 
-#include "platform/terminal.h"
 #include "transform/fft.h"
 
 namespace transform {
 namespace {
 
-void swap_both(std::span<double> first, std::span<double> second, std::int16_t count) {
+// The kernel called with its own parameter types, whatever their width.
+template <typename Count, typename Sign>
+void run_fft(void (*kernel)(std::span<double>, std::span<double>, Count, Sign), std::span<double> first,
+             std::span<double> second, std::size_t count, Direction direction) {
+    kernel(first, second, static_cast<Count>(count), static_cast<Sign>(direction));
+}
+
+void swap_both(std::span<double> first, std::span<double> second, std::size_t count) {
     swap_halves(first, count);
     swap_halves(second, count);
 }
@@ -29,47 +35,54 @@ double amplitude_of(double r, double m) {
 
 }  // namespace
 
-std::int16_t transform_data(std::span<double> first, std::span<double> second,
-                            std::int16_t count, std::int16_t direction, const ResultForm& form) {
-    platform::clear_screen();
-    platform::print("Processing...");
+ResultForm form_of(const settings::Options& options) {
+    return {options.freq_layout, options.coord_system, options.min_phase_amplitude};
+}
 
-    if (direction == 1) {
+std::size_t transform_data(std::span<double> first, std::span<double> second, std::size_t count,
+                           Direction direction, const ResultForm& form) {
+    using settings::CoordSystem;
+    using settings::FreqLayout;
+    if (direction == Direction::inverse) {
         // Put a centred spectrum back into natural order, then into rectangular form.
-        if (form.freq_layout == 1) swap_both(first, second, count);
-        if (form.coord_system == 2) polar_to_rect(first, second, first, second, count);
+        if (form.freq_layout == FreqLayout::centred) swap_both(first, second, count);
+        if (form.coord_system == CoordSystem::polar) polar_to_rect(first, second, first, second, count);
     }
 
-    fft(first, second, count, direction);
+    run_fft(&fft, first, second, count, direction);
 
-    if (direction == 1 && form.coord_system == 3) {
+    if (direction == Direction::inverse && form.coord_system == CoordSystem::power) {
         swap_both(first, second, count);  // lag 0 of a correlation to index N/2
     }
 
-    const std::int16_t result = result_count(count, direction, form.freq_layout);
-    if (direction == -1) {
-        if (form.freq_layout == 1) swap_both(first, second, count);
-        if (form.coord_system == 2) {
+    const std::size_t result = result_count(count, direction, form.freq_layout);
+    if (direction == Direction::forward) {
+        if (form.freq_layout == FreqLayout::centred) swap_both(first, second, count);
+        if (form.coord_system == CoordSystem::polar) {
             rect_to_polar(first, second, first, second, result, form.min_phase_amplitude);
         }
     }
     return result;
 }
 
-std::int16_t result_count(std::int16_t count, std::int16_t direction, std::int16_t freq_layout) {
+std::size_t result_count(std::size_t count, Direction direction, settings::FreqLayout freq_layout) {
     // Only the forward transform without the centred layout halves the count.
-    if (direction == -1 && freq_layout != 1) return static_cast<std::int16_t>(count / 2);
+    if (direction == Direction::forward && freq_layout != settings::FreqLayout::centred) return count / 2;
     return count;
 }
 
-void swap_halves(std::span<double> array, std::int16_t count) {
-    const std::int16_t half = static_cast<std::int16_t>(count / 2);
-    for (std::int16_t i = 0; i < half; ++i) std::swap(array[i], array[i + half]);
+bool leaves_no_points(std::size_t count, Direction direction, settings::FreqLayout freq_layout) {
+    return result_count(count, direction, freq_layout) == 0;
+}
+
+void swap_halves(std::span<double> array, std::size_t count) {
+    const std::size_t half = count / 2;
+    for (std::size_t i = 0; i < half; ++i) std::swap(array[i], array[i + half]);
 }
 
 void polar_to_rect(std::span<const double> amplitude, std::span<const double> phase,
-                   std::span<double> real_out, std::span<double> imag_out, std::int16_t count) {
-    for (std::int16_t i = 0; i < count; ++i) {
+                   std::span<double> real_out, std::span<double> imag_out, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
         const double a = amplitude[i];
         const double p = phase[i];
         real_out[i] = std::cos(p) * a;
@@ -79,8 +92,8 @@ void polar_to_rect(std::span<const double> amplitude, std::span<const double> ph
 
 void rect_to_polar(std::span<const double> real, std::span<const double> imag,
                    std::span<double> amplitude_out, std::span<double> phase_out,
-                   std::int16_t count, double threshold) {
-    for (std::int16_t i = 0; i < count; ++i) {
+                   std::size_t count, double threshold) {
+    for (std::size_t i = 0; i < count; ++i) {
         const double r = real[i];
         const double m = imag[i];
         amplitude_out[i] = amplitude_of(r, m);

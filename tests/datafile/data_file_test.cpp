@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "datafile/data_file.h"
+#include "commands/data_files.h"
+#include "support/program_state.h"
 #include "platform/safe_file.h"
 #include "settings/settings.h"
 #include "support/console_script.h"
@@ -32,7 +34,7 @@ using testsupport::count_of;
 
 class DataFile : public ::testing::Test {
 protected:
-    void SetUp() override { settings::options.coord_system = 1; }
+    void SetUp() override { settings::options.coord_system = testsupport::coords_of(1); }
     void TearDown() override { platform::inject_write_failure(platform::WriteStep::none, 0); }
     std::string file(const std::string& name, const std::string& text) {
         std::string path = dir + "/" + name;
@@ -85,7 +87,7 @@ TEST_F(DataFile, LoadCases) {
         SCOPED_TRACE(c.name);
         std::string path = file("in.dat", c.text);
         testsupport::ConsoleScript script(c.notice ? " " : "");
-        std::optional<datafile::LoadedData> data = datafile::load_data_file(path);
+        std::optional<datafile::LoadedData> data = commands::load_data_file(path);
         ASSERT_TRUE(data.has_value());
         EXPECT_EQ(data->n, c.n);
         ASSERT_EQ(data->values.size(), static_cast<std::size_t>(c.n));
@@ -103,7 +105,7 @@ TEST_F(DataFile, ZeroFillNoticeWaitsForAKeyAndClears) {
     std::string path = file("short.dat", "100 1 100\n" + numbered_values(1, 100));
     {
         testsupport::ConsoleScript script("x");
-        ASSERT_TRUE(datafile::load_data_file(path).has_value());
+        ASSERT_TRUE(commands::load_data_file(path).has_value());
         EXPECT_EQ(script.output(),
                   std::string(zero_fill_notice) +
                       "The program will zero-fill the 100 data points to make a 128 point set\n"
@@ -111,7 +113,7 @@ TEST_F(DataFile, ZeroFillNoticeWaitsForAKeyAndClears) {
     }
     // Without the key the notice waits; end of input ends the program.
     testsupport::ConsoleScript no_key("");
-    EXPECT_THROW(datafile::load_data_file(path), testsupport::ProgramExit);
+    EXPECT_THROW(commands::load_data_file(path), testsupport::ProgramExit);
 }
 
 // Too many points for an array: refused with the count and the limit,
@@ -121,7 +123,7 @@ TEST_F(DataFile, CountsAbove4096AreRefused) {
         SCOPED_TRACE(count);
         std::string path = file("big.dat", std::string(count) + " 0 1\n1\n2\n");
         testsupport::ConsoleScript script("k");
-        EXPECT_FALSE(datafile::load_data_file(path).has_value());
+        EXPECT_FALSE(commands::load_data_file(path).has_value());
         EXPECT_EQ(script.output(), "Data file " + path + " holds " + count +
                                        " points; at most 4096 points can be read.\n"
                                        "Press any key to continue\n\x1b[2J\x1b[H");
@@ -144,7 +146,7 @@ TEST_F(DataFile, CountTokenThatIsNoPlainIntegerIsRefused) {
         SCOPED_TRACE(c.header);
         std::string path = file("header.dat", std::string(c.header) + " 1 8\n" + numbered_values(1, 8));
         testsupport::ConsoleScript script("k");
-        std::optional<datafile::LoadedData> data = datafile::load_data_file(path);
+        std::optional<datafile::LoadedData> data = commands::load_data_file(path);
         EXPECT_EQ(data.has_value(), c.accepted);
         if (c.accepted) {
             EXPECT_EQ(data->n, 8);
@@ -187,7 +189,7 @@ TEST_F(DataFile, UnreadableCountIsRefusedWithAMessage) {
         SCOPED_TRACE(text);
         std::string path = file("bad.dat", text);
         testsupport::ConsoleScript script("k");
-        EXPECT_FALSE(datafile::load_data_file(path).has_value());
+        EXPECT_FALSE(commands::load_data_file(path).has_value());
         std::string output = script.output();
         EXPECT_TRUE(contains(output, "Data file " + path +
                                          " does not begin with a valid number of points.\n"
@@ -199,7 +201,7 @@ TEST_F(DataFile, UnreadableCountIsRefusedWithAMessage) {
 TEST_F(DataFile, OpenFailureEndsTheProgram) {
     std::string path = dir + "/missing.dat";
     testsupport::ConsoleScript script("");
-    EXPECT_EQ(testsupport::exit_status_of([&] { datafile::load_data_file(path); }), 255);
+    EXPECT_EQ(testsupport::exit_status_of([&] { commands::load_data_file(path); }), 255);
     EXPECT_TRUE(contains(script.output(), "Error opening data file " + path + "\n."));
 }
 
@@ -207,10 +209,10 @@ TEST_F(DataFile, WrittenFilesLoadBack) {
     const std::vector<double> values = {1, -3, 2, 2, 5, 0, 5, -3};
     std::string path = dir + "/out.dat";
     testsupport::ConsoleScript script("");
-    EXPECT_EQ(datafile::write_data_file(path, values, 8), datafile::WriteOutcome::written);
+    EXPECT_EQ(commands::write_data_file(path, values, 8), datafile::WriteOutcome::written);
     EXPECT_EQ(contents_of(path), "8 -3 5\n1\n-3\n2\n2\n5\n0\n5\n-3\n");
     EXPECT_EQ(script.output(), "");
-    std::optional<datafile::LoadedData> data = datafile::load_data_file(path);
+    std::optional<datafile::LoadedData> data = commands::load_data_file(path);
     ASSERT_TRUE(data.has_value());
     EXPECT_EQ(data->values, values);
     EXPECT_EQ(data->header_min, -3);
@@ -240,7 +242,7 @@ TEST_F(DataFile, OverwriteQuestion) {
         SCOPED_TRACE(c.keys);
         std::string path = file("old.dat", "1 9 9\n9\n");
         testsupport::ConsoleScript script(c.keys);
-        EXPECT_EQ(datafile::write_data_file(path, values, 2), c.outcome);
+        EXPECT_EQ(commands::write_data_file(path, values, 2), c.outcome);
         std::string output = script.output();
         char expected[512];
         std::snprintf(expected, sizeof expected, warning, path.c_str());
@@ -256,7 +258,7 @@ TEST_F(DataFile, WriteFailuresKeepTheOldFile) {
     std::string path = file("keep.dat", "2 1 2\n1\n2\n");
     platform::inject_write_failure(platform::WriteStep::write, ENOSPC);
     testsupport::ConsoleScript script("yk");
-    EXPECT_EQ(datafile::write_data_file(path, values, 4096), datafile::WriteOutcome::write_failed);
+    EXPECT_EQ(commands::write_data_file(path, values, 4096), datafile::WriteOutcome::write_failed);
     platform::inject_write_failure(platform::WriteStep::none, 0);
     EXPECT_TRUE(contains(script.output(), "Error writing data file " + path +
                                               ": No space left on device\n"
@@ -268,12 +270,12 @@ TEST_F(DataFile, WriteFailuresKeepTheOldFile) {
 TEST_F(DataFile, FullDeviceIsReported) {
     const std::vector<double> values = {1, 2, 3};
     testsupport::ConsoleScript script("k");
-    EXPECT_EQ(datafile::write_data_file("/dev/full", values, 3),
+    EXPECT_EQ(commands::write_data_file("/dev/full", values, 3),
               datafile::WriteOutcome::write_failed);
     EXPECT_TRUE(contains(script.output(), "Error writing data file /dev/full: No space left on device\n"));
     // /dev/null is no file one "already has": no question, written directly.
     testsupport::ConsoleScript quiet("");
-    EXPECT_EQ(datafile::write_data_file("/dev/null", values, 3), datafile::WriteOutcome::written);
+    EXPECT_EQ(commands::write_data_file("/dev/null", values, 3), datafile::WriteOutcome::written);
     EXPECT_EQ(quiet.output(), "");
 }
 
@@ -281,7 +283,7 @@ TEST_F(DataFile, NameThatCannotBeCreatedIsReportedNotFatal) {
     const std::vector<double> values = {1, 2};
     std::string path = dir + "/no-such-dir/out.dat";
     testsupport::ConsoleScript script("");
-    EXPECT_EQ(datafile::write_data_file(path, values, 2), datafile::WriteOutcome::open_failed);
+    EXPECT_EQ(commands::write_data_file(path, values, 2), datafile::WriteOutcome::open_failed);
     EXPECT_EQ(script.output(),
               "Error opening data file " + path + "\n. No such file or directory\n");
 }
@@ -299,10 +301,10 @@ TEST(ComponentName, ByDirectionAndCoordinateSystem) {
         {0, 7, "Power", "Phase"},
     };
     for (const Case& c : cases) {
-        settings::options.coord_system = c.coord_system;
-        EXPECT_EQ(datafile::component_name(c.direction, 1), c.first);
-        EXPECT_EQ(datafile::component_name(c.direction, 2), c.second);
-        EXPECT_EQ(datafile::component_name(c.direction, 0), c.second);
+        settings::options.coord_system = testsupport::coords_of(c.coord_system);
+        EXPECT_EQ(commands::component_name(static_cast<transform::Direction>(c.direction), 1, settings::options.coord_system), c.first);
+        EXPECT_EQ(commands::component_name(static_cast<transform::Direction>(c.direction), 2, settings::options.coord_system), c.second);
+        EXPECT_EQ(commands::component_name(static_cast<transform::Direction>(c.direction), 0, settings::options.coord_system), c.second);
     }
 }
 
@@ -319,15 +321,15 @@ TEST_F(DataFile, SaveComponentsPromptsPerComponent) {
     {
         // Enter at both prompts writes nothing and says nothing else.
         testsupport::ConsoleScript script("\n\n");
-        datafile::save_components(first, second, 2, -1);
+        commands::save_components(first, second, 2, transform::Direction::forward, settings::options.coord_system);
         EXPECT_EQ(script.output(), "\x1b[2J\x1b[H" + prompt("Real") + prompt("Imaginary"));
         EXPECT_TRUE(names().empty());
     }
     {
         // Forward output with coord_system 2: amplitude and phase.
-        settings::options.coord_system = 2;
+        settings::options.coord_system = testsupport::coords_of(2);
         testsupport::ConsoleScript script(dir + "/amp.dat\n" + dir + "/phase.dat\n");
-        datafile::save_components(first, second, 2, -1);
+        commands::save_components(first, second, 2, transform::Direction::forward, settings::options.coord_system);
         EXPECT_TRUE(contains(script.output(), prompt("Amplitude") + prompt("Phase")));
         EXPECT_EQ(contents_of(dir + "/amp.dat"), "2 1 2\n1\n2\n");
         EXPECT_EQ(contents_of(dir + "/phase.dat"), "2 3 4\n3\n4\n");
@@ -335,16 +337,16 @@ TEST_F(DataFile, SaveComponentsPromptsPerComponent) {
     {
         // Inverse output is time-domain data.
         testsupport::ConsoleScript script("\n\n");
-        datafile::save_components(first, second, 2, 1);
+        commands::save_components(first, second, 2, transform::Direction::inverse, settings::options.coord_system);
         EXPECT_TRUE(contains(script.output(), prompt("Real") + prompt("Imaginary")));
     }
 }
 
 TEST_F(DataFile, PowerHasOnePrompt) {
-    settings::options.coord_system = 3;
+    settings::options.coord_system = testsupport::coords_of(3);
     const std::vector<double> power = {5, 6}, zero = {0, 0};
     testsupport::ConsoleScript script(dir + "/power.dat\n" + dir + "/never.dat\n");
-    datafile::save_components(power, zero, 2, -1);
+    commands::save_components(power, zero, 2, transform::Direction::forward, settings::options.coord_system);
     std::string output = script.output();
     EXPECT_EQ(count_of(output, "Enter the filespec"), 1u);
     EXPECT_TRUE(contains(output, prompt("Power")));
@@ -355,7 +357,7 @@ TEST_F(DataFile, NameThatCannotBeCreatedIsAskedAgain) {
     const std::vector<double> first = {1, 2}, second = {3, 4};
     {
         testsupport::ConsoleScript script(dir + "/missing/a.dat\n" + dir + "/a.dat\n\n");
-        datafile::save_components(first, second, 2, -1);
+        commands::save_components(first, second, 2, transform::Direction::forward, settings::options.coord_system);
         std::string output = script.output();
         EXPECT_EQ(count_of(output, prompt("Real")), 2u);
         EXPECT_TRUE(contains(output, "Error opening data file " + dir + "/missing/a.dat\n."));
@@ -364,7 +366,7 @@ TEST_F(DataFile, NameThatCannotBeCreatedIsAskedAgain) {
     {
         // An empty line after the failure discards that component.
         testsupport::ConsoleScript script(dir + "/missing/b.dat\n\n" + dir + "/b.dat\n");
-        datafile::save_components(first, second, 2, -1);
+        commands::save_components(first, second, 2, transform::Direction::forward, settings::options.coord_system);
         EXPECT_EQ(count_of(script.output(), prompt("Real")), 2u);
         EXPECT_EQ(names(), (std::set<std::string>{"a.dat", "b.dat"}));
         EXPECT_EQ(contents_of(dir + "/b.dat"), "2 3 4\n3\n4\n");
@@ -379,7 +381,7 @@ TEST_F(DataFile, FailedWriteAsksForTheNameAgain) {
     {
         testsupport::ConsoleScript script("/dev/full\nk" + old_file + "\nyk\n\n");
         platform::inject_write_failure(platform::WriteStep::write, ENOSPC);
-        datafile::save_components(first, second, 2, -1);
+        commands::save_components(first, second, 2, transform::Direction::forward, settings::options.coord_system);
         platform::inject_write_failure(platform::WriteStep::none, 0);
         std::string output = script.output();
         EXPECT_EQ(count_of(output, prompt("Real")), 3u);
@@ -389,7 +391,7 @@ TEST_F(DataFile, FailedWriteAsksForTheNameAgain) {
     EXPECT_EQ(contents_of(old_file), "1 0 0\n0\n");
     EXPECT_EQ(names(), std::set<std::string>{"old.dat"});
     testsupport::ConsoleScript retry("/dev/full\nk" + dir + "/elsewhere.dat\n\n");
-    datafile::save_components(first, second, 2, -1);
+    commands::save_components(first, second, 2, transform::Direction::forward, settings::options.coord_system);
     EXPECT_EQ(contents_of(dir + "/elsewhere.dat"), "2 1 2\n1\n2\n");
 }
 
@@ -398,7 +400,7 @@ TEST_F(DataFile, FailedWriteAsksForTheNameAgain) {
 TEST_F(DataFile, ReadErrorIsRefusedWithTheReason) {
     fs::create_directory(dir + "/data.dat");
     testsupport::ConsoleScript script("k");
-    EXPECT_FALSE(datafile::load_data_file(dir + "/data.dat").has_value());
+    EXPECT_FALSE(commands::load_data_file(dir + "/data.dat").has_value());
     EXPECT_EQ(script.output(), "Error reading data file " + dir +
                                    "/data.dat: Is a directory\nPress any key to continue\n\x1b[2J\x1b[H");
 }
@@ -415,28 +417,28 @@ TEST_F(DataFile, HostileNameInEveryMessage) {
     };
     const Case cases[] = {
         {"Error opening data file", [](const std::string& path) {
-             testsupport::exit_status_of([&] { datafile::load_data_file(path); });
+             testsupport::exit_status_of([&] { commands::load_data_file(path); });
          }},
         {"does not begin with a valid number of points", [this](const std::string& path) {
              file(fs::path(path).filename(), "none\n");
-             datafile::load_data_file(path);
+             commands::load_data_file(path);
          }},
         {"Error reading data file", [](const std::string& path) {
              fs::create_directory(path);
-             datafile::load_data_file(path);
+             commands::load_data_file(path);
          }},
         {"You already have a filespec named", [&](const std::string& path) {
              file(fs::path(path).filename(), "1 0 0\n0\n");
-             datafile::write_data_file(path, values, 2);
+             commands::write_data_file(path, values, 2);
          }},
         {"Permission denied", [&](const std::string& path) {  // the open of a save
              platform::inject_write_failure(platform::WriteStep::create, EACCES);
-             datafile::write_data_file(path, values, 2);
+             commands::write_data_file(path, values, 2);
              platform::inject_write_failure(platform::WriteStep::none, 0);
          }},
         {"Error writing data file", [&](const std::string& path) {
              platform::inject_write_failure(platform::WriteStep::write, ENOSPC);
-             datafile::write_data_file(path, values, 2);
+             commands::write_data_file(path, values, 2);
              platform::inject_write_failure(platform::WriteStep::none, 0);
          }},
     };
@@ -462,7 +464,7 @@ TEST_F(DataFile, HostileNameInEveryMessage) {
     }
     // A write under that name creates exactly that name.
     testsupport::ConsoleScript script("");
-    EXPECT_EQ(datafile::write_data_file(dir + "/new" + hostile, values, 2),
+    EXPECT_EQ(commands::write_data_file(dir + "/new" + hostile, values, 2),
               datafile::WriteOutcome::written);
     EXPECT_EQ(contents_of(dir + "/new" + hostile), "2 1 2\n1\n2\n");
 }
@@ -471,7 +473,7 @@ TEST_F(DataFile, DeclinedOverwriteCarriesOnToTheNextComponent) {
     const std::vector<double> first = {1, 2}, second = {3, 4};
     std::string kept = file("kept.dat", "1 0 0\n0\n");
     testsupport::ConsoleScript script(kept + "\nn" + dir + "/second.dat\n");
-    datafile::save_components(first, second, 2, -1);
+    commands::save_components(first, second, 2, transform::Direction::forward, settings::options.coord_system);
     EXPECT_EQ(contents_of(kept), "1 0 0\n0\n");
     EXPECT_EQ(contents_of(dir + "/second.dat"), "2 3 4\n3\n4\n");
 }
@@ -494,7 +496,7 @@ TEST(Examples, LoadAsDescribed) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         testsupport::ConsoleScript script(c.keys);
-        auto data = datafile::load_data_file(std::string(KORVANE_SOURCE_DIR) + "/examples/" + c.name);
+        auto data = commands::load_data_file(std::string(KORVANE_SOURCE_DIR) + "/examples/" + c.name);
         ASSERT_TRUE(data.has_value());
         EXPECT_EQ(data->n, c.n);
         EXPECT_EQ(data->header_min, c.minimum);

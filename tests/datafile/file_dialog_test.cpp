@@ -9,7 +9,7 @@
 
 #include "console/input.h"
 #include "console/menu.h"
-#include "datafile/file_dialog.h"
+#include "commands/file_dialog.h"
 #include "platform/utf8.h"
 #include "platform/video.h"
 #include "support/console_script.h"
@@ -61,10 +61,10 @@ protected:
             touch(where + "/" + name);
         }
     }
-    datafile::FileChoice run(const std::string& keys, std::string* output = nullptr) {
+    commands::FileChoice run(const std::string& keys, std::string* output = nullptr) {
         shown.reset();
         testsupport::ConsoleScript script(keys);
-        datafile::FileChoice choice = datafile::select_file();
+        commands::FileChoice choice = commands::select_file();
         if (output != nullptr) *output = script.output();
         return choice;
     }
@@ -74,7 +74,7 @@ protected:
     std::string show(const std::string& keys) {
         shown.reset();
         shown = std::make_unique<testsupport::ConsoleScript>(keys);
-        EXPECT_THROW(datafile::select_file(), testsupport::ProgramExit);
+        EXPECT_THROW(commands::select_file(), testsupport::ProgramExit);
         return shown->output();
     }
     std::unique_ptr<testsupport::ConsoleScript> shown;
@@ -87,8 +87,8 @@ TEST_F(FileDialog, FirstCallSearchesTheCurrentDirectory) {
     touch(dir + "/A.DAT");
     fs::current_path(dir);
     std::string output;
-    datafile::FileChoice choice = run("\n\n\r", &output);
-    EXPECT_EQ(choice.status, 0);
+    commands::FileChoice choice = run("\n\n\r", &output);
+    EXPECT_EQ(choice.outcome, commands::ChoiceOutcome::chosen);
     EXPECT_EQ(choice.path, "A.DAT");
     EXPECT_EQ(output.rfind("\x1b[2J\x1b[H"
                            "Current search path is Default directory\n"
@@ -98,8 +98,8 @@ TEST_F(FileDialog, FirstCallSearchesTheCurrentDirectory) {
                            "Number of matching files: 1\n",
                            0),
               0u);
-    EXPECT_EQ(datafile::file_dialog.search_path, "");
-    EXPECT_EQ(datafile::file_dialog.search_pattern, "*.*");
+    EXPECT_EQ(commands::file_dialog.search_path, "");
+    EXPECT_EQ(commands::file_dialog.search_pattern, "*.*");
 }
 
 TEST_F(FileDialog, TypedDirectoryIsRememberedAndJoinedWithOneSlash) {
@@ -107,9 +107,9 @@ TEST_F(FileDialog, TypedDirectoryIsRememberedAndJoinedWithOneSlash) {
     touch(dir + "/data/A.DAT");
     for (const std::string& typed : {dir + "/data", dir + "/data/"}) {
         SCOPED_TRACE(typed);
-        datafile::file_dialog = {};
-        datafile::FileChoice choice = run(typed + "\n\n\r");
-        EXPECT_EQ(choice.status, 0);
+        commands::file_dialog = {};
+        commands::FileChoice choice = run(typed + "\n\n\r");
+        EXPECT_EQ(choice.outcome, commands::ChoiceOutcome::chosen);
         EXPECT_EQ(choice.path, dir + "/data/A.DAT");
         std::string output;
         choice = run("\n\n\r", &output);
@@ -122,9 +122,9 @@ TEST_F(FileDialog, TildeMeansHome) {
     touch(dir + "/A.DAT");
     const testsupport::ScopedEnv home("HOME", dir.c_str());
     std::string output;
-    datafile::FileChoice choice = run("~/\n\n\r", &output);
+    commands::FileChoice choice = run("~/\n\n\r", &output);
     EXPECT_EQ(choice.path, dir + "/A.DAT");
-    EXPECT_EQ(datafile::file_dialog.search_path, "~/");
+    EXPECT_EQ(commands::file_dialog.search_path, "~/");
 }
 
 // The typed path and pattern are shown back without their stray bytes; the
@@ -135,7 +135,7 @@ TEST_F(FileDialog, TypedPathAndPatternAreShownSafely) {
     touch(odd + "/A.DAT");
     run(odd + "\n*\xfe\n\r");
     std::string output;
-    datafile::FileChoice choice = run("\n*\n\r", &output);
+    commands::FileChoice choice = run("\n*\n\r", &output);
     EXPECT_TRUE(contains(output, "Current search path is " + dir + "/odd?\n")) << output;
     EXPECT_TRUE(contains(output, "or <CR> to keep default *?\n"));
     EXPECT_EQ(output.find('\xff'), std::string::npos);
@@ -146,7 +146,7 @@ TEST_F(FileDialog, PatternIsRemembered) {
     touch(dir + "/one.dat");
     touch(dir + "/two.txt");
     std::string output;
-    datafile::FileChoice choice = run(dir + "\n*.DAT\n\r", &output);
+    commands::FileChoice choice = run(dir + "\n*.DAT\n\r", &output);
     EXPECT_TRUE(contains(output, "Number of matching files: 1\n"));
     EXPECT_EQ(choice.path, dir + "/one.dat");
     run("\n\n\r", &output);
@@ -167,25 +167,25 @@ TEST_F(FileDialog, HundredFilesFillTwentyOneRows) {
 
     std::string keys = dir + "\n\n";
     for (int i = 0; i < 20; ++i) keys += down;  // down from the first entry reaches "Quit"
-    datafile::FileChoice choice = run(keys + "\r");
-    EXPECT_EQ(choice.status, 1);
-    EXPECT_EQ(datafile::file_dialog.file_menu_position, 100);
+    commands::FileChoice choice = run(keys + "\r");
+    EXPECT_EQ(choice.outcome, commands::ChoiceOutcome::quit);
+    EXPECT_EQ(commands::file_dialog.file_menu_position, 100);
 }
 
 TEST_F(FileDialog, MoreThanHundredFilesAreRefused) {
     make_files(dir, 101);
-    datafile::file_dialog.file_menu_position = 7;
+    commands::file_dialog.file_menu_position = 7;
     std::string output;
-    datafile::FileChoice choice = run(dir + "\n\nx", &output);
-    EXPECT_EQ(choice.status, -1);
+    commands::FileChoice choice = run(dir + "\n\nx", &output);
+    EXPECT_EQ(choice.outcome, commands::ChoiceOutcome::too_many);
     EXPECT_TRUE(contains(output, "Enter file format for search, or <CR> to keep default *.*\n"
                                  "Too many files for array size\n"
                                  "Maximum number of file entries supported=100\n"
                                  "Try using a more restrictive file format for the search\n"
                                  "Press any key to return to menu\n"));
     EXPECT_FALSE(contains(output, "Number of matching files"));
-    EXPECT_EQ(datafile::file_dialog.file_menu_position, 7);
-    EXPECT_EQ(datafile::file_dialog.search_path, dir);  // the new path stays
+    EXPECT_EQ(commands::file_dialog.file_menu_position, 7);
+    EXPECT_EQ(commands::file_dialog.search_path, dir);  // the new path stays
 }
 
 TEST_F(FileDialog, FailedAllocationsEndTheProgramWithTheirMessages) {
@@ -200,10 +200,10 @@ TEST_F(FileDialog, FailedAllocationsEndTheProgramWithTheirMessages) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.which);
-        datafile::file_dialog_fail_allocation(c.which);
+        commands::file_dialog_fail_allocation(c.which);
         testsupport::ConsoleScript script(dir + "\n\n\r");
-        const std::optional<int> status = testsupport::exit_status_of(datafile::select_file);
-        datafile::file_dialog_fail_allocation(0);
+        const std::optional<int> status = testsupport::exit_status_of(commands::select_file);
+        commands::file_dialog_fail_allocation(0);
         EXPECT_EQ(status, 255);
         EXPECT_TRUE(contains(script.output(), c.message));
         EXPECT_FALSE(contains(script.output(), "Number of matching files"));
@@ -214,12 +214,12 @@ TEST_F(FileDialog, EmptyOrMissingDirectoryListsOnlyQuit) {
     fs::create_directory(dir + "/empty");
     for (const std::string& typed : {dir + "/empty", dir + "/missing"}) {
         SCOPED_TRACE(typed);
-        datafile::file_dialog = {};
+        commands::file_dialog = {};
         std::string output = show(typed + "\n\n");
         EXPECT_TRUE(contains(output, "Number of matching files: 0\n"));
         EXPECT_EQ(grid_entry(0), "Quit");
         EXPECT_EQ(grid_entry(1), "");
-        EXPECT_EQ(run("\n\n\r").status, 1);
+        EXPECT_EQ(run("\n\n\r").outcome, commands::ChoiceOutcome::quit);
     }
 }
 
@@ -241,25 +241,25 @@ TEST_F(FileDialog, RemembersTheEntryChosenLast) {
     make_files(dir + "/twenty", 20);
     make_files(dir + "/five", 5);
     // "Quit" of the 10-file listing is entry 10: two rows down.
-    datafile::FileChoice choice = run(dir + "/ten\n\n" + down + down + "\r");
-    EXPECT_EQ(choice.status, 1);
-    EXPECT_EQ(datafile::file_dialog.file_menu_position, 10);
+    commands::FileChoice choice = run(dir + "/ten\n\n" + down + down + "\r");
+    EXPECT_EQ(choice.outcome, commands::ChoiceOutcome::quit);
+    EXPECT_EQ(commands::file_dialog.file_menu_position, 10);
 
     show(dir + "/twenty\n\n");
     EXPECT_TRUE(highlighted(10));
     EXPECT_FALSE(highlighted(0));
     std::string eleventh = grid_entry(10);
     choice = run("\n\n\r");
-    EXPECT_EQ(choice.status, 0);
+    EXPECT_EQ(choice.outcome, commands::ChoiceOutcome::chosen);
     EXPECT_EQ(choice.path, dir + "/twenty/" + eleventh);
-    EXPECT_EQ(datafile::file_dialog.file_menu_position, 10);
+    EXPECT_EQ(commands::file_dialog.file_menu_position, 10);
 
     show(dir + "/five\n\n");
     EXPECT_TRUE(highlighted(0));
     std::string first = grid_entry(0);
     choice = run("\n\n\r");
     EXPECT_EQ(choice.path, dir + "/five/" + first);
-    EXPECT_EQ(datafile::file_dialog.file_menu_position, 0);
+    EXPECT_EQ(commands::file_dialog.file_menu_position, 0);
 }
 
 TEST_F(FileDialog, LongNamesAreCutInTheGridButReturnedWhole) {
@@ -308,7 +308,7 @@ TEST(GridName, CellsNotBytes) {
         {"", ""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(datafile::grid_name(c.name), c.shown) << testing::PrintToString(c.name);
+        EXPECT_EQ(commands::grid_name(c.name), c.shown) << testing::PrintToString(c.name);
     }
 }
 
@@ -317,11 +317,11 @@ TEST(ScanDirectory, CountsOneMoreThanTheLimitWhenThereAreMore) {
     const std::string dir = temp.path.string();
     for (int i = 0; i < 6; ++i) std::ofstream(dir + "/f" + std::to_string(i) + ".dat") << "1\n";
     std::vector<std::string> names;
-    EXPECT_EQ(datafile::scan_directory(dir + "/*.dat", names, 6), 6);
+    EXPECT_EQ(commands::scan_directory(dir + "/*.dat", names, 6), 6);
     EXPECT_EQ(names.size(), 6u);
-    EXPECT_EQ(datafile::scan_directory(dir + "/*.dat", names, 5), 6);
+    EXPECT_EQ(commands::scan_directory(dir + "/*.dat", names, 5), 6);
     EXPECT_EQ(names.size(), 5u);
-    EXPECT_EQ(datafile::scan_directory(dir + "/f1.*", names, 5), 1);
+    EXPECT_EQ(commands::scan_directory(dir + "/f1.*", names, 5), 1);
     EXPECT_EQ(names, std::vector<std::string>{"f1.dat"});
 }
 

@@ -50,11 +50,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     long long n = 1;
     while (n < count) n *= 2;
     check(parsed.n == n);
-    check(parsed.data.has_value() == (n <= datafile::max_points));
+    check(parsed.data.has_value() == (static_cast<std::size_t>(n) <= datafile::max_points));
     if (!parsed.data) return 0;
 
     const datafile::LoadedData& loaded = *parsed.data;
-    check(loaded.n == n && loaded.values.size() == static_cast<std::size_t>(n));
+    check(loaded.n == static_cast<std::size_t>(n) && loaded.values.size() == static_cast<std::size_t>(n));
     // Minimum, maximum, then the values; the first field that does not read
     // ends the reading, and every place not read holds 0.0.
     std::vector<double> expected(static_cast<std::size_t>(n), 0.0);

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "datafile/file_dialog.h"
+#include "commands/file_dialog.h"
 #include "platform/utf8.h"
 
 namespace {
@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check_printable(printable);
     check(platform::printable_name(printable) == printable);
 
-    const std::string shown = datafile::grid_name(name);
+    const std::string shown = commands::grid_name(name);
     check_printable(shown);
     const std::size_t width = cells_of(name);
     if (width <= 15) {

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "console/input.h"
-#include "datafile/file_dialog.h"
+#include "commands/file_dialog.h"
 #include "platform/printer.h"
 #include "settings/settings.h"
 #include "support/console_script.h"

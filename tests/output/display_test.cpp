@@ -1,4 +1,4 @@
-#include "output/display.h"
+#include "commands/display.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,7 @@ using DisplayCommand = CommandTest;
 TEST_F(DisplayCommand, WritesTheBarChartOfTheChosenFile) {
     write_data("four.dat", "4 0 1\n0\n1\n0.5\n0.25\n");
     testsupport::ConsoleScript script(choose("four.dat") + path_of("bars.hpgl") + "\n");
-    output::display_data_file(1);
+    commands::display_data_file(static_cast<commands::DisplayType>(1));
     EXPECT_EQ(read_file(path_of("bars.hpgl")),
               start + axis +
                   "PU;PU;PA1000,350;PD;PA1000,350;PU;PU;PU;PU;PA3048,7400;PD;PA3048,350;PU;PU;"
@@ -51,7 +51,7 @@ TEST_F(DisplayCommand, HeaderWithoutARangeUsesTheValues) {
         SCOPED_TRACE(c.name);
         write_data(c.name, c.text);
         testsupport::ConsoleScript script(choose(c.name) + c.notice_key + path_of("line.hpgl") + "\n");
-        output::display_data_file(2);
+        commands::display_data_file(static_cast<commands::DisplayType>(2));
         const std::string expected =
             std::string(c.name) == "padded.dat"
                 ? start + axis + "PU;PU;PA1000,3875;PD;PA3048,7400;PA5096,2112;PA7144,350;PU;PU;"
@@ -63,7 +63,7 @@ TEST_F(DisplayCommand, HeaderWithoutARangeUsesTheValues) {
 TEST_F(DisplayCommand, AllEqualValuesAreNotDrawn) {
     write_data("flat.dat", "8 2.5 2.5\n2.5\n2.5\n2.5\n2.5\n2.5\n2.5\n2.5\n2.5\n");
     testsupport::ConsoleScript script(choose("flat.dat") + "x");
-    output::display_data_file(1);
+    commands::display_data_file(static_cast<commands::DisplayType>(1));
     const std::string out = script.output();
     EXPECT_NE(out.find("All datapoints have the same value (2.500000).  Routine aborting.\n"
                        "press any key to continue\n"),
@@ -75,7 +75,7 @@ TEST_F(DisplayCommand, AllEqualValuesAreNotDrawn) {
 TEST_F(DisplayCommand, EqualValuesWithAHeaderRangeMakeAFlatChart) {
     write_data("flat.dat", "8 0 5\n2.5\n2.5\n2.5\n2.5\n2.5\n2.5\n2.5\n2.5\n");
     testsupport::ConsoleScript script(choose("flat.dat") + path_of("flat.hpgl") + "\n");
-    output::display_data_file(2);
+    commands::display_data_file(static_cast<commands::DisplayType>(2));
     EXPECT_EQ(read_file(path_of("flat.hpgl")),
               start + axis +
                   "PU;PU;PA1000,3875;PD;PA2024,3875;PA3048,3875;PA4072,3875;PA5096,3875;"
@@ -88,7 +88,7 @@ TEST_F(DisplayCommand, QuitInTheFileListBringsTheDialogueBack) {
     // back to the file and Enter.
     testsupport::ConsoleScript script(choose("four.dat").substr(0, choose("four.dat").size() - 1) +
                                       "\x04\r" + "\n\n\x02\r" + path_of("line.hpgl") + "\n");
-    output::display_data_file(2);
+    commands::display_data_file(static_cast<commands::DisplayType>(2));
     EXPECT_EQ(count_of(script.output(), "Enter new path, or <CR> to keep current path\n"), 2u);
     EXPECT_EQ(count_of(script.output(), "Do you want to abort"), 0u);
     EXPECT_EQ(read_file(path_of("line.hpgl")), four_point_line);
@@ -104,7 +104,7 @@ TEST_F(DisplayCommand, ScreenChartsByType) {
     for (const std::int16_t type : {3, 4}) {
         SCOPED_TRACE(type);
         testsupport::ConsoleScript script(choose("four.dat") + "k");
-        output::display_data_file(type);
+        commands::display_data_file(static_cast<commands::DisplayType>(type));
         const platform::Canvas& canvas = platform::last_shown_canvas();
         EXPECT_EQ(platform::pixel_at(canvas, 192, 100) != 0, type == 3);
         EXPECT_EQ(platform::pixel_at(canvas, 64, 100) != 0, type == 4);
@@ -115,7 +115,7 @@ TEST_F(DisplayCommand, ScreenChartsByType) {
 TEST_F(DisplayCommand, UnknownDisplayTypeDrawsNothing) {
     write_data("four.dat", "4 0 1\n0\n1\n0.5\n0.25\n");
     testsupport::ConsoleScript script(choose("four.dat"));
-    output::display_data_file(5);
+    commands::display_data_file(static_cast<commands::DisplayType>(5));
     EXPECT_EQ(script.output().find("Enter filename for HPGL file"), std::string::npos);
 }
 

@@ -1,4 +1,5 @@
 #include "output/hpgl.h"
+#include "commands/display.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -252,7 +253,7 @@ TEST_F(HpglFile, NameIsReadFromTheKeyboardWhateverTheInputMode) {
     testsupport::FakeMouse mouse;
     mouse.buttons_after = 2;
     console::set_input_mode(1);
-    output::hpgl_line_graph(four_points, 4, 0.0, 1.0);
+    commands::hpgl_line_graph(four_points, 4, 0.0, 1.0);
     EXPECT_EQ(read_all(path_of("plot.hpgl")),
               output::hpgl_line_graph_commands(four_points, 4, 0.0, 1.0));
     EXPECT_EQ(mouse.log, "");
@@ -262,7 +263,7 @@ TEST_F(HpglFile, NameIsReadFromTheKeyboardWhateverTheInputMode) {
 TEST_F(HpglFile, AnExistingFileIsReplaced) {
     std::ofstream(path_of("plot.hpgl")) << std::string(5000, 'x');
     testsupport::ConsoleScript script(path_of("plot.hpgl") + "\n");
-    output::hpgl_bar_chart(four_points, 4, 0.0, 1.0);
+    commands::hpgl_bar_chart(four_points, 4, 0.0, 1.0);
     EXPECT_EQ(read_all(path_of("plot.hpgl")),
               output::hpgl_bar_chart_commands(four_points, 4, 0.0, 1.0));
 }
@@ -285,7 +286,7 @@ TEST_F(HpglFile, OpenFailureIsReportedAndWaitsForAKeyboardKey) {
         testsupport::FakeMouse mouse;
         mouse.buttons_after = 2;
         // The key wait reaches the end of the script.
-        EXPECT_THROW(output::hpgl_bar_chart(four_points, 4, 0.0, 1.0), testsupport::ProgramExit);
+        EXPECT_THROW(commands::hpgl_bar_chart(four_points, 4, 0.0, 1.0), testsupport::ProgramExit);
         EXPECT_EQ(mouse.log, "");
         EXPECT_NE(script.output().find("Enter filename for HPGL file\n" + c.reason +
                                        "Error opening output file.  Press any key to exit routine.\n"),
@@ -299,7 +300,7 @@ TEST_F(HpglFile, WriteFailureIsReportedAndTheOldFileKept) {
     platform::inject_write_failure(platform::WriteStep::write, ENOSPC);
     {
         testsupport::ConsoleScript script(path_of("plot.hpgl") + "\nk");
-        output::hpgl_line_graph(four_points, 4, 0.0, 1.0);
+        commands::hpgl_line_graph(four_points, 4, 0.0, 1.0);
         EXPECT_NE(script.output().find("Error writing output file (No space left on device).  "
                                        "Press any key to exit routine.\n"),
                   std::string::npos);
@@ -308,7 +309,7 @@ TEST_F(HpglFile, WriteFailureIsReportedAndTheOldFileKept) {
     // A device that is full, without injection.
     platform::inject_write_failure(platform::WriteStep::none, 0);
     testsupport::ConsoleScript script("/dev/full\nk");
-    output::hpgl_line_graph(four_points, 4, 0.0, 1.0);
+    commands::hpgl_line_graph(four_points, 4, 0.0, 1.0);
     EXPECT_NE(script.output().find("Error writing output file (No space left on device)."),
               std::string::npos);
 }
@@ -319,7 +320,7 @@ TEST_F(HpglFile, Hp2xxReadsAWrittenPlot) {
     for (std::size_t i = 0; i < values.size(); ++i) values[i] = std::sin(i / 300.0);
     values[2048] = 1.0;  // the top of the plot area
     testsupport::ConsoleScript script(path_of("wave.hpgl") + "\n");
-    output::hpgl_line_graph(values, 4096, -1.0, 1.0);
+    commands::hpgl_line_graph(values, 4096, -1.0, 1.0);
     const std::string command = "cd '" + dir_.string() +
                                 "' && hp2xx -m pbm -f wave.pbm -l wave.log wave.hpgl "
                                 "</dev/null >/dev/null 2>&1";

@@ -1,5 +1,6 @@
 // The bar and line charts, checked on the canvas they leave behind.
 #include "output/screen_charts.h"
+#include "commands/display.h"
 
 #include <gtest/gtest.h>
 
@@ -48,14 +49,14 @@ protected:
     Canvas line_chart(const Adapter& adapter, const std::vector<double>& values, double minimum, double maximum) {
         settings::graphics = adapter.settings;
         testsupport::ConsoleScript script("k");
-        output::screen_line_chart(values, static_cast<std::int16_t>(values.size()), minimum, maximum);
+        commands::screen_chart(output::ChartStyle::line, values, static_cast<std::int16_t>(values.size()), minimum, maximum);
         EXPECT_EQ(platform::video_mode(), -1);
         return platform::last_shown_canvas();
     }
     Canvas bar_chart(const Adapter& adapter, const std::vector<double>& values, double minimum, double maximum) {
         settings::graphics = adapter.settings;
         testsupport::ConsoleScript script("k");
-        output::screen_bar_chart(values, static_cast<std::int16_t>(values.size()), minimum, maximum);
+        commands::screen_chart(output::ChartStyle::bars, values, static_cast<std::int16_t>(values.size()), minimum, maximum);
         EXPECT_EQ(platform::video_mode(), -1);
         return platform::last_shown_canvas();
     }
@@ -170,7 +171,7 @@ TEST_F(ScreenCharts, ManyPointsShareColumnsAndStayInTheirRange) {
 TEST_F(ScreenCharts, PromptInTheTopLeftThenTheTextScreen) {
     settings::graphics = vga.settings;
     testsupport::ConsoleScript script("xy");
-    output::screen_line_chart(std::vector<double>{1.0, 2.0}, 2, 1.0, 2.0);
+    commands::screen_chart(output::ChartStyle::line, std::vector<double>{1.0, 2.0}, 2, 1.0, 2.0);
     const std::string out = script.output();
     const std::string prompt = "\x1b[1;1HPress any key to exit graphics mode";
     const auto at = out.find(prompt);
@@ -196,9 +197,9 @@ TEST_F(ScreenCharts, NoGraphicsGivesTheMessageAndTakesOneKey) {
             testsupport::ConsoleScript script("xy");
             const std::vector<double> values{1.0, 2.0};
             if (line) {
-                output::screen_line_chart(values, 2, 1.0, 2.0);
+                commands::screen_chart(output::ChartStyle::line, values, 2, 1.0, 2.0);
             } else {
-                output::screen_bar_chart(values, 2, 1.0, 2.0);
+                commands::screen_chart(output::ChartStyle::bars, values, 2, 1.0, 2.0);
             }
             EXPECT_EQ(script.output(),
                       "\x1b[2J\x1b[HThis program does not support screen graphics on this computer.\n"
@@ -216,7 +217,7 @@ TEST_F(ScreenCharts, WithTheMouseInUseAClickEndsTheWait) {
         testsupport::MouseConsole console;
         console.mouse.status = {{0}, {0}, {1}};  // no key, then a left click
         console::set_input_mode(1);
-        output::screen_line_chart(values, 2, 1.0, 2.0);
+        commands::screen_chart(output::ChartStyle::line, values, 2, 1.0, 2.0);
         console::set_input_mode(0);
         EXPECT_EQ(console.mouse.status_used, 3u) << settings.graphics_mode;
         EXPECT_EQ(platform::video_mode(), -1);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "settings/settings.h"
+#include "support/program_state.h"
 #include "shell/options_dialogue.h"
 #include "support/console_script.h"
 #include "support/text_count.h"
@@ -20,8 +21,8 @@ struct DialogueCase {
 using testsupport::count_of;
 
 TEST(OptionsDialogue, AnswersAndWhatEmptyLinesKeep) {
-    const settings::Options polar{0.5, 1, 2, 10.0, 6, 0};
-    const settings::Options rect{0.5, 2, 1, 10.0, 6, 0};
+    const settings::Options polar{0.5, testsupport::layout_of(1), testsupport::coords_of(2), 10.0, 6, 0};
+    const settings::Options rect{0.5, testsupport::layout_of(2), testsupport::coords_of(1), 10.0, 6, 0};
     const DialogueCase cases[] = {
         {"all empty keeps polar", polar, "\n\n\n", 2, 1, 0.5, true, 0},
         {"all empty keeps rect", rect, "\n\n", 1, 2, 0.5, false, 0},
@@ -37,8 +38,8 @@ TEST(OptionsDialogue, AnswersAndWhatEmptyLinesKeep) {
         settings::options = c.before;
         testsupport::ConsoleScript script(c.keys);
         shell::options_dialogue();
-        EXPECT_EQ(settings::options.coord_system, c.coord_system);
-        EXPECT_EQ(settings::options.freq_layout, c.freq_layout);
+        EXPECT_EQ(testsupport::code_of(settings::options.coord_system), c.coord_system);
+        EXPECT_EQ(testsupport::code_of(settings::options.freq_layout), c.freq_layout);
         EXPECT_EQ(settings::options.min_phase_amplitude, c.min_phase_amplitude);
         std::string out = script.output();
         EXPECT_EQ(out.find("The minimum amplitude for phase to be defined is ") != std::string::npos,
@@ -50,7 +51,7 @@ TEST(OptionsDialogue, AnswersAndWhatEmptyLinesKeep) {
 }
 
 TEST(OptionsDialogue, ShowsTheCurrentSettingsInItsOwnWords) {
-    settings::options = settings::Options{0.001, 2, 2, 10.0, 6, 0};
+    settings::options = settings::Options{0.001, testsupport::layout_of(2), testsupport::coords_of(2), 10.0, 6, 0};
     testsupport::ConsoleScript script("\n\n\n");
     shell::options_dialogue();
     std::string out = script.output();
@@ -65,11 +66,11 @@ TEST(OptionsDialogue, ShowsTheCurrentSettingsInItsOwnWords) {
 }
 
 TEST(OptionsDialogue, UnknownCoordinateSystemPrintsNothingAfterTheLabel) {
-    settings::options = settings::Options{0.0, 1, 0, 10.0, 6, 0};
+    settings::options = settings::Options{0.0, testsupport::layout_of(1), testsupport::coords_of(0), 10.0, 6, 0};
     testsupport::ConsoleScript script("\n\n");
     shell::options_dialogue();
     EXPECT_NE(script.output().find("The FT coordinate system in use is: Enter 'X'"), std::string::npos);
-    EXPECT_EQ(settings::options.coord_system, 0);
+    EXPECT_EQ(testsupport::code_of(settings::options.coord_system), 0);
 }
 
 }  // namespace

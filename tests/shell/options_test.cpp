@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "settings/settings.h"
+#include "support/program_state.h"
 #include "shell/options.h"
 #include "support/console_script.h"
 #include "support/scoped_env.h"
@@ -63,8 +64,8 @@ TEST(ParseOptions, FirstBadValueStopsTheRead) {
     for (const ParseCase& c : cases) {
         settings::Options o = shell::parse_options(c.text);
         EXPECT_EQ(o.min_phase_amplitude, c.min_phase_amplitude) << c.text;
-        EXPECT_EQ(o.freq_layout, c.freq_layout) << c.text;
-        EXPECT_EQ(o.coord_system, c.coord_system) << c.text;
+        EXPECT_EQ(testsupport::code_of(o.freq_layout), c.freq_layout) << c.text;
+        EXPECT_EQ(testsupport::code_of(o.coord_system), c.coord_system) << c.text;
         EXPECT_EQ(o.rolloff_base, c.rolloff_base) << c.text;
         EXPECT_EQ(o.precision, c.precision) << c.text;
         EXPECT_EQ(o.use_mouse, c.use_mouse) << c.text;
@@ -81,8 +82,8 @@ TEST(ParseOptions, ValuesReadAlikeWhereverTheyFall) {
                                      "-1.5e1" + blanks + "12" + blanks + "1";
             settings::Options o = shell::parse_options(text);
             ASSERT_EQ(o.min_phase_amplitude, 0.125) << lead << " " << gap;
-            ASSERT_EQ(o.freq_layout, 2) << lead << " " << gap;
-            ASSERT_EQ(o.coord_system, 1) << lead << " " << gap;
+            ASSERT_EQ(testsupport::code_of(o.freq_layout), 2) << lead << " " << gap;
+            ASSERT_EQ(testsupport::code_of(o.coord_system), 1) << lead << " " << gap;
             ASSERT_EQ(o.rolloff_base, -15.0) << lead << " " << gap;
             ASSERT_EQ(o.precision, 12) << lead << " " << gap;
             ASSERT_EQ(o.use_mouse, 1) << lead << " " << gap;
@@ -102,12 +103,12 @@ TEST(ParseOptions, AValueOf512CharactersOrMoreEndsTheRead) {
                 ASSERT_EQ(o.min_phase_amplitude, 0.5) << lead << " " << digits;
                 // 511 digits read (as a number too large for 16 bits); 512 and more do not.
                 if (digits < 512) {
-                    ASSERT_EQ(o.freq_layout, static_cast<std::int16_t>(std::strtol(value.c_str(), nullptr, 10)))
+                    ASSERT_EQ(testsupport::code_of(o.freq_layout), static_cast<std::int16_t>(std::strtol(value.c_str(), nullptr, 10)))
                         << lead << " " << digits;
-                    ASSERT_EQ(o.coord_system, *after ? 1 : 0) << lead << " " << digits;
+                    ASSERT_EQ(testsupport::code_of(o.coord_system), *after ? 1 : 0) << lead << " " << digits;
                 } else {
-                    ASSERT_EQ(o.freq_layout, 0) << lead << " " << digits;
-                    ASSERT_EQ(o.coord_system, 0) << lead << " " << digits;
+                    ASSERT_EQ(testsupport::code_of(o.freq_layout), 0) << lead << " " << digits;
+                    ASSERT_EQ(testsupport::code_of(o.coord_system), 0) << lead << " " << digits;
                 }
             }
         }
@@ -275,8 +276,8 @@ TEST(LoadOptions, ReadsAHugeFileInBoundedMemory) {
     long growth = peak_memory_kb() - before;
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(settings::options.min_phase_amplitude, 0.5);
-    EXPECT_EQ(settings::options.freq_layout, 2);
-    EXPECT_EQ(settings::options.coord_system, 1);
+    EXPECT_EQ(testsupport::code_of(settings::options.freq_layout), 2);
+    EXPECT_EQ(testsupport::code_of(settings::options.coord_system), 1);
     EXPECT_EQ(settings::options.rolloff_base, 3.0);
     EXPECT_EQ(settings::options.precision, 7);
     if (can_reset_peak) {
@@ -286,8 +287,8 @@ TEST(LoadOptions, ReadsAHugeFileInBoundedMemory) {
     // Digits running past every number's length: no value from there on.
     std::ofstream(program.string() + ".CNF") << "0.5 2 " << std::string(100000, '1') << " 3.0 7 0\n";
     load_options_for(program);
-    EXPECT_EQ(settings::options.freq_layout, 2);
-    EXPECT_EQ(settings::options.coord_system, 0);
+    EXPECT_EQ(testsupport::code_of(settings::options.freq_layout), 2);
+    EXPECT_EQ(testsupport::code_of(settings::options.coord_system), 0);
     EXPECT_EQ(settings::options.precision, 0);
 }
 

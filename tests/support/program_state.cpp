@@ -10,7 +10,7 @@ ProgramStateGuard::ProgramStateGuard()
       graphics(settings::graphics),
       input_mode(console::input_mode),
       menu_selection(console::menu_selection),
-      file_dialog(datafile::file_dialog),
+      file_dialog(commands::file_dialog),
       exit_seam(platform::exit_seam),
       wait_ticks_seam(platform::wait_ticks_seam),
       tone_seam(platform::tone_seam),
@@ -21,7 +21,7 @@ ProgramStateGuard::~ProgramStateGuard() {
     settings::graphics = graphics;
     console::input_mode = input_mode;
     console::menu_selection = menu_selection;
-    datafile::file_dialog = file_dialog;
+    commands::file_dialog = file_dialog;
     platform::exit_seam = exit_seam;
     platform::wait_ticks_seam = wait_ticks_seam;
     platform::tone_seam = tone_seam;
@@ -29,8 +29,8 @@ ProgramStateGuard::~ProgramStateGuard() {
 }
 
 void use_standard_settings() {
-    settings::options = settings::Options{0.0, 1, 2, 10.0, 6, 0};
-    datafile::file_dialog = datafile::FileDialogState{};
+    settings::options = settings::Options{0.0, settings::FreqLayout::centred, settings::CoordSystem::polar, 10.0, 6, 0};
+    commands::file_dialog = commands::FileDialogState{};
     console::input_mode = 0;
 }
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "datafile/file_dialog.h"
+#include "commands/file_dialog.h"
 #include "platform/clock.h"
 #include "platform/mouse_driver.h"
 #include "platform/speaker.h"
@@ -26,7 +26,7 @@ struct ProgramStateGuard {
     settings::GraphicsSettings graphics;
     std::int16_t input_mode;
     std::int16_t menu_selection;
-    datafile::FileDialogState file_dialog;
+    commands::FileDialogState file_dialog;
     platform::ExitSeam exit_seam;
     platform::WaitTicksSeam wait_ticks_seam;
     platform::ToneSeam tone_seam;
@@ -38,5 +38,11 @@ struct ProgramStateGuard {
 // rolloff per decade, 6 digits, no mouse), a file dialogue that remembers
 // nothing, keyboard input only.
 void use_standard_settings();
+
+// The initialization file's codes of the typed options, for tables of cases.
+inline int code_of(settings::FreqLayout layout) { return static_cast<int>(layout); }
+inline int code_of(settings::CoordSystem coords) { return static_cast<int>(coords); }
+inline settings::FreqLayout layout_of(int code) { return static_cast<settings::FreqLayout>(code); }
+inline settings::CoordSystem coords_of(int code) { return static_cast<settings::CoordSystem>(code); }
 
 }  // namespace testsupport

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "datafile/file_dialog.h"
+#include "commands/file_dialog.h"
 #include "settings/settings.h"
 #include "support/program_state.h"
 #include "support/temp_directory.h"

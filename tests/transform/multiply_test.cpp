@@ -1,4 +1,5 @@
 #include "transform/multiply.h"
+#include "commands/multiply.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@ protected:
     // The whole command: two file dialogues, then the output name.
     std::string run(const std::string& first, const std::string& second, const std::string& keys_after) {
         testsupport::ConsoleScript script(pick(first) + pick(second) + keys_after);
-        transform::multiply_command();
+        commands::multiply_command();
         return script.output();
     }
 };
@@ -115,7 +116,7 @@ TEST_F(Multiply, InputThatCannotBeOpened) {
             testsupport::ConsoleScript script(" ");
             const std::string bad = path(c.name).string();
             const std::string good = path("a.dat").string();
-            transform::data_multiply(first ? bad : good, first ? good : bad);
+            commands::data_multiply(first ? bad : good, first ? good : bad);
             EXPECT_EQ(script.output(), bad + ": " + c.reason +
                                            "\nError opening data file.  Exiting routine.\n"
                                            "Press any key to continue...\n");
@@ -171,7 +172,7 @@ TEST_F(Multiply, QuitAtEitherFileAndYesReturnsWithoutOpeningAnything) {
     for (bool at_first : {true, false}) {
         testsupport::ConsoleScript script(at_first ? quit() + "n" + quit() + "y"
                                                    : pick("a.dat") + quit() + "y");
-        transform::multiply_command();
+        commands::multiply_command();
         const std::string out = script.output();
         EXPECT_EQ(count_of(out, "Do you want to abort this function and return to the main menu (y/N)?\n"),
                   at_first ? 2u : 1u);

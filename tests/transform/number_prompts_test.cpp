@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "command_fixture.h"
+#include "commands/correlation_peaks.h"
+#include "commands/filter.h"
 #include "platform/printer.h"
 #include "support/console_script.h"
 #include "support/scoped_env.h"
@@ -31,7 +33,7 @@ protected:
         std::string keys = " " + pick("d.dat");
         for (int i = 0; i < 3; ++i) keys += (at == i + 1 ? unusable : "") + answers[i];
         testsupport::ConsoleScript script(keys + " " + path(name).string() + "\n\n\r");
-        transform::filter_command(1);
+        commands::filter_command(transform::FilterKind::low_pass);
         return script.output();
     }
 };
@@ -61,7 +63,7 @@ TEST_F(NumberPrompts, PeakTableIntervalRefusesInfinityAndNaN) {
     const std::vector<double> correlation{0, 0, 0, 0, 1, 0, 3, 0};
     {
         testsupport::ConsoleScript script("y" + unusable + "0.5\n");
-        transform::correlation_peaks(correlation, 8);
+        commands::correlation_peaks(correlation, 8);
         const std::string out = script.output();
         EXPECT_EQ(count_of(out, "Not a valid entry\n"), 4u);
         EXPECT_EQ(count_of(out, "Enter the sampling interval in seconds between datapoints\n"), 1u);

@@ -1,4 +1,5 @@
 #include "transform/pipeline.h"
+#include "support/program_state.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@ using transform_test::LongComplex;
 class Pipeline : public testing::Test {
 protected:
     void set_form(int freq_layout, int coord_system, double min_phase_amplitude = 0.0) {
-        form_ = {static_cast<std::int16_t>(freq_layout), static_cast<std::int16_t>(coord_system),
+        form_ = {testsupport::layout_of(freq_layout), testsupport::coords_of(coord_system),
                  min_phase_amplitude};
     }
 
@@ -115,9 +116,9 @@ TEST_F(Pipeline, RunsTheRightStepsForEveryCombination) {
             first.push_back(static_cast<double>(z.real()));
             second.push_back(static_cast<double>(z.imag()));
         }
-        const std::int16_t returned = transform::transform_data(first, second, n,
-                                                                static_cast<std::int16_t>(c.direction), form_);
-        EXPECT_EQ(returned, static_cast<std::int16_t>(count));
+        const std::size_t returned = transform::transform_data(first, second, n,
+                                                               static_cast<transform::Direction>(c.direction), form_);
+        EXPECT_EQ(returned, count);
         // All N points: the half beyond the count must not have been converted.
         for (int i = 0; i < n; ++i) {
             EXPECT_NEAR(first[i], static_cast<double>(want[i].real()), 1e-12) << "i = " << i;
@@ -135,25 +136,26 @@ TEST_F(Pipeline, ForwardThenInverseInPolarCentredFormReturnsTheData) {
     for (int i = 0; i < n; ++i) first[i] = value(generator), second[i] = value(generator);
     const std::vector<double> original_first = first, original_second = second;
 
-    EXPECT_EQ(transform::transform_data(first, second, n, -1, form_), n);
-    EXPECT_EQ(transform::transform_data(first, second, n, 1, form_), n);
+    EXPECT_EQ(transform::transform_data(first, second, n, transform::Direction::forward, form_), n);
+    EXPECT_EQ(transform::transform_data(first, second, n, transform::Direction::inverse, form_), n);
     for (int i = 0; i < n; ++i) {
         EXPECT_NEAR(first[i], original_first[i], 1e-13) << "i = " << i;
         EXPECT_NEAR(second[i], original_second[i], 1e-13) << "i = " << i;
     }
 }
 
-// The notice stays on the cleared screen; the caller clears it. When the
-// kernel cannot get its tables the pipeline still runs its other steps.
-TEST_F(Pipeline, ShowsProcessingAndCarriesOnWhenTheKernelFails) {
+// The pipeline says nothing of its own (the commands show their notice).
+// When the kernel cannot get its tables the pipeline still runs its other
+// steps.
+TEST_F(Pipeline, CarriesOnWhenTheKernelFails) {
     set_form(1, 1);
     std::vector<double> first{1, 2, 3, 4}, second{5, 6, 7, 8};
     testsupport::ConsoleScript script("");
     {
         const transform_test::FailingFftTable failing(1);
-        EXPECT_EQ(transform::transform_data(first, second, 4, -1, form_), 4);
+        EXPECT_EQ(transform::transform_data(first, second, 4, transform::Direction::forward, form_), 4u);
     }
-    EXPECT_EQ(script.output(), "\x1b[2J\x1b[HProcessing...malloc() error in fft function\n");
+    EXPECT_EQ(script.output(), "malloc() error in fft function\n");
     EXPECT_EQ(first, (std::vector<double>{3, 4, 1, 2}));
     EXPECT_EQ(second, (std::vector<double>{7, 8, 5, 6}));
 }
@@ -164,7 +166,7 @@ TEST_F(Pipeline, CorrelationPutsLagZeroAtTheCentre) {
         set_form(layout, 3);
         const int n = 32;
         std::vector<double> first(n, 1.0), second(n, 0.0);
-        EXPECT_EQ(transform::transform_data(first, second, n, 1, form_), n);
+        EXPECT_EQ(transform::transform_data(first, second, n, transform::Direction::inverse, form_), n);
         for (int i = 0; i < n; ++i) {
             EXPECT_NEAR(first[i], i == n / 2 ? 1.0 : 0.0, 1e-15) << "layout " << layout << ", i = " << i;
             EXPECT_NEAR(second[i], 0.0, 1e-15) << "layout " << layout << ", i = " << i;
@@ -196,7 +198,7 @@ TEST_F(Pipeline, AmplitudesOfTheForwardTransformStayInRange) {
         transform::swap_halves(re, 4);
         transform::swap_halves(im, 4);
 
-        ASSERT_EQ(transform::transform_data(first, second, 4, -1, form_), 4);
+        ASSERT_EQ(transform::transform_data(first, second, 4, transform::Direction::forward, form_), 4u);
         for (int i = 0; i < 4; ++i) {
             if (c.amplitude != 0.0) {
                 EXPECT_EQ(first[i], c.amplitude) << "i = " << i;

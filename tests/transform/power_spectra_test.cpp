@@ -1,4 +1,4 @@
-#include "transform/power_spectra.h"
+#include "commands/power_spectra.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +48,7 @@ TEST_F(PowerSpectra, AutoPowerOfASineIsTheSquaredMagnitudeOfItsTransform) {
     const std::vector<double> signal = sine(64, 5.0, 0.4);
     write_data("sine.dat", signal);
     testsupport::ConsoleScript script(" " + pick("sine.dat") + save("power.dat"));
-    transform::auto_power_command();
+    commands::auto_power_command();
 
     const std::string out = script.output();
     EXPECT_NE(out.find("This auto power routine asks only for the real data set.\n"), std::string::npos);
@@ -57,7 +57,7 @@ TEST_F(PowerSpectra, AutoPowerOfASineIsTheSquaredMagnitudeOfItsTransform) {
               std::string::npos);
     EXPECT_NE(out.find("Enter the filespec for the Power data file"), std::string::npos);
     EXPECT_EQ(count_of(out, "Enter the filespec for the"), 1u);
-    EXPECT_EQ(settings::options.coord_system, 2);
+    EXPECT_EQ(testsupport::code_of(settings::options.coord_system), 2);
 
     const auto power = read_data_file(path("power.dat"));
     EXPECT_EQ(power.count, 64);
@@ -65,11 +65,11 @@ TEST_F(PowerSpectra, AutoPowerOfASineIsTheSquaredMagnitudeOfItsTransform) {
 }
 
 TEST_F(PowerSpectra, PositiveLayoutHalvesThePowerFile) {
-    settings::options.freq_layout = 2;
+    settings::options.freq_layout = testsupport::layout_of(2);
     const std::vector<double> signal = sine(256, 9.0);
     write_data("sine.dat", signal);
     testsupport::ConsoleScript script(" " + pick("sine.dat") + save("power.dat"));
-    transform::auto_power_command();
+    commands::auto_power_command();
     const auto power = read_data_file(path("power.dat"));
     ASSERT_EQ(power.count, 128);
     // Natural order: frequency 9 at index 9, where a sine of 9 cycles puts (N/2)^2.
@@ -81,11 +81,11 @@ TEST_F(PowerSpectra, CrossPowerOfAFileWithItselfIsItsAutoPower) {
     write_data("a.dat", signal);
     {
         testsupport::ConsoleScript script(" " + pick("a.dat") + save("auto.dat"));
-        transform::auto_power_command();
+        commands::auto_power_command();
     }
     {
         testsupport::ConsoleScript script(" " + pick("a.dat") + " " + pick("a.dat") + save("cross.dat"));
-        transform::cross_power_command();
+        commands::cross_power_command();
         const std::string out = script.output();
         EXPECT_NE(out.find("This cross-power spectrum routine asks only for the two real data sets.\n"),
                   std::string::npos);
@@ -94,7 +94,7 @@ TEST_F(PowerSpectra, CrossPowerOfAFileWithItselfIsItsAutoPower) {
         EXPECT_EQ(count_of(out, "Enter the filespec for the"), 1u);
     }
     EXPECT_EQ(transform_test::read_text(path("cross.dat")), transform_test::read_text(path("auto.dat")));
-    EXPECT_EQ(settings::options.coord_system, 2);
+    EXPECT_EQ(testsupport::code_of(settings::options.coord_system), 2);
 }
 
 // Re(X conj(Y)) at every frequency.
@@ -106,7 +106,7 @@ TEST_F(PowerSpectra, CrossPowerOfTwoFilesAgainstTheDirectDft) {
     // Each file's zero-fill notice takes a key.
     testsupport::ConsoleScript script(" " + pick("a.dat") + " " + " " + pick("b.dat") + " " +
                                       save("cross.dat"));
-    transform::cross_power_command();
+    commands::cross_power_command();
 
     std::vector<double> pa = a, pb = b;
     pa.resize(128, 0.0);
@@ -121,17 +121,17 @@ TEST_F(PowerSpectra, CrossPowerOfTwoFilesAgainstTheDirectDft) {
 }
 
 TEST_F(PowerSpectra, CrossPowerRefusesDifferentPaddedLengths) {
-    settings::options.coord_system = 1;
+    settings::options.coord_system = testsupport::coords_of(1);
     write_data("a.dat", sine(128, 1.0));
     write_data("b.dat", sine(256, 1.0));
     testsupport::ConsoleScript script(" " + pick("a.dat") + " " + pick("b.dat") + " " + save("cross.dat"));
-    transform::cross_power_command();
+    commands::cross_power_command();
     const std::string out = script.output();
     EXPECT_NE(out.find("The two data files are not the same size. Press any key to exit routine \n"),
               std::string::npos);
     EXPECT_EQ(out.find("Enter the filespec"), std::string::npos);
     EXPECT_FALSE(exists("cross.dat"));
-    EXPECT_EQ(settings::options.coord_system, 1);
+    EXPECT_EQ(testsupport::code_of(settings::options.coord_system), 1);
 }
 
 // coord_system comes back after an abort at either file.
@@ -139,26 +139,26 @@ TEST_F(PowerSpectra, AbortsLeaveTheCoordinateSystemAlone) {
     write_data("a.dat", sine(16, 1.0));
     {
         testsupport::ConsoleScript script(" " + quit() + "y");
-        transform::auto_power_command();
+        commands::auto_power_command();
     }
-    EXPECT_EQ(settings::options.coord_system, 2);
+    EXPECT_EQ(testsupport::code_of(settings::options.coord_system), 2);
     {
         testsupport::ConsoleScript script(" " + quit() + "y");
-        transform::cross_power_command();
+        commands::cross_power_command();
     }
-    EXPECT_EQ(settings::options.coord_system, 2);
+    EXPECT_EQ(testsupport::code_of(settings::options.coord_system), 2);
     {
         testsupport::ConsoleScript script(" " + pick("a.dat") + " " + quit() + "n" + quit() + "y");
-        transform::cross_power_command();
+        commands::cross_power_command();
         EXPECT_EQ(count_of(script.output(), "Do you want to abort this function"), 2u);
     }
-    EXPECT_EQ(settings::options.coord_system, 2);
+    EXPECT_EQ(testsupport::code_of(settings::options.coord_system), 2);
 }
 
 TEST_F(PowerSpectra, AllZeroDataGivesAllZeroPower) {
     write_data("zero.dat", std::vector<double>(32, 0.0));
     testsupport::ConsoleScript script(" " + pick("zero.dat") + save("power.dat"));
-    transform::auto_power_command();
+    commands::auto_power_command();
     EXPECT_EQ(read_data_file(path("power.dat")).values, std::vector<double>(32, 0.0));
 }
 

@@ -1,4 +1,4 @@
-#include "transform/transform_commands.h"
+#include "commands/transform.h"
 
 #include <gtest/gtest.h>
 
@@ -29,13 +29,13 @@ std::vector<double> ramp(int n) {
 
 // "Quit" at the second file: the transform of a real signal, both parts offered.
 TEST_F(TransformCommand, ForwardWithoutASecondFileTransformsARealSignal) {
-    settings::options.freq_layout = 2;
-    settings::options.coord_system = 1;
+    settings::options.freq_layout = testsupport::layout_of(2);
+    settings::options.coord_system = testsupport::coords_of(1);
     const std::vector<double> signal = ramp(64);
     write_data("signal.dat", signal);
     testsupport::ConsoleScript script(" " + pick("signal.dat") + " " + quit() + save("re.dat") +
                                       save("im.dat"));
-    transform::transform_command(-1);
+    commands::transform_command(transform::Direction::forward);
 
     const std::string out = script.output();
     EXPECT_NE(out.find("First, get the Real component data file.  Press any key to continue.\n"),
@@ -64,7 +64,7 @@ TEST_F(TransformCommand, FilesThatPadToTheSameLengthAreAccepted) {
     write_data("b.dat", ramp(120));
     testsupport::ConsoleScript script(" " + pick("a.dat") + " " + " " + pick("b.dat") + " " +
                                       save("re.dat") + save("im.dat"));
-    transform::transform_command(-1);
+    commands::transform_command(transform::Direction::forward);
     EXPECT_EQ(read_data_file(path("re.dat")).count, 128);
     EXPECT_EQ(read_data_file(path("im.dat")).count, 128);
 }
@@ -75,7 +75,7 @@ TEST_F(TransformCommand, DifferentPaddedLengthsAreRefusedAndNothingIsWritten) {
     // Keys after the refusal would go to save prompts if there were any.
     testsupport::ConsoleScript script(" " + pick("a.dat") + " " + " " + pick("b.dat") + " " + " " +
                                       save("re.dat"));
-    transform::transform_command(-1);
+    commands::transform_command(transform::Direction::forward);
     const std::string out = script.output();
     EXPECT_NE(out.find("The two data files are not the same size. Press any key to exit routine \n"),
               std::string::npos);
@@ -86,19 +86,19 @@ TEST_F(TransformCommand, DifferentPaddedLengthsAreRefusedAndNothingIsWritten) {
 // 'N' shows the dialogue again; 'Y' leaves before anything is loaded.
 TEST_F(TransformCommand, AbortQuestionAtTheFirstFile) {
     testsupport::ConsoleScript script(" " + quit() + "n" + quit() + "\r" + quit() + "y");
-    transform::transform_command(-1);
+    commands::transform_command(transform::Direction::forward);
     const std::string out = script.output();
     EXPECT_EQ(count_of(out, "Do you want to abort this function and return to the main menu (y/N)?\n"), 3u);
     EXPECT_EQ(out.find("Processing"), std::string::npos);
 }
 
 TEST_F(TransformCommand, InversePolarNamesAmplitudeAndPhaseAndSavesRealAndImaginary) {
-    settings::options.coord_system = 2;
+    settings::options.coord_system = testsupport::coords_of(2);
     write_data("amp.dat", std::vector<double>(8, 1.0));
     write_data("phase.dat", std::vector<double>(8, 0.0));
     testsupport::ConsoleScript script(" " + pick("amp.dat") + " " + pick("phase.dat") +
                                       save("re.dat") + save("im.dat"));
-    transform::transform_command(1);
+    commands::transform_command(transform::Direction::inverse);
     const std::string out = script.output();
     EXPECT_NE(out.find("First, get the Amplitude component data file."), std::string::npos);
     EXPECT_NE(out.find("Now, load the Phase component data."), std::string::npos);
@@ -135,12 +135,12 @@ const char* peak_heading =
 // A spectrum of ones correlates to one spike at lag 0; only one file is
 // asked for, only the first component is saved, and the peak table follows.
 TEST_F(Correlation, OneFileOneSaveThenThePeakTable) {
-    settings::options.coord_system = 1;
+    settings::options.coord_system = testsupport::coords_of(1);
     write_data("power.dat", std::vector<double>(16, 1.0));
     testsupport::ConsoleScript script("  " + pick("power.dat") + save("corr.dat") + "y" +
                                       "0\n-5\nlag\n0.01\n");
-    transform::correlation_command();
-    EXPECT_EQ(settings::options.coord_system, 1);
+    commands::correlation_command();
+    EXPECT_EQ(testsupport::code_of(settings::options.coord_system), 1);
 
     const std::string out = script.output();
     EXPECT_NE(out.find("In order to perform a correlation, you must use data files that\n"
@@ -165,19 +165,19 @@ TEST_F(Correlation, OneFileOneSaveThenThePeakTable) {
 }
 
 TEST_F(Correlation, NoTableOnEnterAndTheOptionComesBackAfterAnAbort) {
-    settings::options.coord_system = 2;
+    settings::options.coord_system = testsupport::coords_of(2);
     write_data("power.dat", std::vector<double>(16, 1.0));
     {
         testsupport::ConsoleScript script("  " + pick("power.dat") + "\n" + "\r");
-        transform::correlation_command();
+        commands::correlation_command();
     }
-    EXPECT_EQ(settings::options.coord_system, 2);
+    EXPECT_EQ(testsupport::code_of(settings::options.coord_system), 2);
     EXPECT_FALSE(exists("printer.txt"));
     {
         testsupport::ConsoleScript script("  " + quit() + "y");
-        transform::correlation_command();
+        commands::correlation_command();
     }
-    EXPECT_EQ(settings::options.coord_system, 2);
+    EXPECT_EQ(testsupport::code_of(settings::options.coord_system), 2);
 }
 
 }  // namespace

@@ -32,6 +32,14 @@ ScriptOptions korvane_script(const TempDir& dir, std::string input, EnvAdditions
     return options;
 }
 
+ScriptResult run_command(const TempDir& dir, const std::vector<std::string>& arguments, std::string input,
+                         EnvAdditions env) {
+    ScriptOptions options = korvane_script(dir, std::move(input), std::move(env));
+    options.argv = {KORVANE_BINARY};
+    options.argv.insert(options.argv.end(), arguments.begin(), arguments.end());
+    return run_script(options);
+}
+
 KorvaneRun::KorvaneRun(const std::string& cnf_text, EnvAdditions env)
     : dir(make_work_dir(cnf_text)), session(korvane_session(dir, std::move(env))) {}
 

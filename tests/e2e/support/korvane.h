@@ -20,6 +20,10 @@ SessionOptions korvane_session(const TempDir& dir, EnvAdditions env = {});
 // The same with the mouse as korvane.cnf asks.
 SessionOptions in_dir(const TempDir& dir, EnvAdditions env = {});
 ScriptOptions korvane_script(const TempDir& dir, std::string input, EnvAdditions env = {});
+// korvane in `dir` with `arguments` after the program's name (a command
+// line such as {"forward", "sine.dat"}) and `input` on standard input.
+ScriptResult run_command(const TempDir& dir, const std::vector<std::string>& arguments,
+                         std::string input = {}, EnvAdditions env = {});
 
 // A work directory with its running program, torn down in reverse order.
 struct KorvaneRun {

@@ -7,11 +7,14 @@
 #include <string>
 #include <vector>
 
-namespace datafile {
+namespace commands {
+
+// How a listing ended.
+enum class ChoiceOutcome { chosen, quit, too_many };
 
 struct FileChoice {
-    std::string path;         // the chosen file's full path when status is 0
-    std::int16_t status = 0;  // 0 chosen, 1 "Quit", -1 more than 100 files
+    std::string path;  // the chosen file's full path when chosen
+    ChoiceOutcome outcome = ChoiceOutcome::chosen;
 };
 
 FileChoice select_file();
@@ -47,4 +50,4 @@ std::string grid_name(const std::string& name);
 // 2 their menu entries ("Quit" among them); 0 allocates normally.
 void file_dialog_fail_allocation(int which);
 
-}  // namespace datafile
+}  // namespace commands

@@ -1,4 +1,4 @@
-#include "datafile/file_dialog.h"
+#include "commands/file_dialog.h"
 
 #include <new>
 #include <optional>
@@ -11,7 +11,7 @@
 #include "platform/terminal.h"
 #include "platform/utf8.h"
 
-namespace datafile {
+namespace commands {
 
 FileDialogState file_dialog;
 
@@ -127,7 +127,7 @@ FileChoice select_file() {
     std::int16_t count = scan_directory(search_text, names, max_file_entries);
     if (count > max_file_entries) {
         too_many_files();
-        choice.status = -1;
+        choice.outcome = ChoiceOutcome::too_many;
         return choice;
     }
     std::vector<std::string> items;
@@ -148,7 +148,7 @@ FileChoice select_file() {
     file_dialog.file_menu_position = index;
     platform::clear_screen();
     if (index < 0 || index >= count) {
-        choice.status = 1;
+        choice.outcome = ChoiceOutcome::quit;
     } else {
         // The grid may show a name cut short; the path carries it whole.
         choice.path = directory_part(search_text) + names[static_cast<std::size_t>(index)];
@@ -159,10 +159,10 @@ FileChoice select_file() {
 std::optional<std::string> choose_data_file() {
     for (;;) {
         FileChoice choice = select_file();
-        if (choice.status == 0) return choice.path;
+        if (choice.outcome == ChoiceOutcome::chosen) return choice.path;
         platform::print("Do you want to abort this function and return to the main menu (y/N)?\n");
         if (console::ask_choice('N', 'Y') == 'Y') return std::nullopt;
     }
 }
 
-}  // namespace datafile
+}  // namespace commands

@@ -1,9 +1,9 @@
 // Auto- and cross-power spectra.
 #pragma once
 
-namespace transform {
+namespace commands {
 
 void auto_power_command();
 void cross_power_command();
 
-}  // namespace transform
+}  // namespace commands

@@ -1,19 +1,18 @@
-#include "transform/power_spectra.h"
+#include "commands/power_spectra.h"
 
 #include <optional>
 #include <span>
 #include <string>
 
+#include "commands/data_files.h"
+#include "commands/file_dialog.h"
+#include "commands/transform.h"
 #include "console/input.h"
-#include "datafile/data_file.h"
-#include "datafile/file_dialog.h"
 #include "platform/terminal.h"
 #include "settings/settings.h"
-#include "transform/command_steps.h"
-#include "transform/data_set.h"
-#include "transform/pipeline.h"
+#include "transform/jobs.h"
 
-namespace transform {
+namespace commands {
 namespace {
 
 void explain_auto_power() {
@@ -60,43 +59,33 @@ void explain_cross_power() {
 
 // A chosen and loaded file; empty when the user aborted or the file was refused.
 std::optional<datafile::LoadedData> choose_and_load() {
-    const std::optional<std::string> path = datafile::choose_data_file();
+    const std::optional<std::string> path = choose_data_file();
     if (!path) return std::nullopt;
-    return datafile::load_data_file(*path);
+    return load_data_file(*path);
 }
 
 }  // namespace
 
+constexpr settings::CoordSystem power = settings::CoordSystem::power;
+
 void auto_power_command() {
     explain_auto_power();
     console::wait_key();
-    const SavedLayout saved;  // coord_system comes back on every way out
-    settings::options.coord_system = 3;
 
     std::optional<datafile::LoadedData> loaded = choose_and_load();
-    if (!loaded || refuse_empty_result(loaded->n, -1)) return;
-    DataSet data = make_data_set(loaded->n, loaded->values);  // the imaginary part all zeros
-    const std::span<double> real = data.first;
-    const std::span<double> imaginary = data.second;
-
-    const std::int16_t count = transform_data(real, imaginary, loaded->n, -1, current_form());
-    for (std::int16_t i = 0; i < count; ++i) {
-        real[i] = real[i] * real[i] + imaginary[i] * imaginary[i];
-        imaginary[i] = 0.0;
-    }
-    datafile::save_components(real, imaginary, count, -1);
+    if (!loaded || refuse_empty_result(loaded->n, transform::Direction::forward)) return;
+    show_processing();
+    const transform::JobResult result = transform::auto_power_job(loaded->values, loaded->n, current_form(power));
+    save_components(result.data.first, result.data.second, result.count, transform::Direction::forward, power);
 }
 
 void cross_power_command() {
     explain_cross_power();
     console::wait_key();
     platform::clear_screen();
-    const SavedLayout saved;  // coord_system comes back on every way out
-    settings::options.coord_system = 3;
 
     std::optional<datafile::LoadedData> first_file = choose_and_load();
-    if (!first_file || refuse_empty_result(first_file->n, -1)) return;
-    DataSet first = make_data_set(first_file->n, first_file->values);
+    if (!first_file || refuse_empty_result(first_file->n, transform::Direction::forward)) return;
 
     platform::clear_screen();
     platform::print("Now, select the second file for cross-analysis.  Press any key to continue.\n");
@@ -105,28 +94,17 @@ void cross_power_command() {
     std::optional<datafile::LoadedData> second_file = choose_and_load();
     if (!second_file) return;
 
-    // The padded lengths are compared: 100 and 120 points both make 128.
-    if (second_file->n != first_file->n) {
-        platform::print("The two data files are not the same size. Press any key to exit routine \n");
-        console::wait_key();
+    if (!transform::same_size(first_file->n, second_file->n)) {
+        refuse_different_sizes();
         return;
     }
     platform::clear_screen();
-    DataSet second = make_data_set(second_file->n, second_file->values);
-
-    const std::span<double> first_real = first.first;
-    const std::span<double> first_imaginary = first.second;
-    const std::span<double> second_real = second.first;
-    const std::span<double> second_imaginary = second.second;
-    const std::int16_t count =
-        transform_data(first_real, first_imaginary, first_file->n, -1, current_form());
-    transform_data(second_real, second_imaginary, second_file->n, -1, current_form());
-    // Re(X * conj(Y)): the product of the first transform with the conjugate of the second.
-    for (std::int16_t i = 0; i < count; ++i) {
-        first_real[i] = first_real[i] * second_real[i] + first_imaginary[i] * second_imaginary[i];
-        first_imaginary[i] = 0.0;
-    }
-    datafile::save_components(first_real, first_imaginary, count, -1);
+    // Each of the two transforms shows its word.
+    show_processing();
+    show_processing();
+    const transform::JobResult result =
+        transform::cross_power_job(first_file->values, second_file->values, first_file->n, current_form(power));
+    save_components(result.data.first, result.data.second, result.count, transform::Direction::forward, power);
 }
 
-}  // namespace transform
+}  // namespace commands

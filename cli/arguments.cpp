@@ -1,0 +1,270 @@
+#include "cli/arguments.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/utf8.h"
+
+namespace cli {
+namespace {
+
+std::string shown_number(double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+std::string shown_layout(const settings::Options& options) {
+    return options.freq_layout == settings::FreqLayout::centred ? "full" : "half";
+}
+
+std::string shown_coords(const settings::Options& options) {
+    return options.coord_system == settings::CoordSystem::polar ? "polar" : "rect";
+}
+
+std::string shown_min_phase(const settings::Options& options) {
+    return shown_number(options.min_phase_amplitude);
+}
+
+bool set_output(std::string_view value, Job& job) {
+    job.outputs.emplace_back(value);
+    return !value.empty();
+}
+
+bool set_response(std::string_view value, Job& job) {
+    job.responses.emplace_back(value);
+    return !value.empty();
+}
+
+bool set_layout(std::string_view value, Job& job) {
+    if (value == "full") job.options.freq_layout = settings::FreqLayout::centred;
+    else if (value == "half") job.options.freq_layout = settings::FreqLayout::positive_half;
+    else return false;
+    return true;
+}
+
+bool set_coords(std::string_view value, Job& job) {
+    if (value == "rect") job.options.coord_system = settings::CoordSystem::rectangular;
+    else if (value == "polar") job.options.coord_system = settings::CoordSystem::polar;
+    else return false;
+    return true;
+}
+
+bool set_min_phase(std::string_view value, Job& job) {
+    const std::optional<double> number = finite_number(value);
+    if (!number) return false;
+    job.options.min_phase_amplitude = *number;
+    return true;
+}
+
+// A value that must be a finite number above 0.
+bool set_positive(std::string_view value, std::optional<double>& into) {
+    const std::optional<double> number = finite_number(value);
+    if (!number || !(*number > 0.0)) return false;
+    into = number;
+    return true;
+}
+
+bool set_interval(std::string_view value, Job& job) { return set_positive(value, job.interval); }
+bool set_nyquist(std::string_view value, Job& job) { return set_positive(value, job.nyquist); }
+bool set_rate(std::string_view value, Job& job) { return set_positive(value, job.rate); }
+bool set_cutoff(std::string_view value, Job& job) { return set_positive(value, job.cutoff); }
+bool set_rolloff(std::string_view value, Job& job) { return set_positive(value, job.rolloff); }
+bool set_peaks(std::string_view value, Job& job) { return set_positive(value, job.peaks); }
+
+bool set_bars(std::string_view, Job& job) {
+    job.style = output::ChartStyle::bars;
+    return true;
+}
+
+bool set_line(std::string_view, Job& job) {
+    job.style = output::ChartStyle::line;
+    return true;
+}
+
+bool set_png(std::string_view value, Job& job) {
+    job.png = value;
+    return !value.empty();
+}
+
+// Every flag of every subcommand. A new flag is one entry here and its
+// apply function above; a subcommand takes it once its name stands in the
+// subcommand's list of flags.
+const Flag flags[] = {
+    {"--output", "FILE", "write the result to FILE (- for standard output); a second -o writes the second component",
+     nullptr, set_output},
+    {"--layout", "full|half", "frequency layout: both halves with frequency 0 in the middle, or the positive half",
+     shown_layout, set_layout},
+    {"--coords", "rect|polar", "coordinates of a spectrum: real/imaginary or amplitude/phase", shown_coords,
+     set_coords},
+    {"--min-phase", "X", "amplitude at or below which a phase is set to 0", shown_min_phase,
+     set_min_phase},
+    {"--interval", "S", "sampling interval of time-domain data, in seconds", nullptr, set_interval},
+    {"--nyquist", "F", "Nyquist frequency of the data, in Hz", nullptr, set_nyquist},
+    {"--rate", "F", "sampling frequency of the data, in Hz (twice the Nyquist frequency)", nullptr, set_rate},
+    {"--cutoff", "F", "cutoff frequency of the filter, in Hz", nullptr, set_cutoff},
+    {"--rolloff", "R", "rolloff of the filter, in dB per decade (or per octave, as korvane.cnf says)", nullptr,
+     set_rolloff},
+    {"--response", "FILE", "also write the filter's amplitude response to FILE; a second --response writes its phase", nullptr,
+     set_response},
+    {"--peaks", "S", "print the table of positive-lag peaks for this sampling interval, in seconds", nullptr,
+     set_peaks},
+    {"--bars", "", "draw a bar chart", nullptr, set_bars},
+    {"--line", "", "draw a line graph", nullptr, set_line},
+    {"--png", "FILE", "also write the chart as a black-and-white PNG file", nullptr, set_png},
+};
+
+const Flag* find_flag(const Subcommand& command, std::string_view name) {
+    if (name == "-o") name = "--output";
+    bool taken = name == "--output" && command.max_outputs > 0;
+    for (std::string_view own : command.flags) taken = taken || own == name;
+    if (!taken) return nullptr;
+    for (const Flag& flag : flags) {
+        if (flag.name == name) return &flag;
+    }
+    return nullptr;
+}
+
+void refuse(const Subcommand& command, const std::string& what) {
+    std::fprintf(stderr, "korvane %s: %s\n", std::string(command.name).c_str(), what.c_str());
+}
+
+// `text` in lines of at most 79 columns, each after `indent` blanks but
+// the first, which follows `head` (padded to the indent).
+std::string wrapped(std::string head, std::string_view text, std::size_t indent) {
+    if (head.size() < indent || head.empty()) head.resize(indent, ' ');
+    else head += "\n" + std::string(indent, ' ');
+    std::string out = head;
+    std::size_t column = indent;
+    bool first_word = true;
+    while (!text.empty()) {
+        const std::size_t space = text.find(' ');
+        const std::string_view word = text.substr(0, space);
+        text = space == std::string_view::npos ? std::string_view() : text.substr(space + 1);
+        if (!first_word && column + 1 + word.size() > 79) {
+            out += "\n" + std::string(indent, ' ');
+            column = indent;
+        } else if (!first_word) {
+            out += ' ';
+            ++column;
+        }
+        out += word;
+        column += word.size();
+        first_word = false;
+    }
+    return out + "\n";
+}
+
+std::string quoted(std::string_view text) { return "'" + platform::printable_name(text) + "'"; }
+
+// The operands and -o counts, once every flag is in.
+bool check_counts(const Subcommand& command, const Job& job) {
+    if (job.inputs.size() < command.min_inputs) {
+        refuse(command, "missing file operand (" + std::string(command.operands) + ")");
+        return false;
+    }
+    if (job.inputs.size() > command.max_inputs) {
+        refuse(command, "one file too many: " + quoted(job.inputs[command.max_inputs]));
+        return false;
+    }
+    if (job.outputs.size() > command.max_outputs) {
+        refuse(command, "one output too many: " + quoted(job.outputs[command.max_outputs]));
+        return false;
+    }
+    int stdin_uses = 0;
+    for (const std::string& input : job.inputs) stdin_uses += input == "-";
+    if (stdin_uses > 1) {
+        refuse(command, "standard input '-' can be read only once");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::span<const Flag> flag_table() { return flags; }
+
+std::optional<double> finite_number(std::string_view text) {
+    const std::string copy(text);
+    if (copy.empty() || std::isspace(static_cast<unsigned char>(copy[0]))) return std::nullopt;
+    char* end = nullptr;
+    const double value = std::strtod(copy.c_str(), &end);
+    if (end != copy.c_str() + copy.size() || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+std::optional<Job> parse_job(const Subcommand& command, std::span<char* const> arguments,
+                             const settings::Options& options, bool& help) {
+    Job job;
+    job.command = command.name;
+    job.options = options;
+    help = false;
+    for (char* const argument : arguments) {
+        if (std::string_view(argument) == "--help") help = true;
+    }
+    if (help) return job;
+    bool operands_only = false;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string_view argument = arguments[i];
+        if (operands_only || argument == "-" || !argument.starts_with('-')) {
+            job.inputs.emplace_back(argument);
+            continue;
+        }
+        if (argument == "--") {
+            operands_only = true;
+            continue;
+        }
+        const std::size_t equals = argument.find('=');
+        const std::string_view name = argument.substr(0, equals);
+        const Flag* flag = find_flag(command, name);
+        if (flag == nullptr) {
+            refuse(command, "unknown flag " + quoted(name));
+            return std::nullopt;
+        }
+        std::string_view value;
+        if (flag->value.empty()) {
+            if (equals != std::string_view::npos) {
+                refuse(command, std::string(flag->name) + " takes no value: " + quoted(argument));
+                return std::nullopt;
+            }
+        } else if (equals != std::string_view::npos) {
+            value = argument.substr(equals + 1);
+        } else if (i + 1 < arguments.size()) {
+            value = arguments[++i];
+        } else {
+            refuse(command, std::string(flag->name) + " needs a value (" + std::string(flag->value) + ")");
+            return std::nullopt;
+        }
+        if (!flag->apply(value, job)) {
+            refuse(command, "bad value " + quoted(value) + " for " + std::string(flag->name) + " (" +
+                                std::string(flag->value) + ")");
+            return std::nullopt;
+        }
+    }
+    if (!check_counts(command, job)) return std::nullopt;
+    return job;
+}
+
+std::string command_help(const Subcommand& command, const settings::Options* options) {
+    const std::string name(command.name);
+    std::string text = "Usage: korvane " + name + " [FLAGS] " + std::string(command.operands) + "\n\n" +
+                       wrapped("", command.summary, 0) + "\nFlags:\n";
+    auto add = [&](const Flag& flag) {
+        std::string head = flag.name == "--output" ? "  -o, --output" : "  " + std::string(flag.name);
+        if (!flag.value.empty()) head += " " + std::string(flag.value);
+        std::string help(flag.help);
+        if (flag.shown_default != nullptr && options != nullptr)
+            help += " (default " + flag.shown_default(*options) + ")";
+        text += wrapped(head, help, 24);
+    };
+    for (const Flag& flag : flags) {
+        if (find_flag(command, flag.name) != nullptr) add(flag);
+    }
+    text += wrapped("  --help", "show this help", 24);
+    if (options == nullptr) text += "\nNo initialization file was found: korvane --help lists its places.\n";
+    else text += "\nDefaults come from the initialization file (korvane --help lists its places).\n";
+    return text;
+}
+
+}  // namespace cli

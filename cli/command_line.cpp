@@ -1,0 +1,99 @@
+#include "cli/command_line.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <new>
+
+#include "cli/runs.h"
+#include "platform/safe_file.h"
+#include "platform/utf8.h"
+#include "shell/options.h"
+
+namespace cli {
+namespace {
+
+// One entry a subcommand: a new one is an entry here and its run function
+// in cli/runs.cpp; a new flag is an entry in the flag table of
+// cli/arguments.cpp and its name in the lists below.
+const Subcommand table[] = {
+    {"forward", "The forward transform of one or two component files.",
+     "FILE [SECOND]", 1, 2, 2, {"--layout", "--coords", "--min-phase"}, run_forward},
+    {"inverse", "The inverse transform of one or two component files.",
+     "FILE [SECOND]", 1, 2, 2, {"--layout", "--coords", "--min-phase"}, run_inverse},
+    {"autopower", "The auto-power spectrum of real data.", "FILE", 1, 1, 1, {"--layout"}, run_autopower},
+    {"crosspower", "The cross-power spectrum of two real data sets.", "FILE SECOND", 2, 2, 1,
+     {"--layout"}, run_crosspower},
+    {"correlate", "The correlation of a power spectrum, lag 0 in the middle.", "FILE", 1, 1, 1,
+     {"--layout", "--peaks"}, run_correlate},
+    {"lowpass", "Low-pass filtered time-domain real data.", "FILE", 1, 1, 2,
+     {"--rate", "--nyquist", "--cutoff", "--rolloff", "--response", "--min-phase", "--layout"}, run_lowpass},
+    {"highpass", "High-pass filtered time-domain real data.", "FILE", 1, 1, 2,
+     {"--rate", "--nyquist", "--cutoff", "--rolloff", "--response", "--min-phase", "--layout"}, run_highpass},
+    {"multiply", "The point-by-point product of two data files.", "FILE SECOND", 2, 2, 1, {}, run_multiply},
+    {"hpgl", "An HPGL plot file: a bar chart or a line graph.", "FILE", 1, 1, 1,
+     {"--bars", "--line"}, run_hpgl},
+    {"chart", "The screen chart, on standard output (see KORVANE_GRAPHICS).", "FILE",
+     1, 1, 0, {"--bars", "--line", "--png"}, run_chart},
+    {"list", "The printer listing, on standard output unless -o.", "FILE", 1, 1, 1,
+     {"--interval", "--nyquist", "--layout"}, run_list},
+};
+
+int print_help(const Subcommand& command, const std::optional<settings::Options>& options) {
+    const std::string text = command_help(command, options ? &*options : nullptr);
+    std::fputs(text.c_str(), stdout);
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+    std::fprintf(stderr, "korvane: standard output: %s\n", std::strerror(errno));
+    return 1;
+}
+
+int run_job(const Subcommand& command, const Job& job) {
+    try {
+        return command.run(job);
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "korvane %s: Error allocating memory.\n", job.command.c_str());
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "korvane %s: unexpected error (%s)\n", job.command.c_str(), error.what());
+    }
+    return 1;
+}
+
+}  // namespace
+
+std::span<const Subcommand> subcommands() { return table; }
+
+const Subcommand* find_subcommand(std::string_view name) {
+    for (const Subcommand& command : table) {
+        if (command.name == name) return &command;
+    }
+    return nullptr;
+}
+
+std::string subcommand_list() {
+    std::string text;
+    for (const Subcommand& command : table) {
+        std::string line = "  " + std::string(command.name);
+        line.resize(14, ' ');
+        text += line + std::string(command.summary) + "\n";
+    }
+    return text;
+}
+
+int run_subcommand(const Subcommand& command, std::span<char* const> arguments,
+                   const std::string& program_path) {
+    const shell::InitFileRead init = shell::read_init_file(program_path);
+    bool help = false;
+    const std::optional<Job> job = parse_job(command, arguments, init.options.value_or(settings::Options{}), help);
+    if (help) return print_help(command, init.options);
+    if (!job) return 2;
+    if (!init.options) {
+        std::fprintf(stderr, "korvane %s: Unable to open initialization file %s: %s\n",
+                     std::string(command.name).c_str(), platform::printable_name(init.first_place).c_str(),
+                     platform::file_error_text(init.error).c_str());
+        return 1;
+    }
+    return run_job(command, *job);
+}
+
+}  // namespace cli

@@ -1,0 +1,45 @@
+// The data-file dialogues of every command: loading a chosen file with its
+// refusals and notice on the screen, and saving result components under
+// typed names.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "datafile/data_file.h"
+#include "settings/settings.h"
+#include "transform/pipeline.h"
+
+namespace commands {
+
+// Reads a data file of at most 4096 points. A refused file gets its message
+// and a key, and the result is empty; the zero-fill notice gets a key. A
+// file that cannot be opened at all after four attempts ends the program
+// (its message, the reason on standard error, status 255).
+std::optional<datafile::LoadedData> load_data_file(const std::string& path);
+
+// The full paths of the files a save wrote, in the order written.
+using SavedFiles = std::vector<std::string>;
+
+// Writes the first `count` values after the overwrite question.
+datafile::WriteOutcome write_data_file(const std::string& path, std::span<const double> values,
+                                       std::size_t count);
+
+// Asks for one output name per component (one only for power) and writes
+// `count` values of each; `made_by` is the direction of the transform that
+// produced them, whose opposite names the components.
+SavedFiles save_components(std::span<const double> first, std::span<const double> second,
+                           std::size_t count, transform::Direction made_by,
+                           settings::CoordSystem coords);
+
+// "Real", "Imaginary", "Amplitude", "Phase" or "Power": component `which`
+// (1 or 2) of the input of a transform in `direction`.
+std::string component_name(transform::Direction direction, int which, settings::CoordSystem coords);
+
+// An absolute form of a path, for a note of what was written.
+std::string full_path(const std::string& path);
+
+}  // namespace commands

@@ -1,0 +1,99 @@
+#include "commands/filter.h"
+
+#include <algorithm>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "commands/data_files.h"
+#include "commands/file_dialog.h"
+#include "commands/transform.h"
+#include "console/input.h"
+#include "console/prompts.h"
+#include "platform/terminal.h"
+#include "settings/settings.h"
+
+namespace commands {
+namespace {
+
+// The three numbers; empty when the cutoff is not below the Nyquist frequency.
+std::optional<transform::FilterSettings> ask_settings(transform::FilterKind kind) {
+    transform::FilterSettings chosen;
+    chosen.kind = kind;
+    platform::clear_screen();
+    platform::print("Now, enter the sampling frequency (reciprocal of the sampling rate)\n");
+    platform::print("(e.g., if you collected data every 1/100 of a second, enter 100.0)\n");
+    chosen.nyquist = console::read_positive_number() / 2.0;
+
+    platform::clear_screen();
+    platform::print("Enter the cutoff frequency for the filter, in Hz\n");
+    chosen.cutoff = console::read_positive_number();
+    if (!transform::cutoff_below_nyquist(chosen.cutoff, chosen.nyquist)) {
+        platform::print("Cutoff frequency exceeds Nyquist limit of data set.  Press any key...\n");
+        console::wait_key();
+        return std::nullopt;
+    }
+
+    platform::clear_screen();
+    platform::print("Enter the rolloff in ");
+    platform::print(settings::options.rolloff_base == 10.0
+                        ? "dB/decade for the filter (POSITIVE number only)\n"
+                        : "dB/octave for the filter (POSITIVE number only)\n");
+    chosen.rolloff = console::read_positive_number();
+    return chosen;
+}
+
+void offer_response_file(const transform::FilterResult& result, std::span<double> phase) {
+    platform::clear_screen();
+    platform::print("Do you want a POLAR FORMAT frequency-domain file of the filter (y/N)?\n");
+    if (console::ask_choice('N', 'Y') != 'Y') return;
+    std::fill(phase.begin(), phase.end(), 0.0);
+    const transform::ResponseView view =
+        transform::response_view(result.response, phase, settings::options.freq_layout);
+    save_components(view.amplitude, view.phase, view.count, transform::Direction::forward,
+                    settings::CoordSystem::polar);
+}
+
+}  // namespace
+
+void filter_command(transform::FilterKind kind) {
+    platform::print("First, get the time-domain data file for filtering.  Press any key...\n");
+    console::wait_key();
+    const std::optional<std::string> path = choose_data_file();
+    if (!path) return;
+    std::optional<datafile::LoadedData> loaded = load_data_file(*path);
+    if (!loaded) return;  // refused with its own message and key
+    if (!transform::can_filter(loaded->n)) {
+        platform::print("A one-point data set has no frequency spacing and cannot be filtered.\n");
+        platform::print("Press any key...\n");
+        console::wait_key();
+        return;
+    }
+    const double base = settings::options.rolloff_base;
+    if (!transform::valid_rolloff_base(base)) {
+        platform::print("The rolloff base in the initialization file (%g) must be a positive number other than 1.\n",
+                        base);
+        platform::print("Press any key...\n");
+        console::wait_key();
+        return;
+    }
+    std::optional<transform::FilterSettings> chosen = ask_settings(kind);
+    if (!chosen) return;
+    chosen->rolloff_base = base;
+    chosen->min_phase_amplitude = settings::options.min_phase_amplitude;
+
+    platform::clear_screen();
+    platform::print("We will now do the filtering.  Press any key...\n");
+    console::wait_key();
+    // The spectrum there and back, each transform with its word.
+    show_processing();
+    show_processing();
+    transform::FilterResult result = transform::filter_job(loaded->values, loaded->n, *chosen);
+    const transform::JobResult& filtered = result.filtered;
+    save_components(filtered.data.first, filtered.data.second, filtered.count, transform::Direction::inverse,
+                    settings::CoordSystem::polar);
+    offer_response_file(result, filtered.data.second);
+}
+
+}  // namespace commands

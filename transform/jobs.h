@@ -1,0 +1,78 @@
+// The analysis commands as jobs: inputs and options in, result arrays out.
+// The menus and the command line both run them; nothing here talks to the
+// user, and the checks a command makes before it runs are separate
+// predicates, so that each face asks them where its dialogue needs them.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <vector>
+
+#include "transform/data_set.h"
+#include "transform/pipeline.h"
+
+namespace transform {
+
+// A job's result: `count` points of each component of `data`.
+struct JobResult {
+    DataSet data;
+    std::size_t count = 0;
+};
+
+// Two inputs pad to the same power of two (100 and 120 points both make 128).
+constexpr bool same_size(std::size_t first_n, std::size_t second_n) { return first_n == second_n; }
+
+// A forward or inverse transform of `count` points of first and second (an
+// empty second is all zeros). With the power form an inverse transform is
+// the correlation of a power spectrum, lag 0 at index count/2.
+JobResult transform_job(std::span<const double> first, std::span<const double> second,
+                        std::size_t count, Direction direction, const ResultForm& form);
+
+// The auto-power spectrum |X|^2 of real data, in the layout of the form.
+JobResult auto_power_job(std::span<const double> values, std::size_t count, const ResultForm& form);
+
+// The cross-power spectrum Re(X conj(Y)) of two real data sets of `count`
+// points each.
+JobResult cross_power_job(std::span<const double> first, std::span<const double> second,
+                          std::size_t count, const ResultForm& form);
+
+enum class FilterKind { low_pass, high_pass };
+
+struct FilterSettings {
+    FilterKind kind = FilterKind::low_pass;
+    double nyquist = 0.0;       // half the sampling frequency, Hz
+    double cutoff = 0.0;        // Hz, below the Nyquist frequency
+    double rolloff = 0.0;       // dB per decade or per octave
+    double rolloff_base = 10.0; // 10 for decades, 2 for octaves
+    double min_phase_amplitude = 0.0;
+};
+
+// A one-point data set has no frequency spacing to place a cutoff on.
+constexpr bool can_filter(std::size_t count) { return count >= 2; }
+// The distance from the cutoff is measured in powers of the base: a base
+// of 1 or one not above 0 would fill the result with NaN or infinities.
+bool valid_rolloff_base(double base);
+constexpr bool cutoff_below_nyquist(double cutoff, double nyquist) { return cutoff < nyquist; }
+
+struct FilterResult {
+    JobResult filtered;                // real and imaginary time-domain data
+    std::vector<double> response;      // the gain, centred layout
+};
+
+// Filters `count` points of real time-domain data: its spectrum's
+// amplitudes times the filter's gain, transformed back.
+FilterResult filter_job(std::span<const double> values, std::size_t count,
+                        const FilterSettings& settings);
+
+// The filter's response as a polar frequency-domain data set (zero phase):
+// all of it in the centred layout, or from frequency 0 up for the
+// positive-only one. `phase` must hold response.size() zeros.
+struct ResponseView {
+    std::span<const double> amplitude;
+    std::span<const double> phase;
+    std::size_t count = 0;
+};
+ResponseView response_view(const std::vector<double>& response, std::span<const double> phase,
+                           settings::FreqLayout user_layout);
+
+}  // namespace transform
