@@ -31,6 +31,12 @@ constexpr int succeeded = 0;
 constexpr int failed = 1;
 constexpr int misused = 2;
 
+platform::ContentProducer data_file_pieces(std::span<const double> values, std::size_t count) {
+    return [values, count](const platform::ContentSink& sink) {
+        return datafile::put_data_file_text(values, count, sink);
+    };
+}
+
 // Where output i goes: its -o, or standard output for the first when no
 // -o was given; empty when that output is not wanted.
 std::string output_name(const Job& job, std::size_t i) {
@@ -39,10 +45,11 @@ std::string output_name(const Job& job, std::size_t i) {
     return {};
 }
 
+// Streamed, so that the text of a large result never stands whole in memory.
 bool write_component(const Job& job, std::size_t i, std::span<const double> values, std::size_t count) {
     const std::string name = output_name(job, i);
     if (name.empty()) return true;
-    return write_output(job, name, datafile::data_file_text(values, count), "data file");
+    return write_output(job, name, data_file_pieces(values, count), "data file");
 }
 
 // Both components of a result, the second only where a second -o asks.
@@ -94,6 +101,7 @@ int run_transform(const Job& job, transform::Direction direction, settings::Coor
     }
     const transform::JobResult result =
         transform::transform_job(first.values, second, first.n, direction, form_of(job, coords));
+    inputs.reset();  // the result holds its own copy: the memory goes back before the writes
     return write_components(job, result.data.first, result.data.second, result.count);
 }
 
@@ -148,7 +156,7 @@ int run_filter(const Job& job, transform::FilterKind kind) {
     const transform::ResponseView view = transform::response_view(result.response, phase, job.options.freq_layout);
     for (std::size_t i = 0; i < job.responses.size() && i < 2; ++i) {
         const std::span<const double> values = i == 0 ? view.amplitude : view.phase;
-        if (!write_output(job, job.responses[i], datafile::data_file_text(values, view.count), "data file"))
+        if (!write_output(job, job.responses[i], data_file_pieces(values, view.count), "data file"))
             return failed;
     }
     return succeeded;

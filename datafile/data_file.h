@@ -90,11 +90,17 @@ void chart_range(const LoadedData& data, double& minimum, double& maximum);
 // The text a data file holds: the header "%d %lg %lg\n" and each of the
 // first `count` values as "%lg\n".
 std::string data_file_text(std::span<const double> values, std::size_t count);
+// The same text a piece of about 64 KB at a time, for a save that streams
+// it (memory then never holds the whole text); false as soon as the sink
+// refuses a piece.
+bool put_data_file_text(std::span<const double> values, std::size_t count,
+                        const platform::ContentSink& sink);
 
 enum class WriteOutcome { written, declined, open_failed, write_failed };
 
 // Replaces the file at `path` with `text` safely (four attempts where it
 // cannot be opened).
 platform::SafeWriteResult save_text(const std::string& path, std::string_view text);
+platform::SafeWriteResult save_streamed(const std::string& path, const platform::ContentProducer& produce);
 
 }  // namespace datafile

@@ -28,6 +28,9 @@
 
 namespace transform {
 
+// The largest count fft takes: 2^24 points.
+constexpr std::size_t fft_max_count = std::size_t{1} << 24;
+
 void fft(std::span<double> re, std::span<double> im, std::size_t count, std::int16_t direction);
 
 // Test seam: the tables are made from a cosine table (table 1) and a sine
