@@ -15,6 +15,9 @@
 
 namespace transform {
 namespace detail {
+
+static_assert(largest_count == fft_max_count);
+
 namespace {
 
 FftPath chosen_path = FftPath::automatic;

@@ -8,8 +8,6 @@
 #include <memory>
 #include <vector>
 
-#include "transform/fft.h"
-
 namespace transform::detail {
 
 // Counts below this go through the plain loops; the blocked passes need
@@ -39,8 +37,8 @@ struct FftTables {
 // Counts above this take the large passes (fft_large_passes.h); up to it
 // the results keep the bits of the straightforward kernel.
 constexpr std::size_t largest_in_cache = 4096;
-// The largest count fft takes: 16 Mi points.
-constexpr std::size_t largest_count = fft_max_count;
+// The largest count fft takes (fft.h's fft_max_count): 16 Mi points.
+constexpr std::size_t largest_count = std::size_t{1} << 24;
 
 // What the large passes read for one count above 4096 and one direction
 // (see FftLargeWork): the block length's and the row count's tables, and
