@@ -268,9 +268,11 @@ int run_multiply(const Job& job) {
         report(job, "Different size input files.");
         return failed;
     }
-    if (*first_count < 1 || *first_count > transform::max_products) {
+    // The menus' limit is the product block's 16-bit size; the command line
+    // takes what every other command takes.
+    if (*first_count < 1 || static_cast<std::size_t>(*first_count) > point_limit) {
         report(job, "The data files hold " + std::to_string(*first_count) + " points; only 1 to " +
-                        std::to_string(transform::max_products) + " can be multiplied.");
+                        std::to_string(point_limit) + " can be multiplied.");
         return failed;
     }
     const std::vector<double> products = transform::read_products(first, second, *first_count);
