@@ -1,5 +1,6 @@
 #include "platform/key_decoder.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string_view>
@@ -147,6 +148,7 @@ void append_bounded(std::string& pending, unsigned char byte) {
 void feed_idle(KeyDecoder& decoder, unsigned char byte, std::vector<InputEvent>& out) {
     if (byte == esc) {
         decoder.pending.assign(1, static_cast<char>(esc));
+        decoder.escape_since_ms = decoder.now_ms;
     } else {
         emit_plain(out, byte);
     }
@@ -223,6 +225,8 @@ void feed_sequence(KeyDecoder& decoder, unsigned char byte, std::vector<InputEve
     feed_idle(decoder, byte, out);
 }
 
+bool lone_escape(const KeyDecoder& decoder) { return decoder.pending.size() == 1; }
+
 }  // namespace
 
 void decoder_feed(KeyDecoder& decoder, unsigned char byte, std::vector<InputEvent>& out) {
@@ -243,8 +247,22 @@ void decoder_feed(KeyDecoder& decoder, unsigned char byte, std::vector<InputEven
     }
 }
 
-void decoder_timeout(KeyDecoder& decoder, std::vector<InputEvent>& out) {
-    if (decoder.pending.size() == 1) emit_key(out, 27);
+void decoder_advance(KeyDecoder& decoder, long long now_ms, std::vector<InputEvent>& out) {
+    decoder.now_ms = std::max(decoder.now_ms, now_ms);
+    if (lone_escape(decoder) && decoder_wait_ms(decoder) == 0) {
+        decoder.pending.clear();
+        emit_key(out, 27);
+    }
+}
+
+int decoder_wait_ms(const KeyDecoder& decoder) {
+    if (!lone_escape(decoder)) return -1;
+    const long long waited = decoder.now_ms - decoder.escape_since_ms;
+    return static_cast<int>(std::max(0LL, escape_timeout_ms - waited));
+}
+
+void decoder_end(KeyDecoder& decoder, std::vector<InputEvent>& out) {
+    if (lone_escape(decoder)) emit_key(out, 27);
     decoder.pending.clear();
 }
 

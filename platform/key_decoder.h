@@ -30,24 +30,40 @@ struct InputEvent {
     MouseReport mouse;      // for Kind::mouse
 };
 
-// Bytes of an escape sequence not yet complete.
+// Bytes of an escape sequence not yet complete, and the decoder's clock (in
+// milliseconds, from any start), which only the caller moves on.
 struct KeyDecoder {
     std::string pending;
+    long long now_ms = 0;
+    long long escape_since_ms = 0;  // when a lone Escape came
 };
 
-// Feeds one byte; appends the events it completes to `out`. Plain bytes
-// become their code (CR and LF 13, DEL and ^H 8); a known escape sequence
-// becomes 0 and its scan code; an unknown one is consumed whole and gives
-// 0 and 0; a mouse report gives a mouse event and never a key.
+// Feeds one byte, arrived at the decoder's present time; appends the events
+// it completes to `out`. Plain bytes become their code (CR and LF 13, DEL
+// and ^H 8); a known escape sequence becomes 0 and its scan code; an unknown
+// one is consumed whole and gives 0 and 0; a mouse report gives a mouse
+// event and never a key.
 void decoder_feed(KeyDecoder& decoder, unsigned char byte, std::vector<InputEvent>& out);
 
-// An Escape not followed by more bytes within this time is the key itself
-// (a terminal sends the bytes of a sequence together).
-constexpr int escape_timeout_ms = 30;
+// An Escape not followed by more bytes within this time is the key itself.
+// A sequence that has begun (Escape and '[' or 'O') never runs out of time:
+// its bytes are taken however slowly they come over a slow link, until its
+// final byte or a control byte ends it, so no part of it is ever typed. The
+// time is long enough for a sequence split right after its Escape, as
+// curses programs wait.
+constexpr int escape_timeout_ms = 1000;
 
-// Tells the decoder that escape_timeout_ms passed without a byte: a lone
-// Escape becomes the key 27; an incomplete sequence is dropped.
-void decoder_timeout(KeyDecoder& decoder, std::vector<InputEvent>& out);
+// Moves the decoder's clock on to now_ms: a lone Escape that has waited
+// escape_timeout_ms becomes the key 27.
+void decoder_advance(KeyDecoder& decoder, long long now_ms, std::vector<InputEvent>& out);
+
+// How long from the decoder's present time until decoder_advance would
+// decide something: -1 when nothing waits on the clock.
+int decoder_wait_ms(const KeyDecoder& decoder);
+
+// The input ended: a lone Escape becomes the key 27; an incomplete
+// sequence is dropped.
+void decoder_end(KeyDecoder& decoder, std::vector<InputEvent>& out);
 
 // True while the decoder holds the start of a sequence.
 bool decoder_pending(const KeyDecoder& decoder);

@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/safe_file.h"
 #include "platform/utf8.h"
 
 extern char** environ;
@@ -100,11 +101,12 @@ Sent send_bytes(int fd, std::string_view bytes, int& error) {
 }
 
 // A file or device, appended to. Opening does not wait (a FIFO without a
-// reader is refused), and neither does a printer that stops taking bytes.
+// reader is refused), and neither does a printer that stops taking bytes; a
+// link another user planted in a shared directory is not followed.
 std::string send_to_file(const std::string& target, const std::string& job) {
-    const int fd = ::open(target.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY |
-                                              O_CLOEXEC, 0666);
-    if (fd < 0) return "cannot open " + printable_name(target) + ": " + std::strerror(errno);
+    int open_error = 0;
+    const int fd = open_for_append(target, open_error);
+    if (fd < 0) return "cannot open " + printable_name(target) + ": " + std::strerror(open_error);
     int error = 0;
     const Sent sent = send_bytes(fd, job, error);
     const bool closed = ::close(fd) == 0;
@@ -143,6 +145,24 @@ void stop_command(pid_t pid) {
     if (wait_for(pid, 1000, status)) return;
     ::kill(-pid, SIGKILL);
     ::waitpid(pid, &status, 0);
+}
+
+// True while some process still has the read end of the pipe whose write
+// end is `fd` (one the command started in a session of its own outlives its
+// process group). A pipe without readers polls as an error at once; the
+// stopped processes are given a moment to close their ends.
+bool pipe_still_read(int fd) {
+    constexpr int grace_ms = 1000;
+    constexpr int step_ms = 20;
+    for (int waited = 0; waited < grace_ms; waited += step_ms) {
+        pollfd ready = {fd, POLLOUT, 0};
+        if (::poll(&ready, 1, step_ms) > 0 && (ready.revents & (POLLERR | POLLHUP)) != 0) return false;
+        if (ready.revents != 0) {
+            const timespec pause{0, step_ms * 1000 * 1000};
+            ::nanosleep(&pause, nullptr);
+        }
+    }
+    return true;
 }
 
 std::string command_outcome(int status) {
@@ -194,16 +214,19 @@ std::string send_to_command(const std::string& command, const std::string& job) 
     ::close(ends[0]);
     if (!started) {
         ::close(ends[1]);
-        return "cannot start " + command + ": " + std::strerror(start_error);
+        return "cannot start " + printable_name(command) + ": " + std::strerror(start_error);
     }
     ::fcntl(ends[1], F_SETFL, O_NONBLOCK);
     int error = 0;
     const Sent sent = send_bytes(ends[1], job, error);
-    ::close(ends[1]);
     if (sent == Sent::stalled) {
         stop_command(pid);
+        const bool held = pipe_still_read(ends[1]);
+        ::close(ends[1]);
+        if (held) return "the command stalled; a process it started still holds the listing";
         return "the command stalled and was stopped";
     }
+    ::close(ends[1]);
     int status = 0;
     if (!wait_for(pid, patience_ms, status)) {
         printer.still_running.push_back(pid);

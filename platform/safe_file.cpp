@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <pthread.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -84,11 +86,28 @@ bool may_follow(const std::string& link, const struct stat& link_info) {
     return !shared || link_info.st_uid == ::geteuid() || link_info.st_uid == directory.st_uid;
 }
 
-// The file a chain of symbolic links ends at (which need not exist yet).
-std::optional<std::string> follow_links(std::string path) {
+// A link of /proc (/dev/stdout leads to /proc/self/fd/1) whose target is no
+// path ("pipe:[123]") names a file the program already has open: only the
+// kernel can follow it, and nobody else can have planted it.
+bool is_descriptor_link(const std::string& link, const std::string& target) {
+    struct statfs file_system {};
+    return !target.starts_with('/') && ::statfs(directory_of(link).c_str(), &file_system) == 0 &&
+           file_system.f_type == PROC_SUPER_MAGIC;
+}
+
+// Where a chain of symbolic links ends (a file that need not exist yet), for
+// an open with O_NOFOLLOW, so that a link swapped in after the look is
+// refused; or a descriptor link of /proc, to be opened without it.
+struct LinkEnd {
+    std::string path;
+    bool descriptor_link = false;
+    int open_flags() const { return descriptor_link ? 0 : O_NOFOLLOW; }
+};
+
+std::optional<LinkEnd> follow_links(std::string path) {
     for (int hops = 0; hops < 40; ++hops) {
         struct stat info {};
-        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return LinkEnd{path, false};
         if (!may_follow(path, info)) {
             errno = EACCES;
             return std::nullopt;
@@ -97,6 +116,7 @@ std::optional<std::string> follow_links(std::string path) {
         ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
         if (length < 0) return std::nullopt;
         target.resize(static_cast<std::size_t>(length));
+        if (is_descriptor_link(path, target)) return LinkEnd{path, true};
         if (!target.empty() && target[0] != '/' && path.find('/') != std::string::npos) {
             target = directory_of(path) + "/" + target;
         }
@@ -313,17 +333,28 @@ int open_regular_for_reading(const std::string& path, int& error) {
     return fd;
 }
 
+int open_for_append(const std::string& path, int& error) {
+    std::optional<LinkEnd> end = follow_links(path);
+    const int fd = !end ? -1
+                        : ::open(end->path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY |
+                                                        O_CLOEXEC | end->open_flags(),
+                                 0666);
+    error = fd < 0 ? errno : 0;
+    return fd;
+}
+
 SafeWriteResult replace_file(const std::string& path, std::string_view contents) {
     return replace_file_streamed(path, [contents](const ContentSink& sink) { return sink(contents); });
 }
 
 SafeWriteResult replace_file_streamed(const std::string& path, const ContentProducer& contents) {
-    std::optional<std::string> target = follow_links(path);
-    if (!target) return failure(true);
+    std::optional<LinkEnd> end = follow_links(path);
+    if (!end) return failure(true);
+    const std::string* target = &end->path;
     // Opened as a write would open it, without truncating it and without
     // waiting on a FIFO: what the user may not write is refused here.
     FileDescriptor file(
-        ::open(target->c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
+        ::open(target->c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | end->open_flags()));
     if (file.fd < 0) {
         if (errno == ENOENT) {
             bool in_place = false;

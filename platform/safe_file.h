@@ -30,6 +30,12 @@ bool refused_as_not_regular(int error);
 // to the errno of the open, EISDIR for a directory, or not_regular_file.
 int open_regular_for_reading(const std::string& path, int& error);
 
+// Opens a file or device to append to (a printer), created with mode 0666
+// less the umask when missing, without waiting on a FIFO nobody reads; a
+// symbolic link is followed by the save's rule. The descriptor, or -1 with
+// `error` set to the errno.
+int open_for_append(const std::string& path, int& error);
+
 struct SafeWriteResult {
     bool ok = false;
     bool open_failed = false;  // the file could not be created or opened for writing

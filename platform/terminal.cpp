@@ -35,6 +35,8 @@ constexpr int restore_write_ms = 1000;
 constexpr std::size_t since_clear_limit = 16384;
 // Room for the bytes that undo the modes, and for those that switch them on again.
 constexpr std::size_t restore_list_size = 512;
+// Room for the standard-error lines kept while the program has the screen.
+constexpr std::size_t deferred_errors_size = 4096;
 
 // Everything the signal handlers use lives in plain static storage, so that
 // they run with async-signal-safe calls only. The main flow changes it with
@@ -54,6 +56,11 @@ struct RestoreState {
     volatile sig_atomic_t suspended = 0;  // given back for a Ctrl+Z, not yet resumed
     volatile sig_atomic_t resumed = 0;    // the resume bytes and a repaint are due
     volatile sig_atomic_t resized = 0;    // a repaint at the new size is due
+    // Standard-error lines kept until the screen is given back, whichever
+    // way the program ends (a signal too); the last line says when some did
+    // not fit.
+    char deferred_errors[deferred_errors_size] = {};
+    std::size_t deferred_length = 0;
 };
 
 struct TerminalState {
@@ -61,7 +68,6 @@ struct TerminalState {
     bool output_tty = false;
     std::string since_clear;         // text printed since the last clear, for a fatal exit or a repaint
     bool since_clear_whole = true;   // false once it outgrew its limit
-    std::string deferred_errors;     // standard-error lines kept until the restore
     RepaintHook repaint_hook = nullptr;
 };
 
@@ -124,9 +130,11 @@ long monotonic_ms() {
 }
 
 // Async-signal-safe: writes what the terminal takes within a bounded time,
-// so that a terminal nobody reads never holds the way out for ever.
-void write_bounded(const char* data, std::size_t size) {
-    const int fd = restore_state.restore_fd >= 0 ? restore_state.restore_fd : restore_state.output_fd;
+// so that a terminal nobody reads never holds the way out for ever. On a
+// descriptor that blocks, small pieces only, each after the terminal said
+// it has room.
+void write_bounded_to(int fd, const char* data, std::size_t size) {
+    constexpr std::size_t piece = 128;
     const long deadline = monotonic_ms() + restore_write_ms;
     while (size > 0) {
         const long left = deadline - monotonic_ms();
@@ -135,7 +143,7 @@ void write_bounded(const char* data, std::size_t size) {
         const int ready = poll(&request, 1, static_cast<int>(left));
         if (ready < 0 && errno == EINTR) continue;
         if (ready <= 0) return;
-        const ssize_t written = ::write(fd, data, size);
+        const ssize_t written = ::write(fd, data, size < piece ? size : piece);
         if (written > 0) {
             data += written;
             size -= static_cast<std::size_t>(written);
@@ -143,6 +151,11 @@ void write_bounded(const char* data, std::size_t size) {
             return;
         }
     }
+}
+
+void write_bounded(const char* data, std::size_t size) {
+    write_bounded_to(restore_state.restore_fd >= 0 ? restore_state.restore_fd : restore_state.output_fd,
+                     data, size);
 }
 
 // Async-signal-safe, with the signals held: the modes first (at once, not
@@ -167,9 +180,21 @@ void install_handler(int signal_number, void (*handler)(int), int flags) {
     sigaction(signal_number, &action, nullptr);
 }
 
+// Async-signal-safe: the kept error lines go out once the screen is back;
+// to a terminal, within the same bound as the restore bytes.
+void write_deferred_errors() {
+    if (isatty(STDERR_FILENO)) {
+        write_bounded_to(STDERR_FILENO, restore_state.deferred_errors, restore_state.deferred_length);
+    } else {
+        write_all(STDERR_FILENO, restore_state.deferred_errors, restore_state.deferred_length);
+    }
+    restore_state.deferred_length = 0;
+}
+
 void on_exit_signal(int signal_number) {
     remove_unfinished_file();
     restore_now();
+    write_deferred_errors();
     _exit(128 + signal_number);
 }
 
@@ -227,8 +252,26 @@ void restore_held() {
     restore_now();
 }
 
+// A line kept for the way out; once they fill the room, the last line says
+// that more went unshown.
+void keep_error_line(std::string_view line) {
+    static constexpr std::string_view more = "korvane: more errors than can be shown\n";
+    SignalsHeld held;
+    char* kept = restore_state.deferred_errors;
+    std::size_t& length = restore_state.deferred_length;
+    if (length + line.size() + more.size() <= deferred_errors_size) {
+        std::memcpy(kept + length, line.data(), line.size());
+        length += line.size();
+    } else if (length + more.size() <= deferred_errors_size &&
+               std::string_view(kept, length).find(more) == std::string_view::npos) {
+        std::memcpy(kept + length, more.data(), more.size());
+        length += more.size();
+    }
+}
+
 void on_terminate() {
     restore_held();
+    write_deferred_errors();
     std::abort();
 }
 
@@ -340,6 +383,7 @@ void terminal_open(int input_fd, int output_fd) {
     state.output_tty = isatty(output_fd) != 0;
     restore_state.length = 0;
     restore_state.resume_length = 0;
+    restore_state.deferred_length = 0;
     restore_state.termios_saved = false;
     restore_state.active = 0;
     restore_state.suspended = 0;
@@ -429,7 +473,10 @@ void exit_program(int status) {
     if (had_screen && status != 0) {
         // The program's screen is gone: show its last words on the terminal.
         write_all(restore_state.output_fd, state.since_clear.data(), state.since_clear.size());
-        write_all(STDERR_FILENO, state.deferred_errors.data(), state.deferred_errors.size());
+    }
+    {
+        SignalsHeld held;
+        write_deferred_errors();
     }
     std::fflush(nullptr);
     _exit(status);
@@ -448,7 +495,7 @@ void end_of_input() {
 void report_system_error(const char* prefix, int error) {
     std::string line = std::string(prefix) + ": " + std::strerror(error) + "\n";
     if (on_alternate_screen()) {
-        state.deferred_errors += line;
+        keep_error_line(line);
     } else {
         send_output();
         write_all(STDERR_FILENO, line.data(), line.size());

@@ -3,7 +3,9 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <deque>
 #include <string>
 #include <vector>
@@ -34,7 +36,29 @@ struct InputState {
 
 InputState state;
 
-// Reads what the input descriptor holds; false when it ended.
+void dispatch(const std::vector<InputEvent>& events) {
+    for (const InputEvent& event : events) {
+        if (event.kind == InputEvent::Kind::key) {
+            state.keys.push_back(event.code);
+        } else if (state.mouse_sink != nullptr) {
+            state.mouse_sink(event.mouse);
+        }
+    }
+}
+
+long long monotonic_ms() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void advance_decoder_clock() {
+    std::vector<InputEvent> events;
+    decoder_advance(state.decoder, monotonic_ms(), events);
+    dispatch(events);
+}
+
+// Reads what the input descriptor holds; false when it ended. The bytes
+// arrived now, as far as the decoder can tell: its clock moves on first.
 bool read_raw() {
     unsigned char buffer[4096];
     ssize_t count;
@@ -45,6 +69,7 @@ bool read_raw() {
         state.input_ended = true;
         return false;
     }
+    advance_decoder_clock();
     if (state.raw_position == state.raw.size()) {
         state.raw.clear();
         state.raw_position = 0;
@@ -76,33 +101,36 @@ int next_raw_byte(int timeout_ms) {
     return state.raw[state.raw_position++];
 }
 
-void dispatch(const std::vector<InputEvent>& events) {
-    for (const InputEvent& event : events) {
-        if (event.kind == InputEvent::Kind::key) {
-            state.keys.push_back(event.code);
-        } else if (state.mouse_sink != nullptr) {
-            state.mouse_sink(event.mouse);
-        }
-    }
+// The shorter of two waits in milliseconds, -1 meaning for ever.
+int shorter_wait(int first, int second) {
+    if (first < 0) return second;
+    if (second < 0) return first;
+    return std::min(first, second);
 }
 
-// Decodes bytes until a key is queued. timeout_ms -1 waits for ever; false
-// when no key came in time or the input ended.
+// Decodes bytes until a key is queued. timeout_ms -1 waits for ever, 0 only
+// looks; false when no key came in time or the input ended. A lone Escape
+// becomes the key once the decoder's time for it has passed, however often
+// the caller looks in between.
 bool decode_until_key(int timeout_ms) {
+    const long long deadline = timeout_ms < 0 ? -1 : monotonic_ms() + timeout_ms;
     std::vector<InputEvent> events;
-    while (state.keys.empty()) {
-        bool pending = decoder_pending(state.decoder);
-        int byte = next_raw_byte(pending ? escape_timeout_ms : timeout_ms);
+    for (bool looked = false;; looked = true) {
+        advance_decoder_clock();
+        if (!state.keys.empty()) return true;
+        const int left = deadline < 0 ? -1 : static_cast<int>(std::max(0LL, deadline - monotonic_ms()));
+        if (looked && left == 0 && state.raw_position == state.raw.size()) return false;
+        const int byte = next_raw_byte(shorter_wait(left, decoder_wait_ms(state.decoder)));
         events.clear();
-        if (byte < 0) {
-            if (!pending) return false;
-            decoder_timeout(state.decoder, events);
-        } else {
+        if (byte >= 0) {
             decoder_feed(state.decoder, static_cast<unsigned char>(byte), events);
+        } else if (state.input_ended) {
+            decoder_end(state.decoder, events);
+            dispatch(events);
+            return !state.keys.empty();
         }
         dispatch(events);
     }
-    return true;
 }
 
 // A keystroke script's line: its bytes up to the line end (CR, LF or both),
@@ -134,6 +162,7 @@ bool too_small(const TerminalSize& size) { return size.columns < 80 || size.rows
 // Decodes every byte waiting, the descriptor's too, as `fill` reads them.
 template <typename Fill>
 void decode_waiting(Fill fill) {
+    advance_decoder_clock();
     std::vector<InputEvent> events;
     while (state.raw_position < state.raw.size() || fill(0)) {
         while (state.raw_position < state.raw.size()) {

@@ -28,6 +28,10 @@ constexpr int open_attempts = 4;
 // value and ends the read, so the read keeps at most twice this in memory
 // however large the file.
 constexpr std::size_t value_window = 512;
+// Blanks before a value, more than any file written by hand holds: a longer
+// run ends the read as a malformed value would, so that a huge file of
+// blanks costs no time.
+constexpr std::size_t blank_run_limit = 65536;
 
 // Only a regular file is an initialization file, opened without waiting
 // on a FIFO: a directory, a FIFO or a device counts as absent, and the next
@@ -67,17 +71,23 @@ struct ValueReader {
         buffer[end] = '\0';  // the conversions stop here
     }
 
-    void skip_blanks() {
+    // False when the blanks run on past blank_run_limit.
+    bool skip_blanks() {
+        std::size_t skipped = 0;
         for (;;) {
             fill();
-            while (begin < end && std::isspace(static_cast<unsigned char>(buffer[begin]))) ++begin;
-            if (begin < end || at_end) return;
+            while (begin < end && std::isspace(static_cast<unsigned char>(buffer[begin]))) {
+                if (++skipped > blank_run_limit) return false;
+                ++begin;
+            }
+            if (begin < end || at_end) return true;
         }
     }
 
-    // Where the next value begins: blanks skipped, a window of text ahead.
+    // Where the next value begins: blanks skipped, a window of text ahead;
+    // null after too long a run of blanks.
     const char* value_start() {
-        skip_blanks();
+        if (!skip_blanks()) return nullptr;
         fill();
         return buffer.data() + begin;
     }
@@ -94,6 +104,7 @@ struct ValueReader {
 
     bool read_real(double& value) {
         const char* start = value_start();
+        if (start == nullptr) return false;
         char* stop = nullptr;
         double parsed = std::strtod(start, &stop);
         if (!take(start, stop)) return false;
@@ -103,6 +114,7 @@ struct ValueReader {
 
     bool read_integer(std::int16_t& value) {
         const char* start = value_start();
+        if (start == nullptr) return false;
         char* stop = nullptr;
         long parsed = std::strtol(start, &stop, 10);
         if (!take(start, stop)) return false;
@@ -140,6 +152,13 @@ settings::Options read_options_from(int fd) {
             if (errno != EINTR) return 0;  // a read error ends the text
         }
     });
+}
+
+// An open error of a file that is there but cannot be read (no permission,
+// a loop of links, a failing disk), as against a place that is empty or
+// holds what counts as absent (a directory, a FIFO, a device).
+bool names_something(int error) {
+    return error != 0 && error != ENOENT && error != ENOTDIR && error != EISDIR && error != EINVAL;
 }
 
 bool is_absolute(const char* path) { return path != nullptr && path[0] == '/'; }
@@ -207,8 +226,11 @@ InitFileRead read_init_file(std::string_view program_path) {
     std::vector<std::string> places = init_file_places(program_path);
     platform::FileDescriptor file;
     for (const std::string& place : places) {
-        file = open_with_attempts(place, read.error);
+        int error = 0;
+        file = open_with_attempts(place, error);
         if (file.fd >= 0) break;
+        // The reason is the first place's that is there, else the last one's.
+        if (!names_something(read.error)) read.error = error;
     }
     read.first_place = places.front();
     if (file.fd < 0) return read;

@@ -30,7 +30,8 @@ settings::Options parse_options(std::string_view text);
 
 // The first initialization file found among init_file_places (each place
 // tried four times; only a regular file counts), read: no options when
-// there is none, with the error of the last attempt.
+// there is none, with the error of the first place where a file is but
+// cannot be opened (no permission, a loop of links), else of the last one.
 struct InitFileRead {
     std::optional<settings::Options> options;
     std::string first_place;  // the file beside the program, which messages name

@@ -116,6 +116,16 @@ std::optional<PlainUser> plain_user(const std::string& name) {
     return PlainUser{entry->pw_uid, entry->pw_gid};
 }
 
+constexpr const char* plain_user_needs = "needs root and setpriv to run korvane as a plain user";
+
+bool can_run_as_plain_user() { return ::geteuid() == 0 && fs::exists("/usr/bin/setpriv"); }
+
+// Under CI every test must run: a test that cannot fails instead of skipping.
+bool under_ci() {
+    const char* ci = std::getenv("CI");
+    return ci != nullptr && std::string(ci) == "true";
+}
+
 // korvane run as `user` on a keystroke script.
 ScriptResult run_as(const PlainUser& user, const TempDir& dir, const std::string& keys) {
     ScriptOptions script = korvane_script(dir, keys);
@@ -192,6 +202,68 @@ TEST(TwoUsers, ASaveNeverDoesMoreThanWritingWould) {
             EXPECT_TRUE(read_file(dir.path / c.target).starts_with("256 "));
         }
     }
+}
+
+// The printer file takes the save's rule: in a sticky world-writable
+// directory, a korvane.prn link another user planted is not followed (the
+// listing would land in the user's own file of that user's choosing), the
+// user's own link is.
+TEST(TwoUsers, APlantedPrinterLinkIsNotFollowed) {
+    if (!can_run_as_plain_user()) {
+        if (under_ci()) FAIL() << plain_user_needs;
+        GTEST_SKIP() << plain_user_needs;
+    }
+    const std::optional<PlainUser> victim = plain_user("korvane-saver");
+    const std::optional<PlainUser> planter = plain_user("korvane-other");
+    ASSERT_TRUE(victim && planter) << "could not create the plain users korvane-saver and korvane-other";
+
+    const std::string profile_text = "echo hello\n";
+    struct Case {
+        const char* name;
+        const PlainUser* link_owner;
+        bool followed;
+    };
+    const Case cases[] = {
+        {"another user's link", &*planter, false},
+        {"the user's own link", &*victim, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir = make_work_dir(standard_cnf, {"examples/sine.dat"});
+        ASSERT_EQ(::chmod(dir.path.c_str(), 01777), 0);
+        give(write_file(dir, "profile", profile_text), *victim, 0644);
+        fs::create_symlink("profile", dir.path / "korvane.prn");
+        give(dir.path / "korvane.prn", *c.link_owner, 0);
+        ScriptResult r = run_as(*victim, dir, "JF " + pick("sine.dat") + "t1\n AA");
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string refusal =
+            "The listing could not be printed (cannot open korvane.prn: Permission denied).\n";
+        EXPECT_EQ(testsupport::count_of(r.out, refusal), c.followed ? 0u : 1u) << tail_of(r.out, 600);
+        const std::string profile = read_file(dir.path / "profile");
+        if (c.followed) {
+            EXPECT_TRUE(profile.starts_with(profile_text + "DATAFILE: sine.dat")) << profile.substr(0, 80);
+        } else {
+            EXPECT_EQ(profile, profile_text);
+        }
+        EXPECT_TRUE(fs::is_symlink(dir.path / "korvane.prn"));
+    }
+}
+
+// An initialization file the user may not read is the reason start-up
+// gives, though the places after it hold nothing.
+TEST(TwoUsers, AnUnreadableInitializationFileGivesItsReason) {
+    if (!can_run_as_plain_user()) {
+        if (under_ci()) FAIL() << plain_user_needs;
+        GTEST_SKIP() << plain_user_needs;
+    }
+    const std::optional<PlainUser> user = plain_user("korvane-saver");
+    const std::optional<PlainUser> other = plain_user("korvane-other");
+    ASSERT_TRUE(user && other) << "could not create the plain users korvane-saver and korvane-other";
+    TempDir dir = make_work_dir();
+    give(dir.path / "korvane.cnf", *other, 0600);
+    ScriptResult r = run_as(*user, dir, "a");
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.err, "Program aborting: Permission denied\n");
 }
 
 // ---------------------------------------------------------------------------

@@ -145,6 +145,16 @@ TEST(Script, MissingInitializationFileIsFatal) {
     EXPECT_EQ(r.out.find("MAIN MENU"), std::string::npos);
 }
 
+// When no place holds a file to read, the reason given is that of a place
+// where a file is and cannot be opened, not the last place's "No such file".
+TEST(Script, TheReasonIsThatOfTheFileThatIsThere) {
+    TempDir dir;
+    std::filesystem::create_symlink("korvane.cnf", dir.path / "korvane.cnf");  // a loop of links
+    ScriptResult r = run_script(korvane_script(dir, "a"));
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.err, std::string("Program aborting: ") + std::strerror(ELOOP) + "\n");
+}
+
 // A short file: the fields it lacks stay 0, so the coordinate system is
 // neither of the two and its line ends after the label.
 TEST(Script, ShortInitializationFileLeavesTheRestZero) {

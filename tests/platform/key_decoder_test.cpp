@@ -34,9 +34,16 @@ std::string feed(KeyDecoder& decoder, const std::string& bytes) {
     return describe(out);
 }
 
-std::string timeout(KeyDecoder& decoder) {
+// Time passing on the decoder's clock without a byte.
+std::string pause(KeyDecoder& decoder, long long ms) {
     std::vector<InputEvent> out;
-    platform::decoder_timeout(decoder, out);
+    platform::decoder_advance(decoder, decoder.now_ms + ms, out);
+    return describe(out);
+}
+
+std::string end_of_input(KeyDecoder& decoder) {
+    std::vector<InputEvent> out;
+    platform::decoder_end(decoder, out);
     return describe(out);
 }
 
@@ -102,7 +109,8 @@ TEST_P(CompleteSequence, DecodesAndLeavesNothingPending) {
     KeyDecoder decoder;
     EXPECT_EQ(feed(decoder, c.bytes), c.events);
     EXPECT_FALSE(platform::decoder_pending(decoder));
-    EXPECT_EQ(timeout(decoder), "");
+    EXPECT_EQ(platform::decoder_wait_ms(decoder), -1);
+    EXPECT_EQ(end_of_input(decoder), "");
 }
 
 // Bytes arriving one read at a time, with the decoder asked after each.
@@ -125,13 +133,29 @@ INSTANTIATE_TEST_SUITE_P(KeyDecoder, CompleteSequence, ::testing::ValuesIn(compl
                              return name;
                          });
 
-TEST(KeyDecoder, LoneEscapeIsTheKeyAfterTheTimeout) {
+TEST(KeyDecoder, LoneEscapeIsTheKeyAfterItsTime) {
     KeyDecoder decoder;
+    EXPECT_EQ(platform::decoder_wait_ms(decoder), -1);
     EXPECT_EQ(feed(decoder, "\x1b"), "");
     EXPECT_TRUE(platform::decoder_pending(decoder));
-    EXPECT_EQ(timeout(decoder), "27");
+    EXPECT_EQ(platform::decoder_wait_ms(decoder), platform::escape_timeout_ms);
+    EXPECT_EQ(pause(decoder, platform::escape_timeout_ms - 1), "");
+    EXPECT_EQ(platform::decoder_wait_ms(decoder), 1);
+    EXPECT_EQ(pause(decoder, 1), "27");
     EXPECT_FALSE(platform::decoder_pending(decoder));
+    EXPECT_EQ(platform::decoder_wait_ms(decoder), -1);
     EXPECT_EQ(feed(decoder, "["), "91");
+    // Within a second, as a curses program takes it, and a clock that
+    // goes back (another start) changes nothing.
+    EXPECT_LE(platform::escape_timeout_ms, 1000);
+    EXPECT_EQ(feed(decoder, "\x1b"), "");
+    std::vector<InputEvent> out;
+    platform::decoder_advance(decoder, decoder.now_ms - 5000, out);
+    EXPECT_EQ(describe(out), "");
+    EXPECT_EQ(pause(decoder, platform::escape_timeout_ms), "27");
+    // At the end of the input an Escape is the key at once.
+    EXPECT_EQ(feed(decoder, "\x1b"), "");
+    EXPECT_EQ(end_of_input(decoder), "27");
 }
 
 TEST(KeyDecoder, SplitSequenceWaitsForItsEnd) {
@@ -145,12 +169,68 @@ TEST(KeyDecoder, SplitSequenceWaitsForItsEnd) {
     EXPECT_EQ(feed(decoder, "M"), "M<0,12,7>");
 }
 
-TEST(KeyDecoder, TimeoutDropsAnIncompleteSequence) {
-    for (const char* start : {"\x1b[", "\x1bO", "\x1b[1;", "\x1b[<0;5", "\x1b[M!"}) {
+// Bytes that trickle in over a slow link, a pause between every two of
+// them: each sequence still gives its key or report, never typed text.
+TEST(KeyDecoder, SlowBytesStillMakeTheirSequence) {
+    const Case sequences[] = {
+        {"left arrow", "\x1b[D", "0 75"},
+        {"ss3 up", "\x1bOA", "0 72"},
+        {"ctrl right", "\x1b[1;5C", "0 77"},
+        {"f5", "\x1b[15~", "0 63"},
+        {"linux console f1", "\x1b[[A", "0 59"},
+        {"mouse motion", "\x1b[<35;70;20M", "M<35,70,20>"},
+        {"unknown", "\x1b[?1;2c", "0 0"},
+        {"between letters", "o1\x1b[Dx", "111 49 0 75 120"},
+    };
+    for (long long pause_ms : {50, 100, 500}) {
+        for (const Case& c : sequences) {
+            SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(pause_ms) + " ms between bytes");
+            KeyDecoder decoder;
+            std::string all;
+            auto add = [&all](const std::string& part) {
+                if (!part.empty()) all += (all.empty() ? "" : " ") + part;
+            };
+            for (char byte : c.bytes) {
+                add(pause(decoder, pause_ms));
+                add(feed(decoder, std::string(1, byte)));
+            }
+            add(pause(decoder, pause_ms));
+            EXPECT_EQ(all, c.events);
+            EXPECT_FALSE(platform::decoder_pending(decoder));
+        }
+    }
+}
+
+// Once Escape and '[' or 'O' have come, no pause cuts the sequence: its
+// rest is taken whenever it comes. A control byte still ends it, and the
+// end of the input drops it.
+TEST(KeyDecoder, NoPauseCutsABegunSequence) {
+    struct Split {
+        const char* start;
+        const char* rest;
+        const char* events;
+    };
+    const Split splits[] = {
+        {"\x1b[", "D", "0 75"},
+        {"\x1bO", "P", "0 59"},
+        {"\x1b[1;", "5A", "0 72"},
+        {"\x1b[<0;5", ";9M", "M<0,5,9>"},
+        {"\x1b[M!", "!!", ""},
+        {"\x1b[<0;5", "\r", "13"},
+    };
+    for (const Split& c : splits) {
+        SCOPED_TRACE(c.start);
         KeyDecoder decoder;
-        EXPECT_EQ(feed(decoder, start), "") << start;
-        EXPECT_EQ(timeout(decoder), "") << start;
-        EXPECT_EQ(feed(decoder, "5M"), "53 77") << start;
+        EXPECT_EQ(feed(decoder, c.start), "");
+        EXPECT_EQ(platform::decoder_wait_ms(decoder), -1);
+        EXPECT_EQ(pause(decoder, 3'600'000), "");
+        EXPECT_TRUE(platform::decoder_pending(decoder));
+        EXPECT_EQ(feed(decoder, c.rest), c.events);
+        EXPECT_FALSE(platform::decoder_pending(decoder));
+
+        EXPECT_EQ(feed(decoder, c.start), "");
+        EXPECT_EQ(end_of_input(decoder), "");
+        EXPECT_FALSE(platform::decoder_pending(decoder));
     }
 }
 

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -152,6 +153,41 @@ TEST_F(Printer, AStuckPrinterIsReportedWithinSeconds) {
         EXPECT_EQ(platform::printer_error(), c.reason);
         if (reader >= 0) ::close(reader);
     }
+}
+
+// A command that hands its input to a process in a session of its own and
+// exits: stopping the command's process group cannot stop that process, and
+// the report says so instead of claiming the command was stopped.
+TEST_F(Printer, AStallHeldByAProcessOutsideTheCommandIsReportedAsSuch) {
+    const fs::path pid_file = dir_ / "holder.pid";
+    target("|exec 3<&0; setsid sh -c 'echo $$ > \"" + pid_file.string() +
+           "\"; exec sleep 30' <&3 3<&- >/dev/null 2>&1 & exit 0");
+    const std::string line(1000, 'x');
+    for (int i = 0; i < 300; ++i) platform::printer_print("%s\n", line.c_str());
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(platform::printer_flush());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(9));
+    EXPECT_EQ(platform::printer_error(), "the command stalled; a process it started still holds the listing");
+    std::ifstream pid_text(pid_file);
+    pid_t holder = 0;
+    ASSERT_TRUE(pid_text >> holder) << "the holding process never started";
+    EXPECT_EQ(::kill(holder, SIGKILL), 0) << "the holding process was no longer there";
+}
+
+// A command that cannot be started is named with its control bytes masked,
+// so that the message cannot drive the terminal.
+TEST_F(Printer, ACommandThatCannotStartIsNamedWithItsControlBytesMasked) {
+    // One argument longer than the kernel takes (128 KB) cannot be passed to
+    // the shell.
+    const std::string command = "\x1b]0;title\x07\x1b[2J" + std::string(200000, 'x');
+    target("|" + command);
+    platform::printer_print("lost\n");
+    EXPECT_FALSE(platform::printer_flush());
+    const std::string reason = platform::printer_error();
+    EXPECT_EQ(reason.find('\x1b'), std::string::npos);
+    EXPECT_EQ(reason.find('\x07'), std::string::npos);
+    EXPECT_TRUE(reason.starts_with("cannot start ?]0;title??[2Jxxx")) << reason.substr(0, 80);
+    EXPECT_TRUE(reason.ends_with("x: Argument list too long")) << reason.substr(reason.size() - 80);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -221,11 +222,54 @@ TEST_F(SafeFile, LinksOfOthersInASharedDirectoryAreNotFollowed) {
         EXPECT_EQ(contents_of(dir + "/victim.dat"), c.followed ? "chosen\n" : "precious\n");
         EXPECT_TRUE(fs::is_symlink(link));
         write("victim.dat", "precious\n");
+        // An append (the printer's) takes the same rule.
+        int error = 0;
+        const int fd = platform::open_for_append(link, error);
+        EXPECT_EQ(fd >= 0, c.followed);
+        if (fd >= 0) {
+            ASSERT_EQ(::write(fd, "more\n", 5), 5);
+            ::close(fd);
+        } else {
+            EXPECT_EQ(error, EACCES);
+        }
+        EXPECT_EQ(contents_of(dir + "/victim.dat"), c.followed ? "precious\nmore\n" : "precious\n");
+        write("victim.dat", "precious\n");
     }
     // The same link outside a shared directory is followed.
     ASSERT_EQ(::chmod(shared.c_str(), 0777), 0);
     ASSERT_EQ(::chown(shared.c_str(), 0, 0), 0);
     EXPECT_TRUE(platform::replace_file(shared + "/planted.dat", "chosen\n").ok);
+}
+
+// An append creates a missing file (0666 less the umask), and reaches a
+// descriptor through /dev/fd even where it is a pipe, which has no path.
+TEST_F(SafeFile, AnAppendCreatesAFileAndReachesADescriptor) {
+    const std::string path = dir + "/new.prn";
+    const mode_t mask = ::umask(022);
+    int error = 0;
+    int fd = platform::open_for_append(path, error);
+    ::umask(mask);
+    ASSERT_GE(fd, 0) << error;
+    ASSERT_EQ(::write(fd, "a", 1), 1);
+    ::close(fd);
+    fd = platform::open_for_append(path, error);
+    ASSERT_GE(fd, 0) << error;
+    ASSERT_EQ(::write(fd, "b", 1), 1);
+    ::close(fd);
+    EXPECT_EQ(contents_of(path), "ab");
+    EXPECT_EQ(status_of(path).st_mode & 07777, 0644u);
+
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    fd = platform::open_for_append("/dev/fd/" + std::to_string(ends[1]), error);
+    ASSERT_GE(fd, 0) << std::strerror(error);
+    ASSERT_EQ(::write(fd, "piped", 5), 5);
+    ::close(fd);
+    ::close(ends[1]);
+    char got[16] = {};
+    EXPECT_EQ(::read(ends[0], got, sizeof got), 5);
+    EXPECT_STREQ(got, "piped");
+    ::close(ends[0]);
 }
 
 }  // namespace

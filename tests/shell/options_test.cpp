@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -257,17 +258,33 @@ long peak_memory_kb() {
     return -1;
 }
 
-// Values after 64 MB of blanks are read, and the read keeps no more of the
-// file than a value needs; a value longer than any number ends the read.
+// Up to 64 KB of blanks before a value, in any mix, and the value is read;
+// a longer run ends the read as a malformed value does.
+TEST(ParseOptions, ALongRunOfBlanksEndsTheRead) {
+    const std::size_t limit = 65536;
+    for (std::size_t run : {limit - 1, limit, limit + 1, 4 * limit}) {
+        std::string blanks(run, ' ');
+        for (std::size_t i = 0; i < run; i += 7) blanks[i] = (i % 3 == 0) ? '\n' : '\t';
+        const bool read = run <= limit;
+        const settings::Options first = shell::parse_options(blanks + "0.5 2 1 3.0 7 1");
+        EXPECT_EQ(first.min_phase_amplitude, read ? 0.5 : 0.0) << run;
+        EXPECT_EQ(first.use_mouse, read ? 1 : 0) << run;
+        const settings::Options later = shell::parse_options("0.5 2 1" + blanks + "3.0 7 1");
+        EXPECT_EQ(testsupport::code_of(later.coord_system), 1) << run;
+        EXPECT_EQ(later.rolloff_base, read ? 3.0 : 0.0) << run;
+        EXPECT_EQ(later.precision, read ? 7 : 0) << run;
+    }
+}
+
+// Values after 60 KB of blanks and before a megabyte of junk are read, and
+// the read keeps no more of the file than a value needs; 64 MB of blanks
+// are given up on at once; a value longer than any number ends the read.
 TEST(LoadOptions, ReadsAHugeFileInBoundedMemory) {
     const testsupport::TempDir tree("korvane-options");
     const fs::path program = tree.path / "prog";
     {
         std::ofstream cnf(program.string() + ".CNF", std::ios::binary);
-        std::string blanks(1 << 20, ' ');
-        blanks.back() = '\n';
-        for (int i = 0; i < 64; ++i) cnf << blanks;
-        cnf << "0.5 2 1 3.0 7 0 " << std::string(1 << 20, 'x');
+        cnf << std::string(60000, ' ') << "0.5 2 1 3.0 7 0 " << std::string(1 << 20, 'x');
     }
     ScopedEnv xdg("XDG_CONFIG_HOME", tree.path.c_str());
     const bool can_reset_peak = static_cast<bool>(std::ofstream("/proc/self/clear_refs") << "5" << std::flush);
@@ -283,6 +300,20 @@ TEST(LoadOptions, ReadsAHugeFileInBoundedMemory) {
     if (can_reset_peak) {
         EXPECT_LT(growth, 4 * 1024) << "kB more at the peak";
     }
+
+    {
+        std::ofstream cnf(program.string() + ".CNF", std::ios::binary);
+        std::string blanks(1 << 20, ' ');
+        blanks.back() = '\n';
+        for (int i = 0; i < 64; ++i) cnf << blanks;
+        cnf << "0.5 2 1 3.0 7 0\n";
+    }
+    const auto start = std::chrono::steady_clock::now();
+    r = load_options_for(program);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(settings::options.min_phase_amplitude, 0.0);
+    EXPECT_EQ(settings::options.precision, 0);
 
     // Digits running past every number's length: no value from there on.
     std::ofstream(program.string() + ".CNF") << "0.5 2 " << std::string(100000, '1') << " 3.0 7 0\n";

@@ -1,0 +1,694 @@
+#include "datafile/column_text.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "datafile/number_stream.h"
+#include "datafile/point_range.h"
+#include "platform/safe_file.h"
+#include "platform/utf8.h"
+
+namespace datafile {
+
+namespace {
+
+// A cell keeps at most this many bytes (no number needs as many; a longer
+// cell is text), and a row at most this many cells, so that a row of any
+// length is read in bounded room.
+constexpr std::size_t cell_limit = 256;
+constexpr std::size_t column_limit = 4096;
+// The rows of the first window that the layout is found from.
+constexpr std::size_t sample_row_limit = 2000;
+// A cell is shown in a message with at most this many bytes.
+constexpr std::size_t shown_cell_limit = 40;
+
+enum class Delimiter { tab, semicolon, comma, blanks };
+
+struct Cell {
+    std::string text;  // the first cell_limit bytes, quotes removed
+    bool cut = false;  // longer than cell_limit
+};
+
+struct Row {
+    std::vector<Cell> cells;  // the first column_limit cells
+    std::size_t width = 0;    // how many cells the row has
+    std::size_t line = 0;     // the line the row begins on, from 1
+    bool comment = false;     // a line that begins with '#', '%' or ';'
+    bool blank = false;       // no cell holds anything
+};
+
+struct RowReader {
+    TextStream& stream;
+    Delimiter delimiter;
+    std::size_t line = 1;  // the line the next byte stands on
+};
+
+char delimiter_byte(Delimiter delimiter) {
+    switch (delimiter) {
+    case Delimiter::tab: return '\t';
+    case Delimiter::semicolon: return ';';
+    case Delimiter::comma: return ',';
+    case Delimiter::blanks: return ' ';
+    }
+    return ' ';
+}
+
+bool is_line_end(int c) { return c == '\n' || c == '\r'; }
+
+// Blanks that never belong to a cell: spaces, and tabs unless they delimit.
+bool is_padding(const RowReader& reader, int c) {
+    return c == ' ' || (c == '\t' && reader.delimiter != Delimiter::tab);
+}
+
+bool ends_bare_cell(const RowReader& reader, int c) {
+    if (c < 0 || is_line_end(c)) return true;
+    if (reader.delimiter == Delimiter::blanks) return c == ' ' || c == '\t';
+    return c == delimiter_byte(reader.delimiter);
+}
+
+// Takes a line end (CR LF, LF or CR) standing at the front.
+void take_line_end(RowReader& reader) {
+    const int c = stream_peek(reader.stream);
+    if (!is_line_end(c)) return;
+    stream_skip(reader.stream, 1);
+    if (c == '\r' && stream_peek(reader.stream) == '\n') stream_skip(reader.stream, 1);
+    ++reader.line;
+}
+
+void skip_padding(RowReader& reader) {
+    while (is_padding(reader, stream_peek(reader.stream))) stream_skip(reader.stream, 1);
+}
+
+void append(Cell* cell, int c) {
+    if (cell == nullptr) return;
+    if (cell->text.size() < cell_limit) {
+        cell->text += static_cast<char>(c);
+    } else {
+        cell->cut = true;
+    }
+}
+
+// A quoted cell: "" stands for one quote, and delimiters and line ends
+// inside the quotes belong to the cell. Text after the closing quote is
+// kept too, as a lenient reader keeps it.
+void read_quoted(RowReader& reader, Cell* cell) {
+    stream_skip(reader.stream, 1);
+    for (int c = stream_peek(reader.stream); c >= 0; c = stream_peek(reader.stream)) {
+        if (c == '"') {
+            stream_skip(reader.stream, 1);
+            if (stream_peek(reader.stream) != '"') break;
+        } else if (is_line_end(c)) {
+            append(cell, '\n');
+            take_line_end(reader);
+            continue;
+        }
+        append(cell, c);
+        stream_skip(reader.stream, 1);
+    }
+}
+
+void read_cell(RowReader& reader, Row& row) {
+    Cell* cell = nullptr;
+    if (row.width < column_limit) {
+        if (row.cells.size() <= row.width) row.cells.emplace_back();
+        cell = &row.cells[row.width];
+        cell->text.clear();
+        cell->cut = false;
+    }
+    ++row.width;
+    skip_padding(reader);
+    if (stream_peek(reader.stream) == '"') read_quoted(reader, cell);
+    for (int c = stream_peek(reader.stream); !ends_bare_cell(reader, c); c = stream_peek(reader.stream)) {
+        append(cell, c);
+        stream_skip(reader.stream, 1);
+    }
+}
+
+void skip_line(RowReader& reader) {
+    for (int c = stream_peek(reader.stream); c >= 0 && !is_line_end(c); c = stream_peek(reader.stream)) {
+        stream_skip(reader.stream, 1);
+    }
+    take_line_end(reader);
+}
+
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    return text;
+}
+
+// The next row, or false at the end of the text. The cells past the row's
+// width keep their room for the next row.
+bool read_row(RowReader& reader, Row& row) {
+    row.width = 0;
+    row.comment = row.blank = false;
+    row.line = reader.line;
+    if (stream_peek(reader.stream) < 0) return false;
+    std::size_t offset = 0;
+    while (is_padding(reader, stream_peek(reader.stream, offset))) ++offset;
+    const int first = stream_peek(reader.stream, offset);
+    if (first == '#' || first == '%' || (first == ';' && reader.delimiter != Delimiter::semicolon)) {
+        row.comment = true;
+        skip_line(reader);
+        return true;
+    }
+    for (;;) {
+        if (reader.delimiter == Delimiter::blanks) {
+            skip_padding(reader);
+            const int c = stream_peek(reader.stream);
+            if (c < 0 || is_line_end(c)) break;
+        }
+        read_cell(reader, row);
+        const int c = stream_peek(reader.stream);
+        if (c < 0 || is_line_end(c)) break;
+        if (reader.delimiter != Delimiter::blanks) stream_skip(reader.stream, 1);
+    }
+    take_line_end(reader);
+    const std::size_t kept = std::min(row.width, row.cells.size());
+    row.blank = std::all_of(row.cells.begin(), row.cells.begin() + static_cast<std::ptrdiff_t>(kept),
+                            [](const Cell& cell) { return trimmed(cell.text).empty(); });
+    return true;
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The cell's text ready for from_chars: no '+' in front, a decimal comma
+// made a point. False when it cannot be a number.
+bool number_text(std::string_view cell, bool decimal_comma, std::string& text) {
+    text.assign(trimmed(cell));
+    if (!text.empty() && text.front() == '+') {
+        text.erase(0, 1);
+        if (!text.empty() && (text.front() == '+' || text.front() == '-')) return false;
+    }
+    const std::size_t comma = text.find(',');
+    if (comma == std::string::npos) return true;
+    // One comma between digits, and no point beside it.
+    if (!decimal_comma || text.find(',', comma + 1) != std::string::npos ||
+        text.find('.') != std::string::npos || comma == 0 || comma + 1 == text.size() ||
+        !is_digit(text[comma - 1]) || !is_digit(text[comma + 1])) {
+        return false;
+    }
+    text[comma] = '.';
+    return true;
+}
+
+enum class Kind { number, empty, text };
+
+struct Classified {
+    Kind kind = Kind::text;
+    bool comma = false;  // a number only with a decimal comma
+};
+
+Classified classify(const Cell& cell, bool comma_allowed, bool comma_forced) {
+    if (cell.cut) return {};
+    if (trimmed(cell.text).empty()) return {Kind::empty};
+    double value = 0.0;
+    if (cell_number(cell.text, comma_forced, value)) {
+        return {Kind::number, comma_forced && cell.text.find(',') != std::string::npos};
+    }
+    if (comma_allowed && !comma_forced && cell_number(cell.text, true, value)) return {Kind::number, true};
+    return {};
+}
+
+// A row of the first window, with what each of its cells is.
+struct SampleRow {
+    std::size_t line = 0;
+    std::size_t width = 0;
+    std::vector<Classified> kinds;
+    std::vector<std::string> texts;
+};
+
+bool has_number(const SampleRow& row) {
+    return std::any_of(row.kinds.begin(), row.kinds.end(),
+                       [](const Classified& c) { return c.kind == Kind::number; });
+}
+
+std::size_t count_kind(const SampleRow& row, Kind kind) {
+    return static_cast<std::size_t>(std::count_if(
+        row.kinds.begin(), row.kinds.end(), [kind](const Classified& c) { return c.kind == kind; }));
+}
+
+// Rows of the same data: as many cells, and never a number in one where the
+// other has text.
+bool alike(const SampleRow& a, const SampleRow& b) {
+    if (a.width != b.width || a.kinds.size() != b.kinds.size()) return false;
+    for (std::size_t i = 0; i < a.kinds.size(); ++i) {
+        const Kind x = a.kinds[i].kind, y = b.kinds[i].kind;
+        if ((x == Kind::number && y == Kind::text) || (x == Kind::text && y == Kind::number)) return false;
+    }
+    return true;
+}
+
+std::optional<std::size_t> reference_row(const std::vector<SampleRow>& rows) {
+    std::map<std::size_t, std::size_t> rows_of_width;
+    for (const SampleRow& row : rows) {
+        if (has_number(row)) ++rows_of_width[row.width];
+    }
+    std::optional<std::size_t> width;
+    std::size_t most = 0;
+    for (std::size_t r = rows.size(); r-- > 0;) {
+        if (!has_number(rows[r])) continue;
+        const std::size_t count = rows_of_width[rows[r].width];
+        if (count > most) {
+            most = count;
+            width = rows[r].width;
+        }
+    }
+    if (!width) return std::nullopt;
+    std::optional<std::size_t> reference;
+    std::size_t numbers = 0;
+    for (std::size_t r = rows.size(); r-- > 0;) {
+        if (rows[r].width != *width || !has_number(rows[r])) continue;
+        const std::size_t count = count_kind(rows[r], Kind::number);
+        if (count > numbers) {
+            numbers = count;
+            reference = r;
+        }
+    }
+    return reference;
+}
+
+struct Layout {
+    Delimiter delimiter = Delimiter::comma;
+    bool decimal_comma = false;      // commas are read as decimal points
+    bool commas_seen = false;        // and the first window has such numbers
+    std::size_t first_line = 1;      // the line the data begins on
+    std::size_t width = 0;           // cells in every data row
+    std::vector<bool> numeric;       // a column with numbers in the first window, text in none
+    std::vector<std::string> names;  // the header row's cells; empty without one
+    std::size_t block_rows = 0;      // data rows found in the first window
+    std::size_t texts = 0;           // text cells in the last row
+};
+
+// The layout the sample has with this delimiter, or none (no row of
+// numbers).
+std::optional<Layout> layout_with(std::string_view sample, bool whole, Delimiter delimiter,
+                                  bool comma_forced) {
+    TextStream stream = stream_over_text(sample);
+    RowReader reader{stream, delimiter};
+    std::vector<SampleRow> rows;
+    Row row;
+    const bool comma_allowed = delimiter != Delimiter::comma;
+    while (rows.size() < sample_row_limit && read_row(reader, row)) {
+        if (row.comment || row.blank) continue;
+        SampleRow sampled{row.line, row.width, {}, {}};
+        for (std::size_t i = 0; i < std::min(row.width, row.cells.size()); ++i) {
+            sampled.kinds.push_back(classify(row.cells[i], comma_allowed, comma_forced));
+            sampled.texts.emplace_back(trimmed(row.cells[i].text));
+        }
+        rows.push_back(std::move(sampled));
+    }
+    // The window may have cut the last row short.
+    if (!whole && rows.size() > 1) rows.pop_back();
+    // One row stands for the data: of the width most rows with a number
+    // have (the later on a tie), the last with the most numbers. The data
+    // begin at the first row like it; rows unlike it after that are the
+    // data's faults, which the read names.
+    const std::optional<std::size_t> reference = reference_row(rows);
+    if (!reference) return std::nullopt;
+    const SampleRow& last = rows[*reference];
+    std::size_t start = 0;
+    while (!(has_number(rows[start]) && alike(rows[start], last))) ++start;
+
+    Layout layout;
+    layout.delimiter = delimiter;
+    layout.first_line = rows[start].line;
+    layout.width = last.width;
+    layout.texts = count_kind(last, Kind::text);
+    layout.numeric.assign(last.kinds.size(), true);
+    std::vector<bool> seen(last.kinds.size(), false);
+    for (std::size_t r = start; r < rows.size(); ++r) {
+        if (!has_number(rows[r]) || !alike(rows[r], last)) continue;
+        ++layout.block_rows;
+        for (std::size_t i = 0; i < rows[r].kinds.size(); ++i) {
+            const Classified kind = rows[r].kinds[i];
+            if (kind.kind == Kind::text) layout.numeric[i] = false;
+            if (kind.kind == Kind::number) seen[i] = true;
+            layout.commas_seen = layout.commas_seen || kind.comma;
+        }
+    }
+    for (std::size_t i = 0; i < seen.size(); ++i) layout.numeric[i] = layout.numeric[i] && seen[i];
+    layout.decimal_comma = comma_forced || layout.commas_seen;
+    if (start > 0 && rows[start - 1].width == last.width && !has_number(rows[start - 1])) {
+        layout.names = rows[start - 1].texts;
+    }
+    return layout;
+}
+
+// Better: more numbers in a data row, then less text, then more rows.
+bool better(const Layout& a, std::size_t a_numbers, const Layout& b, std::size_t b_numbers) {
+    if (a_numbers != b_numbers) return a_numbers > b_numbers;
+    if (a.texts != b.texts) return a.texts < b.texts;
+    return a.block_rows > b.block_rows;
+}
+
+std::size_t numeric_count(const Layout& layout) {
+    return static_cast<std::size_t>(std::count(layout.numeric.begin(), layout.numeric.end(), true));
+}
+
+std::optional<Layout> find_layout(std::string_view sample, bool whole, bool comma_forced, bool sox) {
+    if (sox) return layout_with(sample, whole, Delimiter::blanks, comma_forced);
+    std::optional<Layout> best;
+    for (Delimiter delimiter : {Delimiter::tab, Delimiter::semicolon, Delimiter::comma, Delimiter::blanks}) {
+        if (comma_forced && delimiter == Delimiter::comma) continue;
+        std::optional<Layout> layout = layout_with(sample, whole, delimiter, comma_forced);
+        if (layout && (!best || better(*layout, numeric_count(*layout), *best, numeric_count(*best)))) {
+            best = std::move(layout);
+        }
+    }
+    return best;
+}
+
+// sox's text format: the first line "; Sample Rate N", then "; Channels N".
+struct SoxHeader {
+    bool present = false;
+    double rate = 0.0;
+};
+
+SoxHeader sox_header(std::string_view sample) {
+    std::size_t at = sample.find_first_not_of(" \t");
+    if (at == std::string_view::npos) return {};
+    constexpr std::string_view mark = "; Sample Rate ";
+    if (sample.substr(at, mark.size()) != mark) return {};
+    const std::size_t end = sample.find_first_of("\r\n", at);
+    double rate = 0.0;
+    if (!cell_number(sample.substr(at + mark.size(), end == std::string_view::npos ? end : end - at - mark.size()),
+                     false, rate) ||
+        rate <= 0.0) {
+        return {};
+    }
+    return {true, rate};
+}
+
+std::string shown_cell(std::string_view text) {
+    std::string shown = platform::printable_name(std::string(text.substr(0, shown_cell_limit)));
+    if (text.size() > shown_cell_limit) shown += "...";
+    return shown;
+}
+
+std::string printed(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+std::string plural(std::size_t count, const char* word) {
+    return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
+}
+
+bool all_digits(std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), is_digit);
+}
+
+bool same_name(std::string_view a, std::string_view b, bool ignore_case) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (ignore_case) {
+            if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+            if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        }
+        if (x != y) return false;
+    }
+    return true;
+}
+
+std::string name_list(const std::vector<std::string>& names) {
+    std::string list;
+    for (const std::string& name : names) list += (list.empty() ? "" : ", ") + shown_cell(name);
+    return list;
+}
+
+// The value column (from 0) as asked for, or the reason it cannot be.
+std::size_t choose_column(const Layout& layout, const ImportOptions& options, bool sox, std::string& error) {
+    const std::string& asked = options.column;
+    if (asked.empty() && sox) {
+        const std::size_t channels = layout.width - 1;
+        const std::size_t channel = options.channel > 0 ? static_cast<std::size_t>(options.channel) : 1;
+        if (channel > channels) {
+            error = "channel " + std::to_string(channel) + " is out of range: the file has " +
+                    plural(channels, "channel");
+        }
+        return channel;
+    }
+    if (asked.empty()) {
+        std::size_t column = 0;
+        for (std::size_t i = 0; i < layout.numeric.size(); ++i) {
+            if (layout.numeric[i]) column = i;
+        }
+        return column;
+    }
+    if (all_digits(asked)) {
+        const unsigned long long number = std::strtoull(asked.c_str(), nullptr, 10);
+        if (number == 0 || asked.size() > 18 || number > layout.width) {
+            error = "column " + asked + " is out of range: the data rows have " + plural(layout.width, "column");
+            return 0;
+        }
+        return static_cast<std::size_t>(number - 1);
+    }
+    for (bool ignore_case : {false, true}) {
+        for (std::size_t i = 0; i < layout.names.size(); ++i) {
+            if (same_name(layout.names[i], asked, ignore_case)) return i;
+        }
+    }
+    error = "no column is named \"" + shown_cell(asked) + "\"" +
+            (layout.names.empty() ? std::string("; the file has no header row, so give the column's number")
+                                  : "; the header row names " + name_list(layout.names));
+    return 0;
+}
+
+bool names_time(std::string_view name) {
+    std::string lower;
+    for (char c : trimmed(name)) lower += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    return lower.starts_with("time") || lower == "t" || lower == "s" || lower == "sec" || lower == "seconds";
+}
+
+// The time column (from 0), if the file has one: sox's first column, a
+// numeric column headed "time" (or "Time (s)", "t", ...), or the first of
+// exactly two numeric columns in a file without a header row.
+std::optional<std::size_t> time_column(const Layout& layout, std::size_t value_column, bool sox) {
+    if (sox) return 0;
+    for (std::size_t i = 0; i < layout.names.size(); ++i) {
+        if (i != value_column && layout.numeric[i] && names_time(layout.names[i])) return i;
+    }
+    if (!layout.names.empty() || numeric_count(layout) != 2) return std::nullopt;
+    const std::size_t first = static_cast<std::size_t>(
+        std::find(layout.numeric.begin(), layout.numeric.end(), true) - layout.numeric.begin());
+    if (first == value_column) return std::nullopt;
+    return first;
+}
+
+// The last place a time is written with, as a power of ten: "9.996e-04"
+// has -7, so its steps may differ by about that much from rounding alone.
+// A plain integer is taken as exact.
+std::optional<long> written_place(std::string_view cell) {
+    cell = trimmed(cell);
+    const std::size_t exponent_at = cell.find_first_of("eE");
+    const std::string_view mantissa = cell.substr(0, exponent_at);
+    const std::size_t point = mantissa.find_first_of(".,");
+    if (exponent_at == std::string_view::npos && point == std::string_view::npos) return std::nullopt;
+    long exponent = 0;
+    if (exponent_at != std::string_view::npos) {
+        exponent = std::strtol(std::string(cell.substr(exponent_at + 1)).c_str(), nullptr, 10);
+    }
+    const long decimals = point == std::string_view::npos ? 0 : static_cast<long>(mantissa.size() - point - 1);
+    return exponent - decimals;
+}
+
+std::optional<long> finer(std::optional<long> a, std::optional<long> b) {
+    if (!a) return b;
+    if (!b) return a;
+    return std::min(*a, *b);
+}
+
+struct TimeCheck {
+    std::size_t taken = 0;
+    double first = 0.0, last = 0.0;
+    double first_step = 0.0;
+    std::optional<long> first_step_place, last_place;
+};
+
+// Adds the time of the next point taken; the reason when its step is not
+// the first step, to within one and a half units of the finest place the
+// times involved are written with.
+std::string add_time(TimeCheck& check, double time, std::optional<long> place, bool check_spacing,
+                     std::size_t line) {
+    std::string error;
+    if (check.taken == 0) {
+        check.first = time;
+    } else {
+        const double step = time - check.last;
+        if (check.taken == 1) {
+            check.first_step = step;
+            check.first_step_place = finer(place, check.last_place);
+        }
+        const std::optional<long> finest = finer(check.first_step_place, finer(place, check.last_place));
+        const double allowed = (finest ? 1.5 * std::pow(10.0, static_cast<double>(*finest)) : 0.0) +
+                               1e-9 * std::fabs(check.first_step);
+        if (check_spacing && step <= 0.0) {
+            error = "line " + std::to_string(line) + ": the time " + printed(time) + " does not come after " +
+                    printed(check.last);
+        } else if (check_spacing && std::fabs(step - check.first_step) > allowed) {
+            error = "line " + std::to_string(line) + ": the time " + printed(time) +
+                    " is not evenly spaced (a step of " + printed(step) + ", the first step " +
+                    printed(check.first_step) + ")";
+        }
+    }
+    check.last = time;
+    check.last_place = place;
+    ++check.taken;
+    return error;
+}
+
+std::string cell_refusal(const Row& row, std::size_t column) {
+    const std::string where = "line " + std::to_string(row.line) + ", column " + std::to_string(column + 1);
+    const Cell& cell = row.cells[column];
+    if (cell.cut) return where + ": a cell of more than " + std::to_string(cell_limit) + " characters is not a number";
+    if (trimmed(cell.text).empty()) return where + " is empty";
+    return where + ": \"" + shown_cell(trimmed(cell.text)) + "\" is not a number";
+}
+
+std::string column_title(const Layout& layout, std::size_t column) {
+    std::string title = "column " + std::to_string(column + 1);
+    if (column < layout.names.size() && !layout.names[column].empty()) {
+        title += " (\"" + shown_cell(layout.names[column]) + "\")";
+    }
+    return title;
+}
+
+// The first window of the stream, and whether it holds the whole stream.
+std::string first_window(TextStream& stream, bool& whole) {
+    std::string sample;
+    const std::size_t room = stream_window - 1;
+    for (int c = stream_peek(stream, 0); c >= 0 && sample.size() < room; c = stream_peek(stream, sample.size())) {
+        sample += static_cast<char>(c);
+    }
+    whole = sample.size() < room || stream_peek(stream, sample.size()) < 0;
+    return sample;
+}
+
+// What a read of the data rows found.
+struct Reading {
+    std::size_t total = 0;  // points in the file (up to where a given count ends)
+    TimeCheck times;
+    std::string error;
+};
+
+Reading read_points(TextStream& stream, const Layout& layout, std::size_t value_column,
+                    std::optional<std::size_t> time_at, const ImportOptions& options,
+                    std::vector<double>& values) {
+    Reading reading;
+    RowReader reader{stream, layout.delimiter};
+    const std::size_t keep = points_to_keep(options);
+    const std::size_t end = options.count ? options.from + *options.count : static_cast<std::size_t>(-1);
+    Row row;
+    while (reading.total < end && read_row(reader, row)) {
+        if (row.line < layout.first_line || row.comment || row.blank) continue;
+        if (row.width > column_limit) {
+            reading.error = "line " + std::to_string(row.line) + " has more than " +
+                            std::to_string(column_limit) + " columns";
+            return reading;
+        }
+        if (row.width != layout.width) {
+            reading.error = "line " + std::to_string(row.line) + " has " + plural(row.width, "column") +
+                            "; the data rows before it have " + std::to_string(layout.width);
+            return reading;
+        }
+        double value = 0.0, time = 0.0;
+        if (!cell_number(row.cells[value_column].text, layout.decimal_comma, value)) {
+            reading.error = cell_refusal(row, value_column);
+            return reading;
+        }
+        if (time_at && !cell_number(row.cells[*time_at].text, layout.decimal_comma, time)) {
+            reading.error = cell_refusal(row, *time_at);
+            return reading;
+        }
+        const std::size_t point = reading.total++;
+        if (point < options.from || values.size() >= keep) continue;
+        values.push_back(value);
+        if (time_at) {
+            reading.error = add_time(reading.times, time, written_place(row.cells[*time_at].text),
+                                     options.check_spacing, row.line);
+            if (!reading.error.empty()) return reading;
+        }
+    }
+    if (stream.error != 0) reading.error = "reading failed: " + platform::file_error_text(stream.error);
+    return reading;
+}
+
+Imported refused(std::string error) {
+    Imported imported;
+    imported.error = std::move(error);
+    return imported;
+}
+
+}  // namespace
+
+bool cell_number(std::string_view cell, bool decimal_comma, double& value) {
+    std::string text;
+    if (!number_text(cell, decimal_comma, text) || text.empty()) return false;
+    const char* end = text.data() + text.size();
+    double result = 0.0;
+    const auto [stop, error] = std::from_chars(text.data(), end, result);
+    if (error != std::errc() || stop != end || !std::isfinite(result)) return false;
+    value = result;
+    return true;
+}
+
+Imported read_column_text(TextStream& stream, const ImportOptions& options) {
+    if (std::string refusal = count_refusal(options); !refusal.empty()) return refused(refusal);
+    bool whole = false;
+    const std::string sample = first_window(stream, whole);
+    if (whole && sample.find_first_not_of(" \t\r\n") == std::string::npos) return refused("the file is empty");
+    const SoxHeader sox = sox_header(sample);
+    if (!sox.present && options.channel > 0) {
+        return refused("--channel is for sound files and sox's text files; a column is chosen with --column");
+    }
+    const std::optional<Layout> layout = find_layout(sample, whole, options.decimal_comma, sox.present);
+    if (!layout) return refused("the file has no numeric column");
+
+    std::string error;
+    const std::size_t value_column = choose_column(*layout, options, sox.present, error);
+    if (!error.empty()) return refused(error);
+    const std::optional<std::size_t> time_at = time_column(*layout, value_column, sox.present);
+    if (options.check_spacing && !time_at) return refused("--check-spacing needs a time column; the file has none");
+
+    Imported imported;
+    Reading reading = read_points(stream, *layout, value_column, time_at, options, imported.values);
+    if (!reading.error.empty()) return refused(reading.error);
+    if (reading.total == 0) return refused("the file has no numeric column");
+    if (std::string refusal = range_refusal(reading.total, options, imported.notices); !refusal.empty()) {
+        return refused(refusal);
+    }
+
+    std::vector<std::string> notices;
+    if (layout->first_line > 1) notices.push_back("skipped " + plural(layout->first_line - 1, "header line"));
+    if (layout->commas_seen && !options.decimal_comma) notices.push_back("read commas as decimal points");
+    if (!sox.present) notices.push_back("took " + column_title(*layout, value_column));
+    if (sox.present) {
+        imported.interval = 1.0 / sox.rate;
+        notices.push_back("sample rate " + printed(sox.rate) + " Hz: sampling interval " +
+                          printed(*imported.interval) + " s");
+    } else if (time_at && reading.times.taken >= 2) {
+        imported.interval = (reading.times.last - reading.times.first) / static_cast<double>(reading.times.taken - 1);
+        notices.push_back("sampling interval " + printed(*imported.interval) + " s, from " +
+                          column_title(*layout, *time_at));
+    }
+    notices.insert(notices.end(), imported.notices.begin(), imported.notices.end());
+    imported.notices = std::move(notices);
+    return imported;
+}
+
+Imported parse_column_text(std::string_view text, const ImportOptions& options) {
+    TextStream stream = stream_over_text(text);
+    return read_column_text(stream, options);
+}
+
+}  // namespace datafile

@@ -1,0 +1,112 @@
+#include "datafile/data_export.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+namespace datafile {
+
+namespace {
+
+std::string printed(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+// sox reads its sample rate as a whole number.
+std::optional<long long> whole_rate(double interval) {
+    const double rate = 1.0 / interval;
+    const double whole = std::round(rate);
+    if (!(whole >= 1.0) || whole > 1e15 || std::fabs(rate - whole) > 1e-9 * whole) return std::nullopt;
+    return static_cast<long long>(whole);
+}
+
+void append_header(std::string& text, const ExportOptions& options, std::size_t components, char delimiter) {
+    text += "index";
+    if (options.interval) text += delimiter + std::string("time");
+    if (options.nyquist) text += delimiter + std::string("frequency");
+    if (components == 1) {
+        text += delimiter + std::string("value");
+    } else {
+        for (std::size_t c = 1; c <= components; ++c) text += delimiter + ("value" + std::to_string(c));
+    }
+    text += '\n';
+}
+
+}  // namespace
+
+AxisScale time_axis(double interval) { return {0.0, interval}; }
+
+AxisScale frequency_axis(double nyquist, std::size_t n, bool positive_half) {
+    if (positive_half) return {0.0, nyquist / static_cast<double>(n)};
+    const std::size_t half = n / 2;
+    // A single point of a centred spectrum is frequency 0.
+    if (half == 0) return {0.0, 0.0};
+    return {-nyquist, nyquist / static_cast<double>(half)};
+}
+
+void append_shortest(std::string& text, double value) {
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    text.append(buffer, result.ptr);
+}
+
+Exported export_text(std::span<const std::span<const double>> components, std::size_t padded,
+                     const ExportOptions& options) {
+    Exported exported;
+    if (components.empty()) return exported;
+    const std::size_t count = components[0].size();
+    for (std::span<const double> component : components) {
+        if (component.size() != count) {
+            exported.error = "the files hold different numbers of points (" + std::to_string(count) + " and " +
+                             std::to_string(component.size()) + ")";
+            return exported;
+        }
+    }
+    if (options.interval && options.nyquist) {
+        exported.error = "give --interval (time data) or --nyquist (frequency data), not both";
+        return exported;
+    }
+    std::optional<AxisScale> axis;
+    if (options.interval) axis = time_axis(*options.interval);
+    if (options.nyquist) axis = frequency_axis(*options.nyquist, padded, options.positive_half);
+
+    std::string& text = exported.text;
+    char delimiter = options.format == ExportFormat::tsv ? '\t' : ',';
+    if (options.format == ExportFormat::sox_dat) {
+        const std::optional<long long> rate = options.interval ? whole_rate(*options.interval) : std::nullopt;
+        if (!options.interval) {
+            exported.error = "sox's format holds time data: give the sampling interval with --interval";
+            return exported;
+        }
+        if (!rate) {
+            exported.error = "sox's format needs a whole sample rate, and 1/" + printed(*options.interval) +
+                             " s is " + printed(1.0 / *options.interval) + " Hz";
+            return exported;
+        }
+        text += "; Sample Rate " + std::to_string(*rate) + "\n; Channels " + std::to_string(components.size()) + "\n";
+        delimiter = ' ';
+    } else {
+        append_header(text, options, components.size(), delimiter);
+    }
+    for (std::size_t k = 0; k < count; ++k) {
+        if (options.format != ExportFormat::sox_dat) {
+            text += std::to_string(k);
+            text += delimiter;
+        }
+        if (axis) {
+            // The listing's own expression, so that both show the same axis.
+            append_shortest(text, static_cast<double>(k) * axis->step + axis->start);
+            text += delimiter;
+        }
+        for (std::size_t c = 0; c < components.size(); ++c) {
+            if (c > 0) text += delimiter;
+            append_shortest(text, components[c][k]);
+        }
+        text += '\n';
+    }
+    return exported;
+}
+
+}  // namespace datafile

@@ -1,0 +1,88 @@
+#include "datafile/sound_file.h"
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace datafile {
+
+namespace {
+
+struct SoundCloser {
+    void operator()(SNDFILE* file) const { sf_close(file); }
+};
+using SoundHandle = std::unique_ptr<SNDFILE, SoundCloser>;
+
+// Frames read at a time: about half a megabyte of samples whatever the
+// number of channels.
+constexpr sf_count_t chunk_samples = 65536;
+
+std::string format_name(SNDFILE* file, int format) {
+    SF_FORMAT_INFO info{};
+    info.format = format;
+    if (sf_command(file, SFC_GET_FORMAT_INFO, &info, sizeof info) != 0 || info.name == nullptr) return {};
+    return info.name;
+}
+
+std::string describe(SNDFILE* file, const SF_INFO& info) {
+    std::string major = format_name(file, info.format & SF_FORMAT_TYPEMASK);
+    std::string sub = format_name(file, info.format & SF_FORMAT_SUBMASK);
+    if (major.empty()) return sub;
+    return sub.empty() ? major : major + ", " + sub;
+}
+
+// Moves to frame `from`, reading past the frames where the file cannot seek.
+bool skip_to(SNDFILE* file, const SF_INFO& info, sf_count_t from, std::vector<double>& buffer) {
+    if (from == 0) return true;
+    if (info.seekable && sf_seek(file, from, SEEK_SET) == from) return true;
+    const sf_count_t chunk = static_cast<sf_count_t>(buffer.size()) / info.channels;
+    for (sf_count_t left = from; left > 0;) {
+        const sf_count_t got = sf_readf_double(file, buffer.data(), std::min(left, chunk));
+        if (got <= 0) return false;
+        left -= got;
+    }
+    return true;
+}
+
+}  // namespace
+
+SoundChannel read_sound_channel(int fd, int channel, std::size_t from, std::size_t take) {
+    SoundChannel result;
+    SF_INFO info{};
+    SoundHandle file(sf_open_fd(fd, SFM_READ, &info, SF_FALSE));
+    if (!file) {
+        result.error = sf_strerror(nullptr);
+        return result;
+    }
+    result.frames = info.frames;
+    result.channels = info.channels;
+    result.sample_rate = info.samplerate;
+    result.format = describe(file.get(), info);
+    if (channel < 1 || channel > info.channels || info.frames < 0 ||
+        from >= static_cast<std::size_t>(info.frames)) {
+        return result;
+    }
+    const sf_count_t chunk = std::max<sf_count_t>(1, chunk_samples / info.channels);
+    std::vector<double> buffer(static_cast<std::size_t>(chunk * info.channels));
+    if (!skip_to(file.get(), info, static_cast<sf_count_t>(from), buffer)) {
+        result.error = sf_strerror(file.get());
+        return result;
+    }
+    const std::size_t wanted = std::min(take, static_cast<std::size_t>(info.frames) - from);
+    result.values.reserve(wanted);
+    while (result.values.size() < wanted) {
+        const sf_count_t asked = std::min<sf_count_t>(chunk, static_cast<sf_count_t>(wanted - result.values.size()));
+        const sf_count_t got = sf_readf_double(file.get(), buffer.data(), asked);
+        if (got <= 0) break;
+        for (sf_count_t frame = 0; frame < got; ++frame) {
+            result.values.push_back(buffer[static_cast<std::size_t>(frame * info.channels + channel - 1)]);
+        }
+    }
+    if (result.values.size() < wanted && sf_error(file.get()) != SF_ERR_NO_ERROR) {
+        result.error = sf_strerror(file.get());
+    }
+    return result;
+}
+
+}  // namespace datafile

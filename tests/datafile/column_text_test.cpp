@@ -1,0 +1,301 @@
+// Columns of numbers in text: one small fixture a layout, with the values
+// worked out by hand, then the refusals, each naming the line and column.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "datafile/column_text.h"
+#include "datafile/number_stream.h"
+
+namespace {
+
+using datafile::ImportOptions;
+using datafile::Imported;
+
+bool has_notice(const Imported& imported, const std::string& notice) {
+    for (const std::string& line : imported.notices) {
+        if (line == notice) return true;
+    }
+    return false;
+}
+
+std::string notices_of(const Imported& imported) {
+    std::string all;
+    for (const std::string& line : imported.notices) all += "  " + line + "\n";
+    return all;
+}
+
+ImportOptions with_column(const std::string& column) {
+    ImportOptions options;
+    options.column = column;
+    return options;
+}
+
+struct LayoutCase {
+    const char* name;
+    std::string text;
+    ImportOptions options;
+    std::vector<double> values;
+    std::vector<std::string> notices;  // each must be among the notices
+    std::optional<double> interval;
+};
+
+const std::vector<LayoutCase>& layout_cases() {
+    static const std::vector<LayoutCase> cases = {
+        {"oscilloscope CSV with a preamble",
+         "Model,DSO-X 1102G\nSerial,CN57\nSample Interval,1e-05\nRecord Length,4\n\ntime,volts\n"
+         "0,0.5\n1e-05,-0.25\n2e-05,0.125\n3e-05,1\n",
+         {},
+         {0.5, -0.25, 0.125, 1.0},
+         {"skipped 6 header lines", "took column 2 (\"volts\")",
+          "sampling interval 1e-05 s, from column 1 (\"time\")"},
+         1e-05},
+        {"TSV, the last numeric column by default, a time column headed t",
+         "t\tch1\tch2\n0\t1\t2\n0.5\t3\t4\n1\t5\t6\n",
+         {},
+         {2, 4, 6},
+         {"skipped 1 header line", "took column 3 (\"ch2\")", "sampling interval 0.5 s, from column 1 (\"t\")"},
+         0.5},
+        {"TSV column by number",
+         "t\tch1\tch2\n0\t1\t2\n0.5\t3\t4\n", with_column("2"), {1, 3}, {"took column 2 (\"ch1\")"}, 0.5},
+        {"TSV column by name, case aside",
+         "t\tch1\tch2\n0\t1\t2\n0.5\t3\t4\n", with_column("CH1"), {1, 3}, {"took column 2 (\"ch1\")"}, 0.5},
+        {"semicolons with a decimal comma",
+         "Zeit;Wert\n0,0;1,5\n0,1;-2,25\n0,2;3\n",
+         {},
+         {1.5, -2.25, 3},
+         {"skipped 1 header line", "read commas as decimal points", "took column 2 (\"Wert\")"},
+         std::nullopt},
+        {"blank-separated logger columns under comments",
+         "# logger 7\n# t  T1  T2\n  0.0   20.5  21.0\n  60.0  20.6\t21.1\n",
+         {},
+         {21.0, 21.1},
+         {"skipped 2 header lines", "took column 3"},
+         std::nullopt},
+        {"two columns without a header: time and value",
+         "0.000 1.25\n0.001 -1.5\n0.002 2\n",
+         {},
+         {1.25, -1.5, 2},
+         {"took column 2", "sampling interval 0.001 s, from column 1"},
+         0.001},
+        {"a plain column", "1\n-2.5\n3e-3\n+4\n", {}, {1, -2.5, 0.003, 4}, {"took column 1"}, std::nullopt},
+        {"a plain column with CR LF line ends and a trailing blank line", "1\r\n2\r\n\r\n", {}, {1, 2}, {},
+         std::nullopt},
+        {"sox text, channel 1",
+         "; Sample Rate 8000\n; Channels 2\n               0        0.25       -0.5 \n"
+         "        0.000125         0.5       0.75 \n",
+         {},
+         {0.25, 0.5},
+         {"skipped 2 header lines", "sample rate 8000 Hz: sampling interval 0.000125 s"},
+         0.000125},
+        {"sox text, channel 2",
+         "; Sample Rate 8000\n; Channels 2\n0 0.25 -0.5\n0.000125 0.5 0.75\n",
+         [] {
+             ImportOptions options;
+             options.channel = 2;
+             return options;
+         }(),
+         {-0.5, 0.75},
+         {},
+         0.000125},
+        {"quoted CSV: commas, quotes and a line break inside quotes",
+         "\"time\",\"the \"\"value\"\",\nin V\"\n\"0\",\" 1.5 \"\n\"1\",\"2.5\"\n",
+         {},
+         {1.5, 2.5},
+         {"skipped 2 header lines", "sampling interval 1 s, from column 1 (\"time\")"},
+         1.0},
+        {"quoted CSV: a column named with a quote",
+         "\"time\",\"say \"\"hi\"\"\",\"x\"\n0,7,8\n1,9,10\n", with_column("say \"hi\""), {7, 9}, {}, 1.0},
+        {"a text column among the data, an empty cell beside the value",
+         "stamp,a,b\n2026-01-01 10:00,1,\n2026-01-01 10:01,2,\n2026-01-01 10:02,3,4\n", with_column("a"),
+         {1, 2, 3}, {"took column 2 (\"a\")"}, std::nullopt},
+        {"korvane's own data file", "3 -1 2\n-1\n2\n0.5\n", {}, {-1, 2, 0.5}, {"skipped 1 header line"},
+         std::nullopt},
+        {"a range: --from and --count",
+         "v\n10\n11\n12\n13\n14\n",
+         [] {
+             ImportOptions options;
+             options.from = 1;
+             options.count = 3;
+             return options;
+         }(),
+         {11, 12, 13},
+         {},
+         std::nullopt},
+        {"a count past the end is taken short",
+         "10\n11\n12\n",
+         [] {
+             ImportOptions options;
+             options.from = 2;
+             options.count = 5;
+             return options;
+         }(),
+         {12},
+         {"the file ends after 1 of the 5 points asked for"},
+         std::nullopt},
+        {"--decimal-comma given: a comma is never the delimiter",
+         "1,5\n2,25\n",
+         [] {
+             ImportOptions options;
+             options.decimal_comma = true;
+             return options;
+         }(),
+         {1.5, 2.25},
+         {},
+         std::nullopt},
+    };
+    return cases;
+}
+
+TEST(ColumnText, EachLayoutGivesItsValues) {
+    for (const LayoutCase& c : layout_cases()) {
+        SCOPED_TRACE(c.name);
+        const Imported imported = datafile::parse_column_text(c.text, c.options);
+        ASSERT_EQ(imported.error, "");
+        EXPECT_EQ(imported.values, c.values);
+        for (const std::string& notice : c.notices) {
+            EXPECT_TRUE(has_notice(imported, notice)) << notice << " among\n" << notices_of(imported);
+        }
+        ASSERT_EQ(imported.interval.has_value(), c.interval.has_value());
+        if (c.interval) {
+            EXPECT_NEAR(*imported.interval, *c.interval, *c.interval * 1e-12);
+        }
+    }
+}
+
+TEST(ColumnText, TheEmptyCellOfTheChosenColumnIsRefused) {
+    const Imported imported = datafile::parse_column_text("a,b\n1,2\n3,\n", {});
+    EXPECT_EQ(imported.error, "line 3, column 2 is empty");
+}
+
+struct RefusalCase {
+    const char* name;
+    std::string text;
+    ImportOptions options;
+    std::string error;
+};
+
+TEST(ColumnText, RefusalsNameTheLineAndColumn) {
+    ImportOptions spacing;
+    spacing.check_spacing = true;
+    ImportOptions channel;
+    channel.channel = 3;
+    ImportOptions too_many;
+    too_many.count = 4097;
+    const std::vector<RefusalCase> cases = {
+        {"empty", "", {}, "the file is empty"},
+        {"only blank lines", "\n  \r\n\t\n", {}, "the file is empty"},
+        {"no numeric column", "name,unit\nvolts,V\namps,A\n", {}, "the file has no numeric column"},
+        {"only comments", "# nothing here\n", {}, "the file has no numeric column"},
+        {"a ragged row", "1,2\n3,4\n5\n6,7\n", {}, "line 3 has 1 column; the data rows before it have 2"},
+        {"a longer row", "t,v\n1,2\n3,4\n5,6,7\n8,9\n", {}, "line 4 has 3 columns; the data rows before it have 2"},
+        {"a word in the chosen column", "t,v\n0,1\n1,2\n2,oops\n3,4\n", {}, "line 4, column 2: \"oops\" is not a number"},
+        {"nan is no number", "t,v\n0,1\n1,nan\n", {}, "line 3, column 2: \"nan\" is not a number"},
+        {"a word in the time column", "time,v\n0,1\nx,2\n", {}, "line 3, column 1: \"x\" is not a number"},
+        {"a column out of range", "1,2\n3,4\n", with_column("3"), "column 3 is out of range: the data rows have 2 columns"},
+        {"column 0", "1,2\n3,4\n", with_column("0"), "column 0 is out of range: the data rows have 2 columns"},
+        {"a name no column has", "t,v\n1,2\n", with_column("volts"),
+         "no column is named \"volts\"; the header row names t, v"},
+        {"a name without a header row", "1,2\n", with_column("v"),
+         "no column is named \"v\"; the file has no header row, so give the column's number"},
+        {"a channel sox's file lacks", "; Sample Rate 100\n; Channels 2\n0 1 2\n0.01 3 4\n", channel,
+         "channel 3 is out of range: the file has 2 channels"},
+        {"a channel of plain text", "1\n2\n", channel,
+         "--channel is for sound files and sox's text files; a column is chosen with --column"},
+        {"uneven times", "time,v\n0,1\n0.10,2\n0.20,3\n0.40,4\n", spacing,
+         "line 5: the time 0.4 is not evenly spaced (a step of 0.2, the first step 0.1)"},
+        {"times going back", "time,v\n0,1\n0.1,2\n0.05,3\n", spacing, "line 4: the time 0.05 does not come after 0.1"},
+        {"spacing without a time column", "1\n2\n", spacing, "--check-spacing needs a time column; the file has none"},
+        {"a count above the limit", "1\n", too_many, "--count 4097 asks for more than the 4096 points a data file can hold"},
+        {"--from past the end", "1\n2\n",
+         [] {
+             ImportOptions options;
+             options.from = 2;
+             return options;
+         }(),
+         "--from 2 is past the end: the file holds 2 points, numbered from 0"},
+    };
+    for (const RefusalCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Imported imported = datafile::parse_column_text(c.text, c.options);
+        EXPECT_EQ(imported.error, c.error);
+        EXPECT_TRUE(imported.values.empty());
+    }
+}
+
+// Times written with few digits step unevenly in their last digit; that is
+// rounding, not a gap.
+TEST(ColumnText, SpacingAllowsTheRoundingOfTheWrittenTimes) {
+    ImportOptions spacing;
+    spacing.check_spacing = true;
+    const Imported imported =
+        datafile::parse_column_text("time,v\n0.000,1\n0.333,2\n0.667,3\n1.000,4\n", spacing);
+    EXPECT_EQ(imported.error, "");
+    EXPECT_EQ(imported.values.size(), 4u);
+}
+
+std::string column_of(std::size_t count) {
+    std::string text = "time,value\n";
+    for (std::size_t i = 0; i < count; ++i) text += std::to_string(i) + ".000000," + std::to_string(i % 7) + "\n";
+    return text;
+}
+
+// Beyond the limit the whole file is counted, so the message can say how
+// many points there are; a range within it is taken.
+TEST(ColumnText, MoreThanTheLimitIsRefusedWithTheCountOrTakenAsARange) {
+    const std::string text = column_of(5000);
+    Imported imported = datafile::parse_column_text(text, {});
+    EXPECT_EQ(imported.error,
+              "the file holds 5000 points; at most 4096 can be imported: take a range with --from and --count");
+    ImportOptions range;
+    range.from = 4000;
+    imported = datafile::parse_column_text(text, range);
+    EXPECT_EQ(imported.error, "");
+    ASSERT_EQ(imported.values.size(), 1000u);
+    EXPECT_EQ(imported.values[0], 4000 % 7);
+    ImportOptions larger;
+    larger.point_limit = 8192;
+    imported = datafile::parse_column_text(text, larger);
+    EXPECT_EQ(imported.error, "");
+    EXPECT_EQ(imported.values.size(), 5000u);
+}
+
+// The layout is found from the first 64 KB; rows past it are read on, and a
+// fault there is still found, also past the point limit, while the rows are
+// counted.
+TEST(ColumnText, RowsPastTheFirstWindowAreReadAndChecked) {
+    std::string long_data = column_of(6000);
+    ASSERT_GT(long_data.size(), datafile::stream_window);
+    long_data += "oops\n";
+    const Imported imported = datafile::parse_column_text(long_data, {});
+    EXPECT_EQ(imported.error, "line 6002 has 1 column; the data rows before it have 2");
+}
+
+TEST(ColumnText, ACellIsOneFiniteDecimalNumber) {
+    struct Case {
+        const char* cell;
+        bool decimal_comma;
+        std::optional<double> value;
+    };
+    const std::vector<Case> cases = {
+        {"1.5", false, 1.5},     {" -2e3 ", false, -2000}, {"+7", false, 7},     {".5", false, 0.5},
+        {"1,5", false, {}},      {"1,5", true, 1.5},       {"1.5", true, 1.5},   {"1,000.5", true, {}},
+        {"1,", true, {}},        {",5", true, {}},         {"1,2,3", true, {}},  {"inf", false, {}},
+        {"nan", false, {}},      {"1e999", false, {}},     {"0x10", false, {}},  {"+-1", false, {}},
+        {"", false, {}},         {"12abc", false, {}},     {"-0", false, -0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cell);
+        double value = 0.0;
+        const bool read = datafile::cell_number(c.cell, c.decimal_comma, value);
+        ASSERT_EQ(read, c.value.has_value());
+        if (c.value) {
+            EXPECT_EQ(value, *c.value);
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,154 @@
+// Data files written for other tools, checked against texts worked out by
+// hand, and the round trip: every example exported in every layout and
+// imported again gives the same file, byte for byte.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <random>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "datafile/column_text.h"
+#include "datafile/data_export.h"
+#include "datafile/data_file.h"
+#include "datafile/data_import.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using datafile::ExportFormat;
+using datafile::ExportOptions;
+
+std::string exported(const std::vector<std::vector<double>>& components, std::size_t padded,
+                     const ExportOptions& options, std::string* error = nullptr) {
+    std::vector<std::span<const double>> spans(components.begin(), components.end());
+    const datafile::Exported result = datafile::export_text(spans, padded, options);
+    if (error != nullptr) *error = result.error;
+    return result.text;
+}
+
+ExportOptions layout(ExportFormat format, std::optional<double> interval = {}, std::optional<double> nyquist = {},
+                     bool positive_half = false) {
+    ExportOptions options;
+    options.format = format;
+    options.interval = interval;
+    options.nyquist = nyquist;
+    options.positive_half = positive_half;
+    return options;
+}
+
+TEST(DataExport, TextsAsWorkedOutByHand) {
+    const std::vector<double> values = {1, -0.5, 0.25, 1e-7};
+    EXPECT_EQ(exported({values}, 4, layout(ExportFormat::csv)), "index,value\n0,1\n1,-0.5\n2,0.25\n3,1e-07\n");
+    EXPECT_EQ(exported({values}, 4, layout(ExportFormat::csv, 0.5)),
+              "index,time,value\n0,0,1\n1,0.5,-0.5\n2,1,0.25\n3,1.5,1e-07\n");
+    // Both halves: N = 4 points from -Nyquist in steps of Nyquist / (N/2).
+    EXPECT_EQ(exported({values}, 4, layout(ExportFormat::tsv, {}, 100.0)),
+              "index\tfrequency\tvalue\n0\t-100\t1\n1\t-50\t-0.5\n2\t0\t0.25\n3\t50\t1e-07\n");
+    // The positive half: from 0 in steps of Nyquist / N.
+    EXPECT_EQ(exported({values}, 4, layout(ExportFormat::csv, {}, 100.0, true)),
+              "index,frequency,value\n0,0,1\n1,25,-0.5\n2,50,0.25\n3,75,1e-07\n");
+    // A short file is listed over its padded length, as the listing does.
+    EXPECT_EQ(exported({{2, 3, 4}}, 4, layout(ExportFormat::csv, {}, 8.0)),
+              "index,frequency,value\n0,-8,2\n1,-4,3\n2,0,4\n");
+    EXPECT_EQ(exported({{1, 2}, {3, 4}}, 2, layout(ExportFormat::csv)), "index,value1,value2\n0,1,3\n1,2,4\n");
+    EXPECT_EQ(exported({{1, 2}, {3, 4}}, 2, layout(ExportFormat::sox_dat, 0.125)),
+              "; Sample Rate 8\n; Channels 2\n0 1 3\n0.125 2 4\n");
+    // A single point of a centred spectrum stands at frequency 0.
+    EXPECT_EQ(exported({{5}}, 1, layout(ExportFormat::csv, {}, 10.0)), "index,frequency,value\n0,0,5\n");
+}
+
+TEST(DataExport, Refusals) {
+    std::string error;
+    exported({{1, 2}, {3}}, 2, layout(ExportFormat::csv), &error);
+    EXPECT_EQ(error, "the files hold different numbers of points (2 and 1)");
+    exported({{1}}, 1, layout(ExportFormat::sox_dat), &error);
+    EXPECT_EQ(error, "sox's format holds time data: give the sampling interval with --interval");
+    exported({{1}}, 1, layout(ExportFormat::sox_dat, 3e-5), &error);
+    EXPECT_EQ(error, "sox's format needs a whole sample rate, and 1/3e-05 s is 33333.3 Hz");
+    exported({{1}}, 1, layout(ExportFormat::csv, 1.0, 2.0), &error);
+    EXPECT_EQ(error, "give --interval (time data) or --nyquist (frequency data), not both");
+}
+
+TEST(DataExport, NumbersAreTheShortestTextThatReadsBack) {
+    std::mt19937_64 random(7);
+    std::uniform_int_distribution<std::uint64_t> bits;
+    for (int i = 0; i < 20000; ++i) {
+        std::uint64_t word = bits(random);
+        double value = 0.0;
+        std::memcpy(&value, &word, sizeof value);
+        if (!std::isfinite(value)) continue;
+        std::string text;
+        datafile::append_shortest(text, value);
+        ASSERT_EQ(std::strtod(text.c_str(), nullptr), value) << text;
+        // No shorter text of 16 significant digits or fewer reads back, when
+        // the shortest has more than that.
+        char fewer[40];
+        std::snprintf(fewer, sizeof fewer, "%.15g", value);
+        if (std::strtod(fewer, nullptr) == value) {
+            EXPECT_LE(text.size(), std::strlen(fewer)) << text << " " << fewer;
+        }
+    }
+    std::string tenth;
+    datafile::append_shortest(tenth, 0.1);
+    EXPECT_EQ(tenth, "0.1");
+}
+
+std::string file_text(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The values of a data file up to its count.
+std::vector<double> values_of(const std::string& text, std::size_t& padded) {
+    const datafile::DataText parsed = datafile::parse_data_text(text);
+    EXPECT_TRUE(parsed.data.has_value());
+    padded = static_cast<std::size_t>(parsed.n);
+    return std::vector<double>(parsed.data->values.begin(), parsed.data->values.begin() + parsed.count);
+}
+
+std::string reimported(const std::string& text, const std::string& column = "") {
+    datafile::ImportOptions options;
+    options.column = column;
+    const datafile::Imported imported = datafile::parse_column_text(text, options);
+    EXPECT_EQ(imported.error, "");
+    return datafile::imported_data_file(imported);
+}
+
+TEST(DataExport, EveryExampleComesBackByteForByte) {
+    const std::vector<ExportOptions> layouts = {
+        layout(ExportFormat::csv),          layout(ExportFormat::tsv),
+        layout(ExportFormat::csv, 0.001),   layout(ExportFormat::tsv, {}, 128.0),
+        layout(ExportFormat::csv, {}, 128.0, true), layout(ExportFormat::sox_dat, 1.0 / 256),
+    };
+    std::vector<fs::path> examples;
+    for (const auto& entry : fs::directory_iterator(fs::path(KORVANE_SOURCE_DIR) / "examples")) {
+        if (entry.path().extension() == ".dat") examples.push_back(entry.path());
+    }
+    ASSERT_GE(examples.size(), 4u);
+    for (const fs::path& example : examples) {
+        const std::string original = file_text(example);
+        std::size_t padded = 0;
+        const std::vector<double> values = values_of(original, padded);
+        for (std::size_t i = 0; i < layouts.size(); ++i) {
+            SCOPED_TRACE(example.filename().string() + ", layout " + std::to_string(i));
+            EXPECT_EQ(reimported(exported({values}, padded, layouts[i])), original);
+        }
+        // Two components: each column comes back as its own file.
+        std::vector<double> reversed(values.rbegin(), values.rend());
+        const std::string both = exported({values, reversed}, padded, layout(ExportFormat::csv, 0.5));
+        EXPECT_EQ(reimported(both, "value1"), original);
+        EXPECT_EQ(reimported(both, "value2"), datafile::data_file_text(reversed, reversed.size()));
+    }
+}
+
+}  // namespace

@@ -1,0 +1,210 @@
+// Imports from files: sound files this test writes with libsndfile itself
+// from known samples, which must come back as the library scales them
+// (k / 32768 for 16 bits, k / 2^23 for 24 bits, floats as they are); text
+// files told from sound by their first bytes; and the refusals.
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "datafile/data_file.h"
+#include "datafile/data_import.h"
+#include "support/temp_directory.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using datafile::ImportOptions;
+using datafile::Imported;
+
+enum class Samples { pcm16, pcm24, float32 };
+
+// Frames of `channels` interleaved samples; sample i of channel c is
+// (i * 37 + c * 1000) % 20001 - 10000 in units of the format's step.
+std::vector<int> integer_samples(std::size_t frames, int channels) {
+    std::vector<int> samples;
+    for (std::size_t i = 0; i < frames; ++i) {
+        for (int c = 0; c < channels; ++c) {
+            samples.push_back(static_cast<int>((i * 37 + static_cast<std::size_t>(c) * 1000) % 20001) - 10000);
+        }
+    }
+    return samples;
+}
+
+// Writes a sound file with libsndfile; the values each sample must import as.
+std::vector<double> write_sound(const fs::path& path, int major, Samples kind, int channels, std::size_t frames,
+                                int rate = 8000) {
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = channels;
+    info.format = major | (kind == Samples::pcm16   ? SF_FORMAT_PCM_16
+                           : kind == Samples::pcm24 ? SF_FORMAT_PCM_24
+                                                    : SF_FORMAT_FLOAT);
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    EXPECT_NE(file, nullptr) << sf_strerror(nullptr);
+    if (file == nullptr) return {};
+    const std::vector<int> steps = integer_samples(frames, channels);
+    std::vector<double> expected;
+    const auto count = static_cast<sf_count_t>(frames);
+    if (kind == Samples::pcm16) {
+        std::vector<short> data(steps.begin(), steps.end());
+        EXPECT_EQ(sf_writef_short(file, data.data(), count), count);
+        for (int k : steps) expected.push_back(k / 32768.0);
+    } else if (kind == Samples::pcm24) {
+        // 24-bit samples are the top three bytes of an int.
+        std::vector<int> data;
+        for (int k : steps) data.push_back(k * 256 * 83);
+        EXPECT_EQ(sf_writef_int(file, data.data(), count), count);
+        for (int k : steps) expected.push_back(k * 83 / 8388608.0);
+    } else {
+        std::vector<float> data;
+        for (int k : steps) data.push_back(static_cast<float>(k) / 12345.0f);
+        EXPECT_EQ(sf_writef_float(file, data.data(), count), count);
+        for (float f : data) expected.push_back(f);
+    }
+    sf_close(file);
+    return expected;
+}
+
+std::vector<double> channel_of(const std::vector<double>& interleaved, int channels, int channel) {
+    std::vector<double> values;
+    for (std::size_t i = static_cast<std::size_t>(channel - 1); i < interleaved.size(); i += static_cast<std::size_t>(channels)) {
+        values.push_back(interleaved[i]);
+    }
+    return values;
+}
+
+bool has_notice(const Imported& imported, const std::string& notice) {
+    for (const std::string& line : imported.notices) {
+        if (line == notice) return true;
+    }
+    return false;
+}
+
+void write_text(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+TEST(SoundImport, SamplesComeBackAsTheLibraryScalesThem) {
+    struct Case {
+        const char* name;
+        const char* file;
+        int major;
+        Samples kind;
+        int channels;
+        int channel;
+    };
+    const std::vector<Case> cases = {
+        {"WAV, 16-bit PCM", "a.wav", SF_FORMAT_WAV, Samples::pcm16, 1, 1},
+        {"WAV, 24-bit PCM", "b.wav", SF_FORMAT_WAV, Samples::pcm24, 1, 1},
+        {"WAV, 32-bit float", "c.wav", SF_FORMAT_WAV, Samples::float32, 1, 1},
+        {"WAV, stereo, left", "d.wav", SF_FORMAT_WAV, Samples::pcm16, 2, 1},
+        {"WAV, stereo, right", "e.wav", SF_FORMAT_WAV, Samples::pcm16, 2, 2},
+        {"AIFF, 24-bit PCM", "f.aiff", SF_FORMAT_AIFF, Samples::pcm24, 1, 1},
+        {"FLAC, 16-bit", "g.flac", SF_FORMAT_FLAC, Samples::pcm16, 2, 2},
+    };
+    testsupport::TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path path = dir.path / c.file;
+        const std::vector<double> written = write_sound(path, c.major, c.kind, c.channels, 1000);
+        ImportOptions options;
+        options.channel = c.channel;
+        const Imported imported = datafile::import_file(path, options);
+        ASSERT_EQ(imported.error, "");
+        EXPECT_EQ(imported.values, channel_of(written, c.channels, c.channel));
+        ASSERT_TRUE(imported.interval.has_value());
+        EXPECT_EQ(*imported.interval, 1.0 / 8000);
+        EXPECT_TRUE(has_notice(imported, "sample rate 8000 Hz: sampling interval 0.000125 s"));
+    }
+}
+
+TEST(SoundImport, TheNoticeNamesTheFormatAndTheChannel) {
+    testsupport::TempDir dir;
+    write_sound(dir.path / "s.wav", SF_FORMAT_WAV, Samples::pcm16, 2, 10, 44100);
+    const Imported imported = datafile::import_file(dir.path / "s.wav", {});
+    ASSERT_EQ(imported.error, "");
+    EXPECT_TRUE(has_notice(imported, "WAV (Microsoft), Signed 16 bit PCM, 2 channels: took channel 1"))
+        << imported.notices.front();
+    EXPECT_TRUE(has_notice(imported, "sample rate 44100 Hz: sampling interval 2.26757e-05 s"));
+}
+
+TEST(SoundImport, ARangeOfFramesAndTheLimit) {
+    testsupport::TempDir dir;
+    const fs::path path = dir.path / "long.wav";
+    const std::vector<double> written = write_sound(path, SF_FORMAT_WAV, Samples::pcm16, 1, 10000);
+
+    Imported imported = datafile::import_file(path, {});
+    EXPECT_EQ(imported.error,
+              "the file holds 10000 points; at most 4096 can be imported: take a range with --from and --count");
+    EXPECT_TRUE(imported.values.empty());
+
+    ImportOptions range;
+    range.from = 5000;
+    range.count = 4096;
+    imported = datafile::import_file(path, range);
+    ASSERT_EQ(imported.error, "");
+    EXPECT_EQ(imported.values, std::vector<double>(written.begin() + 5000, written.begin() + 9096));
+
+    ImportOptions tail;
+    tail.from = 9000;
+    imported = datafile::import_file(path, tail);
+    ASSERT_EQ(imported.error, "");
+    EXPECT_EQ(imported.values, std::vector<double>(written.begin() + 9000, written.end()));
+}
+
+TEST(SoundImport, Refusals) {
+    testsupport::TempDir dir;
+    write_sound(dir.path / "mono.wav", SF_FORMAT_WAV, Samples::pcm16, 1, 10);
+    ImportOptions second;
+    second.channel = 2;
+    EXPECT_EQ(datafile::import_file(dir.path / "mono.wav", second).error,
+              "channel 2 is out of range: the file has 1 channel");
+    EXPECT_EQ(datafile::import_file(dir.path / "mono.wav", [] {
+                  ImportOptions options;
+                  options.column = "2";
+                  return options;
+              }()).error,
+              "--column is for text files; a sound file's channel is chosen with --channel");
+
+    // A binary file of no format libsndfile knows, and a sound file cut
+    // short inside its header: libsndfile's own reason.
+    write_text(dir.path / "noise.bin", std::string("\x01\x02\x00\x7f garbage \x00\x00\xff", 16) + std::string(500, '\x03'));
+    const Imported unknown = datafile::import_file(dir.path / "noise.bin", {});
+    EXPECT_TRUE(unknown.error.starts_with("not a format korvane reads (libsndfile: ")) << unknown.error;
+    EXPECT_TRUE(unknown.values.empty());
+    write_text(dir.path / "cut.wav", "RIFF\x24\x00\x00\x00WAVEfmt ");
+    const Imported cut = datafile::import_file(dir.path / "cut.wav", {});
+    EXPECT_TRUE(cut.error.starts_with("not a format korvane reads (libsndfile: ")) << cut.error;
+}
+
+TEST(TextImport, FilesAreToldApartAndRefusedWithTheReason) {
+    testsupport::TempDir dir;
+    // A spreadsheet's UTF-8 CSV begins with a byte-order mark.
+    write_text(dir.path / "excel.csv", "\xEF\xBB\xBFtime,volts\r\n0,1.5\r\n0.5,2.5\r\n");
+    Imported imported = datafile::import_file(dir.path / "excel.csv", {});
+    ASSERT_EQ(imported.error, "");
+    EXPECT_EQ(imported.values, (std::vector<double>{1.5, 2.5}));
+    EXPECT_TRUE(has_notice(imported, "took column 2 (\"volts\")"));
+
+    write_text(dir.path / "utf16.txt", std::string("\xFF\xFE" "1\0\n\0", 6));
+    EXPECT_EQ(datafile::import_file(dir.path / "utf16.txt", {}).error,
+              "the file is UTF-16 text: save it as UTF-8 (or ASCII) text");
+    EXPECT_EQ(datafile::import_file(dir.path / "missing.csv", {}).error, "cannot be opened: No such file or directory");
+    EXPECT_EQ(datafile::import_file(dir.path, {}).error, "cannot be opened: Is a directory");
+    write_text(dir.path / "empty.csv", "");
+    EXPECT_EQ(datafile::import_file(dir.path / "empty.csv", {}).error, "the file is empty");
+}
+
+// The data file an import writes is the one the menus write for the same
+// values: the header, then six significant digits a line.
+TEST(TextImport, TheDataFileIsWrittenAsTheMenusWriteIt) {
+    Imported imported;
+    imported.values = {0.5, -1.25, 3.14159265, 100};
+    EXPECT_EQ(datafile::imported_data_file(imported), "4 -1.25 100\n0.5\n-1.25\n3.14159\n100\n");
+}
+
+}  // namespace

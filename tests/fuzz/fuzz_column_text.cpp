@@ -1,0 +1,31 @@
+// The import of columns of numbers in text: any bytes, with the first byte
+// choosing the options; an import either refuses with a message or gives
+// between one point and the limit, every one finite.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "datafile/column_text.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
+    datafile::ImportOptions options;
+    const std::uint8_t choice = data[0];
+    options.decimal_comma = (choice & 1) != 0;
+    options.check_spacing = (choice & 2) != 0;
+    if ((choice & 4) != 0) options.column = (choice & 8) != 0 ? "2" : "time";
+    if ((choice & 16) != 0) options.channel = 2;
+    if ((choice & 32) != 0) options.from = 1;
+    if ((choice & 64) != 0) options.count = 3;
+    options.point_limit = 64;
+    const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
+    const datafile::Imported imported = datafile::parse_column_text(text, options);
+    if (imported.error.empty() == imported.values.empty()) std::abort();
+    if (imported.values.size() > options.point_limit) std::abort();
+    for (double value : imported.values) {
+        if (!std::isfinite(value)) std::abort();
+    }
+    return 0;
+}
