@@ -12,6 +12,7 @@
 
 #include "output/screen_charts.h"
 #include "settings/settings.h"
+#include "transform/window.h"
 
 namespace cli {
 
@@ -30,6 +31,9 @@ struct Job {
     std::optional<double> peaks;         // --peaks: the peak table's sampling interval, s
     std::optional<output::ChartStyle> style;  // --bars or --line
     std::string png;                     // --png: the chart's snapshot
+    transform::Window window = transform::Window::rect;      // --window, on the samples
+    transform::Detrend detrend = transform::Detrend::none;   // --detrend, before the window
+    bool window_correct = false;         // --window-correct: the coherent gain divided out
 };
 
 // One flag: its name ("--layout"), the form of its value (empty for a

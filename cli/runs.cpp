@@ -3,6 +3,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -22,6 +23,7 @@
 #include "transform/correlation_peaks.h"
 #include "transform/jobs.h"
 #include "transform/multiply.h"
+#include "transform/window.h"
 #include "shell/options.h"
 
 namespace cli {
@@ -89,9 +91,32 @@ std::optional<std::vector<datafile::LoadedData>> read_inputs(const Job& job) {
     return loaded;
 }
 
+// The flags' detrending and window on the samples of every input (the
+// file's values, not the zero fill after them), the window's coherent gain
+// reported, and with --window-correct divided out: a power spectrum then
+// loses the gain's square with it.
+void prepare_samples(const Job& job, std::vector<datafile::LoadedData>& inputs) {
+    double gain = 1.0;
+    for (datafile::LoadedData& data : inputs) {
+        const std::span<double> samples(data.values.data(), std::min(data.points, data.values.size()));
+        transform::remove_trend(samples, job.detrend);
+        gain = transform::apply_window(samples, job.window);
+        if (job.window_correct) {
+            for (double& v : samples) v /= gain;
+        }
+    }
+    if (job.window == transform::Window::rect) return;
+    char text[160];
+    std::snprintf(text, sizeof text, "notice: %s window, coherent gain %.6g%s",
+                  std::string(transform::name_of(job.window)).c_str(), gain,
+                  job.window_correct ? " (divided out)" : "");
+    report(job, text);
+}
+
 int run_transform(const Job& job, transform::Direction direction, settings::CoordSystem coords) {
     std::optional<std::vector<datafile::LoadedData>> inputs = read_inputs(job);
     if (!inputs) return failed;
+    if (direction == transform::Direction::forward) prepare_samples(job, *inputs);
     const datafile::LoadedData& first = (*inputs)[0];
     if (refuse_empty_result(job, first.n, direction)) return failed;
     std::span<const double> second;
@@ -213,11 +238,14 @@ int run_inverse(const Job& job) {
 }
 
 int run_autopower(const Job& job) {
-    std::optional<datafile::LoadedData> loaded = read_input(job, job.inputs[0]);
-    if (!loaded) return failed;
-    if (refuse_empty_result(job, loaded->n, transform::Direction::forward)) return failed;
+    std::optional<std::vector<datafile::LoadedData>> inputs = read_inputs(job);
+    if (!inputs) return failed;
+    const datafile::LoadedData& loaded = (*inputs)[0];
+    if (refuse_empty_result(job, loaded.n, transform::Direction::forward)) return failed;
+    prepare_samples(job, *inputs);
     const transform::JobResult result =
-        transform::auto_power_job(loaded->values, loaded->n, form_of(job, settings::CoordSystem::power));
+        transform::auto_power_job(loaded.values, loaded.n, form_of(job, settings::CoordSystem::power));
+    inputs.reset();
     return write_components(job, result.data.first, {}, result.count);
 }
 
@@ -228,8 +256,10 @@ int run_crosspower(const Job& job) {
     const datafile::LoadedData& second = (*inputs)[1];
     if (refuse_empty_result(job, first.n, transform::Direction::forward)) return failed;
     if (refuse_different_sizes(job, first.n, second.n)) return failed;
+    prepare_samples(job, *inputs);
     const transform::JobResult result = transform::cross_power_job(
         first.values, second.values, first.n, form_of(job, settings::CoordSystem::power));
+    inputs.reset();
     return write_components(job, result.data.first, {}, result.count);
 }
 

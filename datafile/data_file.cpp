@@ -81,6 +81,7 @@ DataText read_data_text(TextStream& stream, std::size_t limit) {
         reading = stream_read_number(stream, data.values[static_cast<std::size_t>(i)]);
     }
     data.n = static_cast<std::size_t>(parsed.n);
+    data.points = static_cast<std::size_t>(count);
     parsed.data = std::move(data);
     return parsed;
 }

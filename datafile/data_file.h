@@ -25,6 +25,7 @@ constexpr std::size_t max_points = 4096;
 struct LoadedData {
     ComponentArray values;   // N values, places from the file's count on 0.0
     std::size_t n = 0;       // N, the padded length
+    std::size_t points = 0;  // the file's count: the values before the zero fill
     double header_min = 0.0; // the header's minimum, as read
     double header_max = 0.0; // the header's maximum, as read
 };

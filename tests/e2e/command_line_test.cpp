@@ -230,6 +230,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "korvane forward: standard input '-' can be read only once\n"},
         ErrorCase{"switch_with_value", {"hpgl", "--bars=yes", "sine.dat"}, 2,
                   "korvane hpgl: --bars takes no value: '--bars=yes'\n"},
+        ErrorCase{"unknown_window", {"forward", "--window", "kaiser", "sine.dat", "-o", "old.dat"}, 2,
+                  "korvane forward: bad value 'kaiser' for --window (rect|hann|hamming|blackman|flattop)\n"},
+        ErrorCase{"unknown_detrend", {"autopower", "--detrend=quadratic", "sine.dat"}, 2,
+                  "korvane autopower: bad value 'quadratic' for --detrend (none|mean|linear)\n"},
+        ErrorCase{"window_on_an_inverse", {"inverse", "--window", "hann", "sine.dat"}, 2,
+                  "korvane inverse: unknown flag '--window'\n"},
         ErrorCase{"unknown_command", {"frobnicate", "sine.dat"}, 2,
                   "korvane: unknown argument 'frobnicate'\nTry 'korvane --help' for more information.\n"}),
     [](const testing::TestParamInfo<ErrorCase>& info) { return info.param.name; });
