@@ -132,14 +132,14 @@ int main(int argc, char** argv) {
         }
         jobs.push_back(job);
     }
-    for (int run = 0; run < runs + 3; ++run) {
+    for (int run = 0; run < runs + 1; ++run) {
         for (Job& job : jobs) {
             const double ms = run_once(job, first_byte);
             if (ms < 0.0) {
                 std::fprintf(stderr, "time_jobs: %s failed\n", job.label.c_str());
                 return 1;
             }
-            if (run >= 3) job.times.push_back(ms);  // the first runs warm the caches
+            if (run >= 1) job.times.push_back(ms);  // the first run warms the caches
         }
     }
     const Job& floor = jobs.back();
