@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# The whole-job comparisons: korvane's forward job on a 4096-point file
-# beside the static floor program (same reads, kernel, bytes and
-# durability), and korvane's first bytes (the main menu) beside a static
-# hello-world. Each pair takes turns RUNS times on one core; the table
+# The start-up comparisons: korvane's forward job on a 4096-point file,
+# through the menus and on the command line, beside the static floor
+# program (same reads, kernel, bytes and durability), and korvane's first
+# bytes (the main menu) beside a static hello-world. Each pair takes turns RUNS times on one core; the table
 # gives the fastest and the median runs and their ratios to the floor.
 #   bench/jobs.sh BUILD_DIR [RUNS] [CORE]
 set -euo pipefail
@@ -28,10 +28,13 @@ printf 'C \nin4096.dat\n\x1b[D\r \nno-such-file\n\ramp.dat\nphase.dat\nA' >forwa
 export KORVANE_MOUSE=off
 KORVANE_MOUSE=off "$build/korvane" <forward.keys >/dev/null
 "$build/bench/korvane_forward_floor" in4096.dat floor-amp.dat floor-phase.dat
+"$build/korvane" forward in4096.dat -o cli-amp.dat -o cli-phase.dat
 cmp amp.dat floor-amp.dat && cmp phase.dat floor-phase.dat
+cmp cli-amp.dat floor-amp.dat && cmp cli-phase.dat floor-phase.dat
 echo "forward job, 4096 points (the outputs are byte-identical):"
 taskset -c "$core" "$build/bench/korvane_time_jobs" exit "$runs" \
   "korvane (menus)|forward.keys|amp.dat,phase.dat|$build/korvane" \
+  "korvane forward|-|cli-amp.dat,cli-phase.dat|$build/korvane forward in4096.dat -o cli-amp.dat -o cli-phase.dat" \
   "static floor|-|floor-amp.dat,floor-phase.dat|$build/bench/korvane_forward_floor in4096.dat floor-amp.dat floor-phase.dat"
 echo
 echo "first bytes:"
