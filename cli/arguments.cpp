@@ -88,6 +88,61 @@ bool set_png(std::string_view value, Job& job) {
     return !value.empty();
 }
 
+// A whole number written in decimal digits alone, as a count is.
+std::optional<std::size_t> whole_number(std::string_view text) {
+    if (text.empty() || text.size() > 15) return std::nullopt;
+    std::size_t number = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        number = number * 10 + static_cast<std::size_t>(c - '0');
+    }
+    return number;
+}
+
+bool set_column(std::string_view value, Job& job) {
+    job.column = value;
+    return !value.empty();
+}
+
+bool set_channel(std::string_view value, Job& job) {
+    const std::optional<std::size_t> number = whole_number(value);
+    if (!number || *number == 0 || *number > 1024) return false;
+    job.channel = static_cast<int>(*number);
+    return true;
+}
+
+bool set_decimal_comma(std::string_view, Job& job) {
+    job.decimal_comma = true;
+    return true;
+}
+
+bool set_check_spacing(std::string_view, Job& job) {
+    job.check_spacing = true;
+    return true;
+}
+
+bool set_from(std::string_view value, Job& job) {
+    const std::optional<std::size_t> number = whole_number(value);
+    if (!number) return false;
+    job.from = *number;
+    return true;
+}
+
+bool set_count(std::string_view value, Job& job) {
+    const std::optional<std::size_t> number = whole_number(value);
+    if (!number || *number == 0) return false;
+    job.count = number;
+    return true;
+}
+
+bool set_format(std::string_view value, Job& job) {
+    if (value == "csv") job.format = datafile::ExportFormat::csv;
+    else if (value == "tsv") job.format = datafile::ExportFormat::tsv;
+    else if (value == "sox-dat") job.format = datafile::ExportFormat::sox_dat;
+    else return false;
+    return true;
+}
+
 bool set_window(std::string_view value, Job& job) {
     const std::optional<transform::Window> window = transform::window_named(value);
     if (!window) return false;
@@ -136,6 +191,17 @@ const Flag flags[] = {
     {"--bars", "", "draw a bar chart", nullptr, set_bars},
     {"--line", "", "draw a line graph", nullptr, set_line},
     {"--png", "FILE", "also write the chart as a black-and-white PNG file", nullptr, set_png},
+    {"--column", "N|NAME", "the column to import: its number from 1 or the name in its header (default: the last "
+     "numeric column)", nullptr, set_column},
+    {"--channel", "N", "the channel of a sound file or of sox's text format, from 1 (default 1)", nullptr, set_channel},
+    {"--decimal-comma", "", "read commas as decimal points (found without it where the delimiter is not a comma)",
+     nullptr, set_decimal_comma},
+    {"--check-spacing", "", "refuse times that are not evenly spaced, naming the first such line", nullptr,
+     set_check_spacing},
+    {"--from", "N", "the first point to import, counted from 0 (default 0)", nullptr, set_from},
+    {"--count", "N", "how many points to import (default: the rest of the file)", nullptr, set_count},
+    {"--format", "csv|tsv|sox-dat", "the layout written: CSV or TSV with a header row, or sox's text format "
+     "(default csv)", nullptr, set_format},
     {"--window", "rect|hann|hamming|blackman|flattop",
      "window the samples before the transform (periodic forms); its coherent gain is reported on standard error",
      shown_window, set_window},

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "datafile/data_export.h"
 #include "output/screen_charts.h"
 #include "settings/settings.h"
 #include "transform/window.h"
@@ -31,6 +32,13 @@ struct Job {
     std::optional<double> peaks;         // --peaks: the peak table's sampling interval, s
     std::optional<output::ChartStyle> style;  // --bars or --line
     std::string png;                     // --png: the chart's snapshot
+    std::string column;                  // --column: import's column, a number from 1 or a header's name
+    int channel = 0;                     // --channel: import's channel, from 1; 0 none given
+    bool decimal_comma = false;          // --decimal-comma
+    bool check_spacing = false;          // --check-spacing
+    std::size_t from = 0;                // --from: the first point imported, from 0
+    std::optional<std::size_t> count;    // --count: how many points are imported
+    datafile::ExportFormat format = datafile::ExportFormat::csv;  // --format of an export
     transform::Window window = transform::Window::rect;      // --window, on the samples
     transform::Detrend detrend = transform::Detrend::none;   // --detrend, before the window
     bool window_correct = false;         // --window-correct: the coherent gain divided out

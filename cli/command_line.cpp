@@ -40,6 +40,10 @@ const Subcommand table[] = {
      1, 1, 0, {"--bars", "--line", "--png"}, run_chart},
     {"list", "The printer listing, on standard output unless -o.", "FILE", 1, 1, 1,
      {"--interval", "--nyquist", "--layout"}, run_list},
+    {"import", "A data file from columns of text (CSV, TSV, sox) or a sound file.", "FILE",
+     1, 1, 1, {"--column", "--channel", "--decimal-comma", "--check-spacing", "--from", "--count"}, run_import},
+    {"export", "CSV, TSV or sox text from data files, with an axis.",
+     "FILE [SECOND]", 1, 2, 1, {"--format", "--interval", "--nyquist", "--layout"}, run_export},
 };
 
 int print_help(const Subcommand& command, const std::optional<settings::Options>& options) {

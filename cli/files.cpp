@@ -57,18 +57,30 @@ std::string shown_output(const std::string& name) {
     return is_standard(name) ? "standard output" : platform::printable_name(name);
 }
 
-std::optional<datafile::LoadedData> read_input(const Job& job, const std::string& name) {
+std::optional<CountedInput> read_counted_input(const Job& job, const std::string& name) {
     datafile::ReadResult result = is_standard(name) ? datafile::read_data_descriptor(STDIN_FILENO, point_limit)
                                                     : datafile::read_data_file(name, point_limit);
     if (result.status != datafile::ReadStatus::read) {
         report(job, refusal_line(result, shown_input(name)));
         return std::nullopt;
     }
-    if (result.zero_filled()) {
-        report(job, "notice: " + shown_input(name) + " holds " + std::to_string(result.count) +
-                        " points, not a power of 2: zero-filled to " + std::to_string(result.data.n));
+    return CountedInput{std::move(result.data), static_cast<std::size_t>(result.count)};
+}
+
+std::optional<datafile::LoadedData> read_input(const Job& job, const std::string& name) {
+    std::optional<CountedInput> input = read_counted_input(job, name);
+    if (!input) return std::nullopt;
+    if (input->data.n != input->count) {
+        report(job, "notice: " + shown_input(name) + " holds " + std::to_string(input->count) +
+                        " points, not a power of 2: zero-filled to " + std::to_string(input->data.n));
     }
-    return std::move(result.data);
+    return std::move(input->data);
+}
+
+std::string output_name(const Job& job, std::size_t i) {
+    if (i < job.outputs.size()) return job.outputs[i];
+    if (i == 0 && job.outputs.empty()) return "-";
+    return {};
 }
 
 platform::FileDescriptor open_input(const Job& job, const std::string& name) {

@@ -33,6 +33,18 @@ std::string shown_output(const std::string& name);
 // error); empty after the reason when it is refused.
 std::optional<datafile::LoadedData> read_input(const Job& job, const std::string& name);
 
+// A data file with the count its header gives, the values after it the
+// zero fill, without the notice; empty after the reason when it is refused.
+struct CountedInput {
+    datafile::LoadedData data;
+    std::size_t count = 0;
+};
+std::optional<CountedInput> read_counted_input(const Job& job, const std::string& name);
+
+// Where output i goes: its -o, or standard output for the first when no
+// -o was given; empty when that output is not wanted.
+std::string output_name(const Job& job, std::size_t i);
+
 // An input opened for the multiply command's own reads: its descriptor
 // (standard input stays open), or -1 after the reason.
 platform::FileDescriptor open_input(const Job& job, const std::string& name);

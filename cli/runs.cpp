@@ -12,14 +12,15 @@
 #include <vector>
 
 #include "cli/files.h"
+#include "datafile/data_export.h"
 #include "datafile/data_file.h"
+#include "datafile/data_import.h"
 #include "datafile/number_stream.h"
 #include "output/hpgl.h"
 #include "output/printer_listing.h"
 #include "output/screen_charts.h"
 #include "platform/adapter.h"
 #include "platform/graphics.h"
-#include "platform/utf8.h"
 #include "transform/correlation_peaks.h"
 #include "transform/jobs.h"
 #include "transform/multiply.h"
@@ -37,14 +38,6 @@ platform::ContentProducer data_file_pieces(std::span<const double> values, std::
     return [values, count](const platform::ContentSink& sink) {
         return datafile::put_data_file_text(values, count, sink);
     };
-}
-
-// Where output i goes: its -o, or standard output for the first when no
-// -o was given; empty when that output is not wanted.
-std::string output_name(const Job& job, std::size_t i) {
-    if (i < job.outputs.size()) return job.outputs[i];
-    if (i == 0 && job.outputs.empty()) return "-";
-    return {};
 }
 
 // Streamed, so that the text of a large result never stands whole in memory.
@@ -363,9 +356,68 @@ int run_list(const Job& job) {
     const output::Domain domain = job.interval ? output::Domain::time : output::Domain::frequency;
     const double number = job.interval ? *job.interval : *job.nyquist;
     const output::Axis axis = output::listing_axis(domain, number, loaded->n, job.options.freq_layout);
-    const std::string text = output::listing_text(platform::printable_name(job.inputs[0]), loaded->values,
+    const std::string text = output::listing_text(job.inputs[0], loaded->values,
                                                   loaded->n, domain, axis, job.options.precision);
     return write_output(job, output_name(job, 0), text, "output file") ? succeeded : failed;
+}
+
+int run_import(const Job& job) {
+    const std::string& name = job.inputs[0];
+    datafile::ImportOptions options;
+    options.column = job.column;
+    options.channel = job.channel;
+    options.decimal_comma = job.decimal_comma;
+    options.check_spacing = job.check_spacing;
+    options.from = job.from;
+    options.count = job.count;
+    options.point_limit = point_limit;
+    const datafile::Imported imported = name == "-" ? datafile::import_descriptor(STDIN_FILENO, options)
+                                                    : datafile::import_file(name, options);
+    const std::string shown = shown_input(name);
+    if (!imported.error.empty()) {
+        report(job, shown + ": " + imported.error);
+        return failed;
+    }
+    for (const std::string& notice : imported.notices) report(job, "notice: " + shown + ": " + notice);
+    report(job, "notice: " + shown + ": " + std::to_string(imported.values.size()) + " points");
+    return write_output(job, output_name(job, 0), datafile::imported_data_file(imported), "data file") ? succeeded
+                                                                                                       : failed;
+}
+
+int run_export(const Job& job) {
+    if (job.interval && job.nyquist) {
+        report(job, "give --interval (time-domain data) or --nyquist (frequency-domain data), not both");
+        return misused;
+    }
+    if (job.format == datafile::ExportFormat::sox_dat && !job.interval) {
+        report(job, "--format sox-dat holds time-domain data: it needs --interval S");
+        return misused;
+    }
+    std::vector<CountedInput> inputs;
+    for (const std::string& name : job.inputs) {
+        std::optional<CountedInput> input = read_counted_input(job, name);
+        if (!input) return failed;
+        inputs.push_back(std::move(*input));
+    }
+    datafile::ExportOptions options;
+    options.format = job.format;
+    if (job.interval || job.nyquist) {
+        const output::Domain domain = job.interval ? output::Domain::time : output::Domain::frequency;
+        const output::Axis axis = output::listing_axis(domain, job.interval ? *job.interval : *job.nyquist,
+                                                       inputs[0].data.n, job.options.freq_layout);
+        options.axis = {job.interval ? datafile::AxisName::time : datafile::AxisName::frequency, axis.start,
+                        axis.step};
+    }
+    std::vector<std::span<const double>> components;
+    for (const CountedInput& input : inputs) {
+        components.push_back(std::span<const double>(input.data.values).first(input.count));
+    }
+    const datafile::Exported exported = datafile::export_text(components, options);
+    if (!exported.error.empty()) {
+        report(job, exported.error);
+        return failed;
+    }
+    return write_output(job, output_name(job, 0), exported.text, "output file") ? succeeded : failed;
 }
 
 }  // namespace cli

@@ -20,5 +20,7 @@ int run_multiply(const Job& job);
 int run_hpgl(const Job& job);
 int run_chart(const Job& job);
 int run_list(const Job& job);
+int run_import(const Job& job);
+int run_export(const Job& job);
 
 }  // namespace cli

@@ -283,6 +283,7 @@ struct Layout {
     std::size_t width = 0;           // cells in every data row
     std::vector<bool> numeric;       // a column with numbers in the first window, text in none
     std::vector<std::string> names;  // the header row's cells; empty without one
+    std::vector<std::vector<std::string>> unit_rows;  // rows of text between it and the data ("s,V")
     std::size_t block_rows = 0;      // data rows found in the first window
     std::size_t texts = 0;           // text cells in the last row
 };
@@ -336,9 +337,12 @@ std::optional<Layout> layout_with(std::string_view sample, bool whole, Delimiter
     }
     for (std::size_t i = 0; i < seen.size(); ++i) layout.numeric[i] = layout.numeric[i] && seen[i];
     layout.decimal_comma = comma_forced || layout.commas_seen;
-    if (start > 0 && rows[start - 1].width == last.width && !has_number(rows[start - 1])) {
-        layout.names = rows[start - 1].texts;
-    }
+    // The header row: the first of the rows of text just above the data
+    // with as many fields; those after it (units) name the columns too.
+    std::size_t header = start;
+    while (header > 0 && rows[header - 1].width == last.width && !has_number(rows[header - 1])) --header;
+    if (header < start) layout.names = rows[header].texts;
+    for (std::size_t r = header + 1; r < start; ++r) layout.unit_rows.push_back(rows[r].texts);
     return layout;
 }
 
@@ -456,6 +460,11 @@ std::size_t choose_column(const Layout& layout, const ImportOptions& options, bo
     for (bool ignore_case : {false, true}) {
         for (std::size_t i = 0; i < layout.names.size(); ++i) {
             if (same_name(layout.names[i], asked, ignore_case)) return i;
+        }
+        for (const std::vector<std::string>& units : layout.unit_rows) {
+            for (std::size_t i = 0; i < units.size(); ++i) {
+                if (same_name(units[i], asked, ignore_case)) return i;
+            }
         }
     }
     error = "no column is named \"" + shown_cell(asked) + "\"" +

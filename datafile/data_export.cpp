@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 namespace datafile {
 
@@ -22,10 +23,10 @@ std::optional<long long> whole_rate(double interval) {
     return static_cast<long long>(whole);
 }
 
-void append_header(std::string& text, const ExportOptions& options, std::size_t components, char delimiter) {
+void append_header(std::string& text, AxisName axis, std::size_t components, char delimiter) {
     text += "index";
-    if (options.interval) text += delimiter + std::string("time");
-    if (options.nyquist) text += delimiter + std::string("frequency");
+    if (axis == AxisName::time) text += delimiter + std::string("time");
+    if (axis == AxisName::frequency) text += delimiter + std::string("frequency");
     if (components == 1) {
         text += delimiter + std::string("value");
     } else {
@@ -36,24 +37,13 @@ void append_header(std::string& text, const ExportOptions& options, std::size_t 
 
 }  // namespace
 
-AxisScale time_axis(double interval) { return {0.0, interval}; }
-
-AxisScale frequency_axis(double nyquist, std::size_t n, bool positive_half) {
-    if (positive_half) return {0.0, nyquist / static_cast<double>(n)};
-    const std::size_t half = n / 2;
-    // A single point of a centred spectrum is frequency 0.
-    if (half == 0) return {0.0, 0.0};
-    return {-nyquist, nyquist / static_cast<double>(half)};
-}
-
 void append_shortest(std::string& text, double value) {
     char buffer[32];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
     text.append(buffer, result.ptr);
 }
 
-Exported export_text(std::span<const std::span<const double>> components, std::size_t padded,
-                     const ExportOptions& options) {
+Exported export_text(std::span<const std::span<const double>> components, const ExportOptions& options) {
     Exported exported;
     if (components.empty()) return exported;
     const std::size_t count = components[0].size();
@@ -64,40 +54,33 @@ Exported export_text(std::span<const std::span<const double>> components, std::s
             return exported;
         }
     }
-    if (options.interval && options.nyquist) {
-        exported.error = "give --interval (time data) or --nyquist (frequency data), not both";
-        return exported;
-    }
-    std::optional<AxisScale> axis;
-    if (options.interval) axis = time_axis(*options.interval);
-    if (options.nyquist) axis = frequency_axis(*options.nyquist, padded, options.positive_half);
-
+    const ExportAxis& axis = options.axis;
     std::string& text = exported.text;
     char delimiter = options.format == ExportFormat::tsv ? '\t' : ',';
     if (options.format == ExportFormat::sox_dat) {
-        const std::optional<long long> rate = options.interval ? whole_rate(*options.interval) : std::nullopt;
-        if (!options.interval) {
+        if (axis.name != AxisName::time) {
             exported.error = "sox's format holds time data: give the sampling interval with --interval";
             return exported;
         }
+        const std::optional<long long> rate = whole_rate(axis.step);
         if (!rate) {
-            exported.error = "sox's format needs a whole sample rate, and 1/" + printed(*options.interval) +
-                             " s is " + printed(1.0 / *options.interval) + " Hz";
+            exported.error = "sox's format needs a whole sample rate, and 1/" + printed(axis.step) + " s is " +
+                             printed(1.0 / axis.step) + " Hz";
             return exported;
         }
         text += "; Sample Rate " + std::to_string(*rate) + "\n; Channels " + std::to_string(components.size()) + "\n";
         delimiter = ' ';
     } else {
-        append_header(text, options, components.size(), delimiter);
+        append_header(text, axis.name, components.size(), delimiter);
     }
     for (std::size_t k = 0; k < count; ++k) {
         if (options.format != ExportFormat::sox_dat) {
             text += std::to_string(k);
             text += delimiter;
         }
-        if (axis) {
+        if (axis.name != AxisName::none) {
             // The listing's own expression, so that both show the same axis.
-            append_shortest(text, static_cast<double>(k) * axis->step + axis->start);
+            append_shortest(text, static_cast<double>(k) * axis.step + axis.start);
             text += delimiter;
         }
         for (std::size_t c = 0; c < components.size(); ++c) {

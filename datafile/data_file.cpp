@@ -123,12 +123,10 @@ std::string refusal_text(const ReadResult& result, const std::string& shown) {
         return line_of("Data file %s holds %d points; at most %zu points can be read.\n", name,
                        result.count, result.limit);
     case ReadStatus::read_failed:
-        return line_of("Error reading data file %s: %s\n", name,
-                       platform::file_error_text(result.error).c_str());
+        return line_of("Error reading data file %s.\n", name);
     case ReadStatus::not_regular:
     case ReadStatus::open_failed:
-        return line_of("Error opening data file %s\n.", name) +
-               line_of(" %s\n", platform::file_error_text(result.error).c_str());
+        return line_of("Error opening data file %s\n.\n", name);
     case ReadStatus::read: break;
     }
     return {};

@@ -71,9 +71,8 @@ ReadResult read_data_file(const std::string& path, std::size_t limit = max_point
 // The same on an open descriptor (standard input), which stays the caller's.
 ReadResult read_data_descriptor(int fd, std::size_t limit = max_points);
 
-// The designed words for a refused read of the file shown as `shown`, one
-// line each ended by '\n'. open_failed is not among them: its message
-// differs where it is fatal.
+// The designed words for a refused read of the file shown as `shown`, each
+// line ended by '\n'; the system's reason (error) is the caller's to add.
 std::string refusal_text(const ReadResult& result, const std::string& shown);
 
 // The zero-fill notice, two lines.
@@ -96,8 +95,6 @@ std::string data_file_text(std::span<const double> values, std::size_t count);
 // refuses a piece.
 bool put_data_file_text(std::span<const double> values, std::size_t count,
                         const platform::ContentSink& sink);
-
-enum class WriteOutcome { written, declined, open_failed, write_failed };
 
 // Replaces the file at `path` with `text` safely (four attempts where it
 // cannot be opened).

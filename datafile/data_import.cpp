@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <string_view>
 
@@ -83,6 +84,12 @@ Imported import_sound(int fd, const ImportOptions& options) {
     if (sound.values.size() < expected) {
         return refused("the sound ends after " + std::to_string(options.from + sound.values.size()) +
                        " frames, before the " + std::to_string(frames) + " its header gives");
+    }
+    for (std::size_t i = 0; i < sound.values.size(); ++i) {
+        if (!std::isfinite(sound.values[i])) {
+            return refused("frame " + std::to_string(options.from + i) + " of channel " + std::to_string(channel) +
+                           " is not a finite number");
+        }
     }
     imported.values = sound.values;
     imported.interval = 1.0 / sound.sample_rate;

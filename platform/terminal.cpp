@@ -8,6 +8,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -35,6 +36,8 @@ constexpr int restore_write_ms = 1000;
 constexpr std::size_t since_clear_limit = 16384;
 // Room for the bytes that undo the modes, and for those that switch them on again.
 constexpr std::size_t restore_list_size = 512;
+// Resizes in a row (a window dragged by its corner) repaint at most this often.
+constexpr long repaint_interval_ms = 40;
 // Room for the standard-error lines kept while the program has the screen.
 constexpr std::size_t deferred_errors_size = 4096;
 
@@ -69,6 +72,8 @@ struct TerminalState {
     std::string since_clear;         // text printed since the last clear, for a fatal exit or a repaint
     bool since_clear_whole = true;   // false once it outgrew its limit
     RepaintHook repaint_hook = nullptr;
+    long last_repaint_ms = -repaint_interval_ms;  // when a resize or a resume last drew the screen
+    bool small_window_accepted = false;  // the user went on at start-up with a small window
 };
 
 RestoreState restore_state;
@@ -289,25 +294,8 @@ void repaint_screen() {
     write_raw("\x1b[H");
     if (state.repaint_hook != nullptr) state.repaint_hook();
     write_raw(state.since_clear);
-    write_raw(typed_line_redraw(size.columns, typed_line_column(size.columns)));
+    write_raw(typed_line_redraw(size.columns, size.rows, typed_line_place(size.columns, size.rows)));
     video_forget_cursor();
-}
-
-// After a resume or a resize the screen is drawn anew instead of sending
-// what was meant for the screen as it was.
-void catch_up_with_signals() {
-    if (!restore_state.resumed && !restore_state.resized) return;
-    bool resumed = false;
-    {
-        SignalsHeld held;
-        resumed = restore_state.resumed != 0;
-        restore_state.resumed = 0;
-        restore_state.resized = 0;
-    }
-    if (!state.input_tty || !restore_state.active) return;
-    drop_pending_output();
-    if (resumed) write_raw(std::string_view(restore_state.resume, restore_state.resume_length));
-    repaint_screen();
 }
 
 void send_output() {
@@ -317,6 +305,99 @@ void send_output() {
     drop_pending_output();
 }
 
+bool input_readable_now() {
+    pollfd request = {restore_state.input_fd, POLLIN, 0};
+    return ::poll(&request, 1, 0) > 0;
+}
+
+// How long a resize waits for its repaint: none when the last one was long
+// enough ago and no key is waiting, else the rest of the interval (at least
+// a millisecond: keys are taken first).
+long repaint_delay_ms() {
+    const long due = state.last_repaint_ms + repaint_interval_ms - monotonic_ms();
+    if (due > 0) return due;
+    return keys_queued() || input_readable_now() ? 1 : 0;
+}
+
+// True when a resize or a resume asks for a repaint now. A resume always
+// does; resizes in a row are drawn at most once an interval, and never
+// ahead of keys already typed.
+bool repaint_due() {
+    if (restore_state.resumed) return true;
+    if (!restore_state.resized) return false;
+    if (!state.input_tty || !restore_state.active) return true;  // nothing to draw: just forget it
+    return repaint_delay_ms() == 0;
+}
+
+bool too_small(const TerminalSize& size) { return size.columns < 80 || size.rows < 24; }
+
+// Takes the signals that came: true when one asked for a repaint.
+bool take_signals(bool& resumed) {
+    SignalsHeld held;
+    resumed = resumed || restore_state.resumed != 0;
+    const bool any = restore_state.resumed || restore_state.resized;
+    restore_state.resumed = 0;
+    restore_state.resized = 0;
+    return any;
+}
+
+void show_small_warning(const TerminalSize& size) {
+    char warning[200];
+    std::snprintf(warning, sizeof warning,
+                  "\x1b[0m\x1b[2J\x1b[H"
+                  "This terminal has %d x %d cells; korvane's screens need 80 x 24.\r\n"
+                  "Make the window larger to go on.",
+                  size.columns, size.rows);
+    write_raw(warning);
+    send_output();
+}
+
+// A window made too small: the warning stays until the window is large
+// enough again. Keys pressed meanwhile are dropped (the user could not see
+// what they would answer); mouse reports still reach the mouse driver.
+void hold_while_small(TerminalSize size, bool& resumed) {
+    drop_pending_output();
+    if (resumed) write_raw(std::string_view(restore_state.resume, restore_state.resume_length));
+    resumed = false;
+    show_small_warning(size);
+    while (too_small(size)) {
+        pollfd request = {restore_state.input_fd, POLLIN, 0};
+        int ready = 0;
+        {
+            SignalsHeld held;
+            if (!restore_state.resized && !restore_state.resumed)
+                ready = ppoll(&request, 1, nullptr, &held.previous);
+        }
+        if (ready > 0 && !drop_keys_typed_now()) end_of_input();
+        if (take_signals(resumed)) {
+            if (resumed) write_raw(std::string_view(restore_state.resume, restore_state.resume_length));
+            resumed = false;
+            size = terminal_size();
+            if (too_small(size)) show_small_warning(size);
+        }
+    }
+}
+
+// After a resume or a resize the screen is drawn anew instead of sending
+// what was meant for the screen as it was.
+void catch_up_with_signals() {
+    if (!repaint_due()) return;
+    bool resumed = false;
+    take_signals(resumed);
+    if (!state.input_tty || !restore_state.active) return;
+    const TerminalSize size = terminal_size();
+    if (!too_small(size)) {
+        state.small_window_accepted = false;
+    } else if (!state.small_window_accepted) {
+        hold_while_small(size, resumed);
+    }
+    drop_pending_output();
+    if (resumed) write_raw(std::string_view(restore_state.resume, restore_state.resume_length));
+    repaint_screen();
+    state.last_repaint_ms = monotonic_ms();
+}
+
+
 }  // namespace
 
 // A resize or a resume repaints first; the signals are held from that check
@@ -324,21 +405,31 @@ void send_output() {
 // wakes it.
 int wait_input_readable(int timeout_ms) {
     pollfd request = {restore_state.input_fd, POLLIN, 0};
-    const timespec limit = {timeout_ms / 1000, (timeout_ms % 1000) * 1000000L};
+    const long deadline = monotonic_ms() + timeout_ms;
     for (;;) {
         flush_output();  // not with the signals held: the write may block
         SignalsHeld held;
-        if (restore_state.resumed || restore_state.resized) continue;
-        const int ready = ppoll(&request, 1, timeout_ms < 0 ? nullptr : &limit, &held.previous);
+        if (repaint_due()) continue;
+        long wait = timeout_ms < 0 ? -1 : std::max(deadline - monotonic_ms(), 0L);
+        // A repaint put off: the wait ends when it is due, or when a key comes.
+        const bool repaint_waiting = restore_state.resized && state.input_tty && restore_state.active;
+        if (repaint_waiting) wait = wait < 0 ? repaint_delay_ms() : std::min(wait, repaint_delay_ms());
+        const timespec limit = {wait / 1000, (wait % 1000) * 1000000L};
+        const int ready = ppoll(&request, 1, wait < 0 ? nullptr : &limit, &held.previous);
         if (ready < 0 && errno == EINTR) continue;
+        if (ready == 0 && (timeout_ms < 0 || monotonic_ms() < deadline)) continue;
         return ready;
     }
 }
 
 int input_descriptor() { return restore_state.input_fd; }
 
-int typed_line_column(int columns) {
-    return state.since_clear_whole ? column_after(state.since_clear, columns) : 0;
+void accept_small_window() { state.small_window_accepted = true; }
+
+ScreenPlace typed_line_place(int columns, int rows) {
+    // Text too long to keep has filled the screen: the line starts a row of its own.
+    if (!state.since_clear_whole) return ScreenPlace{std::max(rows - 1, 0), 0};
+    return place_after(state.since_clear, columns, rows);
 }
 
 void note_shown_text(std::string_view text) {

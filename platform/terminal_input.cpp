@@ -136,12 +136,19 @@ bool decode_until_key(int timeout_ms) {
 // A keystroke script's line: its bytes up to the line end (CR, LF or both),
 // control bytes left out. Keys a key-waiting test already decoded come first.
 std::string read_script_line(std::size_t capacity) {
-    LineEditor editor = make_line_editor(capacity, video_columns, 0, false);
+    LineEditor editor = make_line_editor(capacity, video_columns, 1, 0, false);
+    editor.on_screen = false;
     std::string unseen;
     bool ended = false;
     while (!state.keys.empty() && !ended) {
-        ended = line_editor_key(editor, state.keys.front(), unseen);
+        // A script's line has no editing: an extended key is no text and moves nothing.
+        const std::int16_t code = state.keys.front();
         state.keys.pop_front();
+        if (code == 0) {
+            if (!state.keys.empty()) state.keys.pop_front();
+            continue;
+        }
+        ended = line_editor_key(editor, code, unseen);
     }
     while (!ended) {
         int byte = next_raw_byte(-1);
@@ -177,15 +184,26 @@ void decode_waiting(Fill fill) {
 
 void reset_input() { state = InputState{}; }
 
-std::string typed_line_redraw(int columns, int start_column) {
+bool keys_queued() { return !state.keys.empty(); }
+
+bool drop_keys_typed_now() {
+    const std::size_t kept = state.keys.size();
+    decode_waiting([](int) { return fill_raw_now(); });
+    state.keys.resize(kept);
+    return !state.input_ended;
+}
+
+std::string typed_line_redraw(int columns, int rows, ScreenPlace start) {
     if (!state.editing || !state.echo) return {};
-    return line_editor_redraw(state.line, columns, start_column);
+    return line_editor_redraw(state.line, columns, rows - start.row, start.column);
 }
 
 void warn_if_small() {
     if (!input_is_terminal()) return;
     TerminalSize size = terminal_size();
     if (!too_small(size)) return;
+    // This warning lets a key go on; a resize while it shows must not hold.
+    accept_small_window();
     while (too_small(size)) {
         clear_screen();
         print("This terminal has %d x %d cells; korvane's screens need 80 x 24.\n", size.columns, size.rows);
@@ -195,6 +213,7 @@ void warn_if_small() {
         for (;;) {
             if (decode_until_key(100)) {
                 read_whole_key();
+                accept_small_window();
                 clear_screen();
                 return;
             }
@@ -257,11 +276,25 @@ void discard_typed_ahead() {
 
 void line_edit_begin(std::size_t capacity, bool echo) {
     const TerminalSize size = terminal_size();
-    state.line = make_line_editor(capacity, size.columns, typed_line_column(size.columns),
+    ScreenPlace start = typed_line_place(size.columns, size.rows);
+    // A prompt at the foot of the screen that leaves the line almost no
+    // room: the line starts a row of its own.
+    constexpr int fewest_cells = 20;
+    const int cells = (size.rows - start.row) * size.columns - start.column;
+    if (echo && cells < fewest_cells) {
+        write_text("\n");
+        start = typed_line_place(size.columns, size.rows);
+    }
+    state.line = make_line_editor(capacity, size.columns, size.rows - start.row, start.column,
                                   echo && output_is_terminal());
+    state.line.on_screen = echo;
     state.editing = true;
     state.echo = echo;
-    if (echo) video_end_cells();
+    if (echo) {
+        video_end_cells();
+        // The cursor goes where the first character will stand.
+        write_raw(line_editor_redraw(state.line, size.columns, size.rows - start.row, start.column));
+    }
 }
 
 bool line_edit_key(std::int16_t code) {
@@ -278,10 +311,8 @@ std::string line_edit_end() {
     state.last_line_cut = state.line.cut;
     if (state.echo) {
         write_raw(echo);
-        std::string shown;
-        for (const LineGlyph& glyph : state.line.glyphs) shown += glyph.shown;
         write_raw("\n");
-        note_shown_text(shown + "\n");
+        note_shown_text(line_editor_shown_text(state.line) + "\n");
         video_forget_cursor();
     }
     return line;

@@ -11,6 +11,7 @@
 #include "console/keyboard.h"
 #include "console/menu.h"
 #include "console/prompts.h"
+#include "support/emulated_screen.h"
 #include "support/console_script.h"
 #include "support/fake_mouse.h"
 #include "support/scoped_env.h"
@@ -167,38 +168,45 @@ struct LineCase {
     const char* name;
     std::vector<Status> status;  // the first read is settle_mouse's
     std::string line;
-    std::string echo;
+    std::string shown;  // the screen's first row at the end
 };
 
 const std::string long_text(100, 'x');
 
 const std::vector<LineCase> line_cases = {
-    {"right click alone is an empty line", {{0}, {2}}, "", "\n"},
-    {"typed then right click", {{0}, {0, "ab"}, {0}, {2}}, "ab", "ab\n"},
-    {"a key in the same poll wins", {{0}, {2, "a"}, {2}}, "a", "a\n"},
-    {"enter ends the line", {{0}, {0, "ab\rc"}}, "ab", "ab\n"},
-    {"backspace erases", {{0}, {0, "ab\bc\r"}}, "ac", "ab\b \bc\n"},
-    {"delete erases too", {{0}, {0, "ab\x7f\r"}}, "a", "ab\b \b\n"},
-    {"backspace stops at the start", {{0}, {0, "a\b\b\bz\r"}}, "z", "a\b \bz\n"},
-    {"backspace at an empty line", {{0}, {0, "\b\r"}}, "", "\n"},
-    {"backspace takes a whole character", {{0}, {0, "a\xc3\xa9\b\r"}}, "a", "a\xc3\xa9\b \b\n"},
-    {"an extended key gives no text", {{0}, {0, "a\x1b[Db\x1b[3~\r"}}, "ab", "ab\n"},
-    {"control keys give no text", {{0}, {0, "a\x01\tb\r"}}, "ab", "ab\n"},
-    {"the line is bounded", {{0}, {0, long_text + "\r"}}, std::string(79, 'x'),
-     std::string(79, 'x') + "\n"},
+    {"right click alone is an empty line", {{0}, {2}}, "", ""},
+    {"typed then right click", {{0}, {0, "ab"}, {0}, {2}}, "ab", "ab"},
+    {"a key in the same poll wins", {{0}, {2, "a"}, {2}}, "a", "a"},
+    {"enter ends the line", {{0}, {0, "ab\rc"}}, "ab", "ab"},
+    {"backspace erases", {{0}, {0, "ab\bc\r"}}, "ac", "ac"},
+    {"delete erases too", {{0}, {0, "ab\x7f\r"}}, "a", "a"},
+    {"backspace stops at the start", {{0}, {0, "a\b\b\bz\r"}}, "z", "z"},
+    {"backspace at an empty line", {{0}, {0, "\b\r"}}, "", ""},
+    {"backspace takes a whole character", {{0}, {0, "a\xc3\xa9\b\r"}}, "a", "a"},
+    {"an arrow moves the cursor, delete key erases at it", {{0}, {0, "a\x1b[Db\x1b[3~\r"}}, "b", "b"},
+    {"control keys give no text", {{0}, {0, "a\x02\tb\r"}}, "ab", "ab"},
+    {"the line is bounded", {{0}, {0, long_text + "\r"}}, std::string(79, 'x'), std::string(79, 'x')},
     {"a cut never splits a character", {{0}, {0, std::string(78, 'x') + "\xc3\xa9\r"}},
-     std::string(78, 'x'), std::string(78, 'x') + "\n"},
-    {"a held button is let go first", {{2}, {2}, {0}, {2}}, "", "\n"},
+     std::string(78, 'x'), std::string(78, 'x')},
+    {"a held button is let go first", {{2}, {2}, {0}, {2}}, "", ""},
 };
 
 class ReadLineMouse : public MouseInput, public ::testing::WithParamInterface<LineCase> {};
 
-TEST_P(ReadLineMouse, LineAndEcho) {
+TEST_P(ReadLineMouse, LineAndScreen) {
     const LineCase& c = GetParam();
     mouse_.status = c.status;
     mouse_.buttons_after = 2;
     EXPECT_EQ(console::read_line_mouse(), c.line);
-    EXPECT_EQ(console_.output(), c.echo);
+    const std::string output = console_.output();
+    ASSERT_FALSE(output.empty());
+    EXPECT_EQ(output.back(), '\n');
+    testsupport::EmulatedScreen screen(4, 80);
+    screen.feed(output);
+    std::string row = screen.row_text(0);
+    while (!row.empty() && row.back() == ' ') row.pop_back();
+    EXPECT_EQ(row, c.shown);
+    EXPECT_EQ(screen.cursor_row(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Mouse, ReadLineMouse, ::testing::ValuesIn(line_cases),

@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <optional>
 #include <random>
 #include <span>
 #include <string>
@@ -28,55 +27,49 @@ namespace fs = std::filesystem;
 using datafile::ExportFormat;
 using datafile::ExportOptions;
 
-std::string exported(const std::vector<std::vector<double>>& components, std::size_t padded,
-                     const ExportOptions& options, std::string* error = nullptr) {
+using datafile::AxisName;
+
+std::string exported(const std::vector<std::vector<double>>& components, const ExportOptions& options,
+                     std::string* error = nullptr) {
     std::vector<std::span<const double>> spans(components.begin(), components.end());
-    const datafile::Exported result = datafile::export_text(spans, padded, options);
+    const datafile::Exported result = datafile::export_text(spans, options);
     if (error != nullptr) *error = result.error;
     return result.text;
 }
 
-ExportOptions layout(ExportFormat format, std::optional<double> interval = {}, std::optional<double> nyquist = {},
-                     bool positive_half = false) {
+ExportOptions layout(ExportFormat format, AxisName axis = AxisName::none, double start = 0.0, double step = 0.0) {
     ExportOptions options;
     options.format = format;
-    options.interval = interval;
-    options.nyquist = nyquist;
-    options.positive_half = positive_half;
+    options.axis = {axis, start, step};
     return options;
 }
 
 TEST(DataExport, TextsAsWorkedOutByHand) {
     const std::vector<double> values = {1, -0.5, 0.25, 1e-7};
-    EXPECT_EQ(exported({values}, 4, layout(ExportFormat::csv)), "index,value\n0,1\n1,-0.5\n2,0.25\n3,1e-07\n");
-    EXPECT_EQ(exported({values}, 4, layout(ExportFormat::csv, 0.5)),
+    EXPECT_EQ(exported({values}, layout(ExportFormat::csv)), "index,value\n0,1\n1,-0.5\n2,0.25\n3,1e-07\n");
+    EXPECT_EQ(exported({values}, layout(ExportFormat::csv, AxisName::time, 0.0, 0.5)),
               "index,time,value\n0,0,1\n1,0.5,-0.5\n2,1,0.25\n3,1.5,1e-07\n");
-    // Both halves: N = 4 points from -Nyquist in steps of Nyquist / (N/2).
-    EXPECT_EQ(exported({values}, 4, layout(ExportFormat::tsv, {}, 100.0)),
+    EXPECT_EQ(exported({values}, layout(ExportFormat::tsv, AxisName::frequency, -100.0, 50.0)),
               "index\tfrequency\tvalue\n0\t-100\t1\n1\t-50\t-0.5\n2\t0\t0.25\n3\t50\t1e-07\n");
-    // The positive half: from 0 in steps of Nyquist / N.
-    EXPECT_EQ(exported({values}, 4, layout(ExportFormat::csv, {}, 100.0, true)),
-              "index,frequency,value\n0,0,1\n1,25,-0.5\n2,50,0.25\n3,75,1e-07\n");
-    // A short file is listed over its padded length, as the listing does.
-    EXPECT_EQ(exported({{2, 3, 4}}, 4, layout(ExportFormat::csv, {}, 8.0)),
-              "index,frequency,value\n0,-8,2\n1,-4,3\n2,0,4\n");
-    EXPECT_EQ(exported({{1, 2}, {3, 4}}, 2, layout(ExportFormat::csv)), "index,value1,value2\n0,1,3\n1,2,4\n");
-    EXPECT_EQ(exported({{1, 2}, {3, 4}}, 2, layout(ExportFormat::sox_dat, 0.125)),
+    // 3 x 0.1 is not 0.3 in doubles: the axis shows what k * step + start
+    // gives, to the last bit.
+    EXPECT_EQ(exported({{1, 2, 3, 4}}, layout(ExportFormat::csv, AxisName::time, 0.0, 0.1)),
+              "index,time,value\n0,0,1\n1,0.1,2\n2,0.2,3\n3,0.30000000000000004,4\n");
+    EXPECT_EQ(exported({{1, 2}, {3, 4}}, layout(ExportFormat::csv)), "index,value1,value2\n0,1,3\n1,2,4\n");
+    EXPECT_EQ(exported({{1, 2}, {3, 4}}, layout(ExportFormat::sox_dat, AxisName::time, 0.0, 0.125)),
               "; Sample Rate 8\n; Channels 2\n0 1 3\n0.125 2 4\n");
-    // A single point of a centred spectrum stands at frequency 0.
-    EXPECT_EQ(exported({{5}}, 1, layout(ExportFormat::csv, {}, 10.0)), "index,frequency,value\n0,0,5\n");
 }
 
 TEST(DataExport, Refusals) {
     std::string error;
-    exported({{1, 2}, {3}}, 2, layout(ExportFormat::csv), &error);
+    exported({{1, 2}, {3}}, layout(ExportFormat::csv), &error);
     EXPECT_EQ(error, "the files hold different numbers of points (2 and 1)");
-    exported({{1}}, 1, layout(ExportFormat::sox_dat), &error);
+    exported({{1}}, layout(ExportFormat::sox_dat), &error);
     EXPECT_EQ(error, "sox's format holds time data: give the sampling interval with --interval");
-    exported({{1}}, 1, layout(ExportFormat::sox_dat, 3e-5), &error);
+    exported({{1}}, layout(ExportFormat::sox_dat, AxisName::frequency, -1.0, 1.0), &error);
+    EXPECT_EQ(error, "sox's format holds time data: give the sampling interval with --interval");
+    exported({{1}}, layout(ExportFormat::sox_dat, AxisName::time, 0.0, 3e-5), &error);
     EXPECT_EQ(error, "sox's format needs a whole sample rate, and 1/3e-05 s is 33333.3 Hz");
-    exported({{1}}, 1, layout(ExportFormat::csv, 1.0, 2.0), &error);
-    EXPECT_EQ(error, "give --interval (time data) or --nyquist (frequency data), not both");
 }
 
 TEST(DataExport, NumbersAreTheShortestTextThatReadsBack) {
@@ -109,10 +102,9 @@ std::string file_text(const fs::path& path) {
 }
 
 // The values of a data file up to its count.
-std::vector<double> values_of(const std::string& text, std::size_t& padded) {
+std::vector<double> values_of(const std::string& text) {
     const datafile::DataText parsed = datafile::parse_data_text(text);
     EXPECT_TRUE(parsed.data.has_value());
-    padded = static_cast<std::size_t>(parsed.n);
     return std::vector<double>(parsed.data->values.begin(), parsed.data->values.begin() + parsed.count);
 }
 
@@ -126,9 +118,12 @@ std::string reimported(const std::string& text, const std::string& column = "") 
 
 TEST(DataExport, EveryExampleComesBackByteForByte) {
     const std::vector<ExportOptions> layouts = {
-        layout(ExportFormat::csv),          layout(ExportFormat::tsv),
-        layout(ExportFormat::csv, 0.001),   layout(ExportFormat::tsv, {}, 128.0),
-        layout(ExportFormat::csv, {}, 128.0, true), layout(ExportFormat::sox_dat, 1.0 / 256),
+        layout(ExportFormat::csv),
+        layout(ExportFormat::tsv),
+        layout(ExportFormat::csv, AxisName::time, 0.0, 0.001),
+        layout(ExportFormat::tsv, AxisName::frequency, -128.0, 1.0),
+        layout(ExportFormat::csv, AxisName::frequency, 0.0, 0.5),
+        layout(ExportFormat::sox_dat, AxisName::time, 0.0, 1.0 / 256),
     };
     std::vector<fs::path> examples;
     for (const auto& entry : fs::directory_iterator(fs::path(KORVANE_SOURCE_DIR) / "examples")) {
@@ -137,15 +132,14 @@ TEST(DataExport, EveryExampleComesBackByteForByte) {
     ASSERT_GE(examples.size(), 4u);
     for (const fs::path& example : examples) {
         const std::string original = file_text(example);
-        std::size_t padded = 0;
-        const std::vector<double> values = values_of(original, padded);
+        const std::vector<double> values = values_of(original);
         for (std::size_t i = 0; i < layouts.size(); ++i) {
             SCOPED_TRACE(example.filename().string() + ", layout " + std::to_string(i));
-            EXPECT_EQ(reimported(exported({values}, padded, layouts[i])), original);
+            EXPECT_EQ(reimported(exported({values}, layouts[i])), original);
         }
         // Two components: each column comes back as its own file.
         std::vector<double> reversed(values.rbegin(), values.rend());
-        const std::string both = exported({values, reversed}, padded, layout(ExportFormat::csv, 0.5));
+        const std::string both = exported({values, reversed}, layout(ExportFormat::csv, AxisName::time, 0.0, 0.5));
         EXPECT_EQ(reimported(both, "value1"), original);
         EXPECT_EQ(reimported(both, "value2"), datafile::data_file_text(reversed, reversed.size()));
     }

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -169,6 +170,20 @@ TEST(SoundImport, Refusals) {
                   return options;
               }()).error,
               "--column is for text files; a sound file's channel is chosen with --channel");
+
+    // A float sample that is no number.
+    {
+        SF_INFO info{};
+        info.samplerate = 100;
+        info.channels = 1;
+        info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+        SNDFILE* file = sf_open((dir.path / "nan.wav").c_str(), SFM_WRITE, &info);
+        ASSERT_NE(file, nullptr);
+        const float samples[] = {0.5f, std::numeric_limits<float>::quiet_NaN(), 0.25f};
+        EXPECT_EQ(sf_writef_float(file, samples, 3), 3);
+        sf_close(file);
+    }
+    EXPECT_EQ(datafile::import_file(dir.path / "nan.wav", {}).error, "frame 1 of channel 1 is not a finite number");
 
     // A binary file of no format libsndfile knows, and a sound file cut
     // short inside its header: libsndfile's own reason.

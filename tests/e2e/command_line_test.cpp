@@ -176,14 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A bad argument is one line naming it and status 2; a file that cannot be
 // used is one line and status 1. Either way no output is written, and an
 // older file of the output's name stays as it was.
-struct ErrorCase {
-    const char* name;
-    std::vector<std::string> arguments;
-    int status;
-    std::string err;  // the whole of standard error
-};
-
-void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
+using ErrorCase = RefusedCommand;
 
 class Refusals : public testing::TestWithParam<ErrorCase> {};
 
@@ -194,13 +187,7 @@ TEST_P(Refusals, SayWhatIsWrongAndWriteNothing) {
     write_file(dir, "nocount.dat", "1.5\n2.5\n");
     write_file(dir, "large.dat", "16777217 0 1\n1\n");
     write_file(dir, "one.dat", "1 3 3\n3\n");
-    const std::set<std::string> before = names_in(dir.path);
-    const ScriptResult r = run_command(dir, c.arguments);
-    EXPECT_EQ(r.status, c.status);
-    EXPECT_EQ(r.err, c.err);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(names_in(dir.path), before);
-    EXPECT_EQ(read_file(dir.path / "old.dat"), "old contents\n");
+    expect_refused(dir, c);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -238,7 +225,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "korvane inverse: unknown flag '--window'\n"},
         ErrorCase{"unknown_command", {"frobnicate", "sine.dat"}, 2,
                   "korvane: unknown argument 'frobnicate'\nTry 'korvane --help' for more information.\n"}),
-    [](const testing::TestParamInfo<ErrorCase>& info) { return info.param.name; });
+    case_name<ErrorCase>);
 
 INSTANTIATE_TEST_SUITE_P(
     Files, Refusals,
@@ -264,7 +251,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "korvane forward: Error opening data file nodir/x.dat: No such file or directory\n"},
         ErrorCase{"output_full", {"inverse", "sine.dat", "-o", "/dev/full"}, 1,
                   "korvane inverse: Error writing data file /dev/full: No space left on device\n"}),
-    [](const testing::TestParamInfo<ErrorCase>& info) { return info.param.name; });
+    case_name<ErrorCase>);
 
 INSTANTIATE_TEST_SUITE_P(
     Jobs, Refusals,
@@ -316,7 +303,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "korvane list: needs --interval S (time-domain data) or --nyquist F (frequency-domain data)\n"},
         ErrorCase{"list_both_axes", {"list", "sine.dat", "--interval", "1", "--nyquist", "1"}, 2,
                   "korvane list: needs --interval S (time-domain data) or --nyquist F (frequency-domain data)\n"}),
-    [](const testing::TestParamInfo<ErrorCase>& info) { return info.param.name; });
+    case_name<ErrorCase>);
 
 // The rolloff base of the initialization file must make a rolloff, and an
 // adapter without graphics has no chart: both are said as the menus say it.

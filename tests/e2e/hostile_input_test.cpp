@@ -47,9 +47,9 @@ TEST_P(SlowSequence, NoByteOfItEntersTheLine) {
     press(s, " ");
     ASSERT_TRUE(wait_for_text(s, path_prompt));
     ASSERT_TRUE(settle(s));
-    // A Left arrow cut after its Escape and after its '[', a mouse report
-    // cut in three, an F5 one byte at a time.
-    send_paced(s, {"o1\x1b", "[", "D", "2\x1b[", "<35;7", "0;20M", "3\x1b", "[", "1", "5", "~", "4"}, gap);
+    // An Up arrow (no role in a line) cut after its Escape and after its
+    // '[', a mouse report cut in three, an F5 one byte at a time.
+    send_paced(s, {"o1\x1b", "[", "A", "2\x1b[", "<35;7", "0;20M", "3\x1b", "[", "1", "5", "~", "4"}, gap);
     ASSERT_TRUE(wait_for_text_at(s, 2, 0, "o1234 "));
     press(s, "\r");
     ASSERT_TRUE(wait_for_text(s, "Enter file format for search"));
@@ -168,10 +168,11 @@ TEST(PrintCommand, OneThatCannotStartIsNamedWithQuestionMarks) {
     ASSERT_TRUE(wait_for_text(s, "Enter the sampling rate in seconds"));
     const std::size_t mark = bytes_received(s);
     press(s, "1\r");
-    ASSERT_TRUE(wait_until(s, [&] { return bytes_since(s, mark).find(": Argument list too long).") != std::string::npos; },
+    ASSERT_TRUE(wait_until(s, [&] { return bytes_since(s, mark).find(": Argument list too long.") != std::string::npos; },
                            "the reason the command did not start"));
     const std::string shown = bytes_since(s, mark);
-    EXPECT_NE(shown.find("The listing could not be printed (cannot start ?]0;owned??[2Jxxx"), std::string::npos)
+    EXPECT_NE(shown.find("The listing could not be printed."), std::string::npos) << shown.substr(0, 200);
+    EXPECT_NE(shown.find("Reason: cannot start ?]0;owned??[2Jxxx"), std::string::npos)
         << shown.substr(0, 200);
     EXPECT_EQ(shown.find("\x1b]0;"), std::string::npos) << "the command's bytes reached the terminal";
     EXPECT_EQ(shown.find('\x07'), std::string::npos);

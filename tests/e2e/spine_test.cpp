@@ -345,7 +345,7 @@ TEST(Spine, AttributesEndWithTheHighlight) {
 
 // A resize draws the menu again, whole, with its highlight, and the next
 // move of the highlight lands on the right cells; a size too small for it
-// shows what fits until the terminal grows again.
+// holds on the warning, taking no key, until the terminal grows again.
 TEST(Spine, AResizeRedrawsTheMenuAtTheNewSize) {
     KorvaneRun run;
     PtySession& s = run.session;
@@ -364,14 +364,15 @@ TEST(Spine, AResizeRedrawsTheMenuAtTheNewSize) {
     expect_menu(s, main_menu_layout, main_items, 3);
 
     resize(s, 12, 50);
-    ASSERT_TRUE(wait_for_text_at(s, 11, 20, "E Multiply two data files (fil"));
-    EXPECT_TRUE(wait_for_highlight(s, {3, 20, 0, 1, 2, 5}, 3));
+    ASSERT_TRUE(wait_for_text(s, "This terminal has 50 x 12 cells"));
     press(s, keys::down);
     resize(s, 25, 80);
     ASSERT_TRUE(wait_for_main_menu(s));
-    ASSERT_TRUE(wait_for_highlight(s, main_menu_layout, 4));
-    expect_menu(s, main_menu_layout, main_items, 4);
+    ASSERT_TRUE(wait_for_highlight(s, main_menu_layout, 3));
+    expect_menu(s, main_menu_layout, main_items, 3);
     expect_title(s, main_title);
+    press(s, keys::down);
+    ASSERT_TRUE(wait_for_highlight(s, main_menu_layout, 4));
 }
 
 // The last answer's line and a key typed straight after it: the key was

@@ -105,7 +105,7 @@ TEST(TypedLines, EscapeNeverEntersThePattern) {
     press(s, "\r");
     ASSERT_TRUE(wait_for_text(s, pattern_prompt));
     ASSERT_TRUE(settle(s));
-    send_paced(s, {"*.d", std::string(keys::escape), "\x01\x7f" "at"}, 100ms);  // Ctrl+A, then Backspace
+    send_paced(s, {"*.d", std::string(keys::escape), "\x02\x7f" "at"}, 100ms);  // Ctrl+B, then Backspace
     ASSERT_TRUE(wait_for_text_at(s, 4, 0, "*.at "));
     press(s, std::string(keys::left) + "\x15*.dat\r");  // an arrow is no text either; Ctrl+U starts again
     ASSERT_TRUE(wait_for_text(s, "Number of matching files: 1"));
@@ -121,27 +121,29 @@ TEST(TypedLines, AResizeDrawsTheLineAgain) {
     ASSERT_TRUE(to_first_key_wait(s));
     press(s, " ");
     ASSERT_TRUE(wait_for_text(s, path_prompt));
-    const std::string typed = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::string typed;
+    for (int i = 0; i < 100; ++i) typed += "abcdefghijklmnopqrstuvwxyz0123456789"[i % 36];
     press(s, typed);
-    ASSERT_TRUE(wait_for_text_at(s, 2, 0, typed));
-    resize(s, 25, 30);
-    ASSERT_TRUE(wait_for_text_at(s, 2, 0, "Enter new path, or <CR> to kee"));
-    ASSERT_TRUE(wait_for_text_at(s, 4, 0, typed.substr(0, 30)));
-    ASSERT_TRUE(wait_for_text_at(s, 5, 0, typed.substr(30) + " "));
-    EXPECT_EQ(row_text(s, 0), "Current search path is Default");
-    press(s, std::string(8, '\b') + "Z");  // back over the wrap
-    ASSERT_TRUE(wait_for_text_at(s, 4, 0, typed.substr(0, 28) + "Z "));
-    EXPECT_EQ(row_text(s, 5), std::string(30, ' '));
+    ASSERT_TRUE(wait_for_text_at(s, 2, 0, typed.substr(0, 80)));
+    ASSERT_TRUE(wait_for_text_at(s, 3, 0, typed.substr(80) + " "));
+    resize(s, 25, 90);
+    ASSERT_TRUE(wait_for_text_at(s, 1, 0, std::string(path_prompt) + " "));
+    ASSERT_TRUE(wait_for_text_at(s, 2, 0, typed.substr(0, 90)));
+    ASSERT_TRUE(wait_for_text_at(s, 3, 0, typed.substr(90) + " "));
+    EXPECT_EQ(row_text(s, 0).substr(0, 41), "Current search path is Default directory ");
+    press(s, std::string(12, '\b') + "Z");  // back over the wrap
+    ASSERT_TRUE(wait_for_text_at(s, 2, 0, typed.substr(0, 88) + "Z "));
+    EXPECT_EQ(row_text(s, 3), std::string(90, ' '));
     press(s, "\r");
     ASSERT_TRUE(wait_for_text(s, "keep default"));
     resize(s, 25, 80);
     press(s, "*.dat\r");
     ASSERT_TRUE(quit_list_and_ask_again(s));
-    EXPECT_TRUE(wait_for_text(s, "Current search path is " + typed.substr(0, 28) + "Z"));
+    EXPECT_TRUE(wait_for_text(s, "Current search path is " + typed.substr(0, 57)));
 }
 
-// A resize at a yes/no question draws it again (wrapped at the new width)
-// and the question still takes its answer.
+// A resize at a yes/no question draws it again and the question still
+// takes its answer.
 TEST(TypedLines, AResizeAtAQuestionDrawsItAgain) {
     KorvaneRun run;
     PtySession& s = run.session;
@@ -150,10 +152,13 @@ TEST(TypedLines, AResizeAtAQuestionDrawsItAgain) {
     ASSERT_TRUE(list_files(s, "*.dat", 0));
     press(s, "\r");
     ASSERT_TRUE(wait_for_text(s, abort_question));
-    resize(s, 25, 40);
-    ASSERT_TRUE(wait_for_text(s, "eturn to the main menu (y/N)?"));
+    const std::size_t mark = bytes_received(s);
+    resize(s, 30, 100);
+    ASSERT_TRUE(wait_until(s, [&] { return bytes_since(s, mark).find(abort_question) != std::string::npos; },
+                           "the question drawn again"));
+    ASSERT_TRUE(wait_for_text(s, abort_question));
     press(s, "y");
-    ASSERT_TRUE(wait_for_text_at(s, 0, 19, "MAIN MENU -- FFT GRAP"));
+    ASSERT_TRUE(wait_for_text_at(s, 0, 19, "MAIN MENU -- FFT GRAPHING FUNCTIONS"));
     resize(s, 25, 80);
     ASSERT_TRUE(wait_for_text_at(s, 0, 19, "MAIN MENU -- FFT GRAPHING FUNCTIONS"));
     ASSERT_TRUE(wait_for_highlight(s, main_menu_layout, 2));

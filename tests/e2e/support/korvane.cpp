@@ -1,6 +1,8 @@
 #include "support/korvane.h"
 
 #include <filesystem>
+#include <map>
+#include <ostream>
 
 namespace e2e {
 
@@ -11,7 +13,29 @@ EnvAdditions with_mouse_off(EnvAdditions env) {
     return env;
 }
 
+// Every regular file of a directory with its contents.
+std::map<std::string, std::string> contents_in(const std::filesystem::path& directory) {
+    std::map<std::string, std::string> contents;
+    for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+        if (entry.is_regular_file()) contents[entry.path().filename().string()] = read_file(entry.path());
+    }
+    return contents;
+}
+
 }  // namespace
+
+void PrintTo(const RefusedCommand& c, std::ostream* os) { *os << c.name; }
+
+void expect_refused(const TempDir& dir, const RefusedCommand& c) {
+    const std::set<std::string> names = names_in(dir.path);
+    const std::map<std::string, std::string> contents = contents_in(dir.path);
+    const ScriptResult r = run_command(dir, c.arguments);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(names_in(dir.path), names);
+    EXPECT_TRUE(contents_in(dir.path) == contents) << "a file of the directory changed";
+}
 
 SessionOptions korvane_session(const TempDir& dir, EnvAdditions env) {
     return in_dir(dir, with_mouse_off(std::move(env)));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <iosfwd>
 #include <set>
 #include <string>
 #include <string_view>
@@ -24,6 +25,23 @@ ScriptOptions korvane_script(const TempDir& dir, std::string input, EnvAdditions
 // line such as {"forward", "sine.dat"}) and `input` on standard input.
 ScriptResult run_command(const TempDir& dir, const std::vector<std::string>& arguments,
                          std::string input = {}, EnvAdditions env = {});
+
+// A command line that must be refused: one line on standard error, the
+// exit status, and no file written, removed or changed.
+struct RefusedCommand {
+    const char* name;
+    std::vector<std::string> arguments;
+    int status;
+    std::string err;  // the whole of standard error
+};
+void PrintTo(const RefusedCommand& c, std::ostream* os);
+// Runs the command in `dir` and checks all of that.
+void expect_refused(const TempDir& dir, const RefusedCommand& c);
+// The name of a parameterised case: its `name` field.
+template <typename Case>
+std::string case_name(const testing::TestParamInfo<Case>& info) {
+    return info.param.name;
+}
 
 // A work directory with its running program, torn down in reverse order.
 struct KorvaneRun {

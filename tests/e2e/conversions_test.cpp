@@ -1,0 +1,281 @@
+// korvane import and export as a lab user runs them: an oscilloscope's CSV
+// and a recorded WAV file into data files, the examples out to CSV, TSV
+// and sox's text format and back byte for byte, and every refusal one line
+// with nothing written.
+#include <gtest/gtest.h>
+#include <sndfile.h>
+#include <sys/stat.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/korvane.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> examples(std::vector<std::string> names) {
+    for (std::string& name : names) name = "examples/" + name;
+    return names;
+}
+
+const char scope_csv[] =
+    "Model,DSO-X 1102G\r\nSample Interval,1e-05\r\n\r\ntime,volts\r\n0,0.5\r\n1e-05,-0.25\r\n2e-05,0.125\r\n"
+    "3e-05,1\r\n";
+
+TEST(Import, AnOscilloscopeCsvBecomesADataFile) {
+    TempDir dir = make_work_dir();
+    write_file(dir, "scope.csv", scope_csv);
+    const ScriptResult r = run_command(dir, {"import", "scope.csv", "-o", "scope.dat"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(read_file(dir.path / "scope.dat"), "4 -0.25 1\n0.5\n-0.25\n0.125\n1\n");
+    EXPECT_EQ(r.err,
+              "korvane import: notice: scope.csv: skipped 4 header lines\n"
+              "korvane import: notice: scope.csv: took column 2 (\"volts\")\n"
+              "korvane import: notice: scope.csv: sampling interval 1e-05 s, from column 1 (\"time\")\n"
+              "korvane import: notice: scope.csv: 4 points\n");
+    // The file imported is a data file as any other: it transforms.
+    const ScriptResult forward = run_command(dir, {"forward", "scope.dat", "-o", "amp.dat"});
+    EXPECT_EQ(forward.status, 0) << forward.err;
+}
+
+TEST(Import, StandardInputAndOutput) {
+    TempDir dir = make_work_dir();
+    const ScriptResult r = run_command(dir, {"import", "-"}, "0.5\n0.25\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "2 0.25 0.5\n0.5\n0.25\n");
+}
+
+// A WAV file the test writes with libsndfile: the data file holds the
+// samples k / 32768 as the menus write numbers, six significant digits.
+TEST(Import, ARecordedWavFileGivesItsSamples) {
+    TempDir dir = make_work_dir();
+    SF_INFO info{};
+    info.samplerate = 48000;
+    info.channels = 2;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* file = sf_open((dir.path / "take.wav").c_str(), SFM_WRITE, &info);
+    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+    std::vector<short> frames;
+    for (int i = 0; i < 6000; ++i) {
+        frames.push_back(static_cast<short>(std::lround(20000 * std::sin(i * 0.01))));
+        frames.push_back(static_cast<short>(i - 3000));
+    }
+    ASSERT_EQ(sf_writef_short(file, frames.data(), 6000), 6000);
+    sf_close(file);
+
+    const ScriptResult r =
+        run_command(dir, {"import", "take.wav", "--channel", "2", "--from", "1000", "--count", "2048", "-o", "take.dat"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("notice: take.wav: sample rate 48000 Hz: sampling interval 2.08333e-05 s\n"),
+              std::string::npos)
+        << r.err;
+    std::string expected = "2048 ";
+    char number[32];
+    std::snprintf(number, sizeof number, "%g %g\n", -2000 / 32768.0, 47 / 32768.0);
+    expected += number;
+    for (int i = 1000; i < 3048; ++i) {
+        std::snprintf(number, sizeof number, "%g\n", (i - 3000) / 32768.0);
+        expected += number;
+    }
+    EXPECT_EQ(read_file(dir.path / "take.dat"), expected);
+
+    const ScriptResult whole = run_command(dir, {"import", "take.wav", "-o", "take.dat"});
+    EXPECT_EQ(whole.status, 1);
+    EXPECT_EQ(whole.err,
+              "korvane import: take.wav: the file holds 6000 points; at most 4096 can be imported: take a range "
+              "with --from and --count\n");
+}
+
+// Every example out in each layout and in again: the same file, byte for
+// byte.
+TEST(Export, EveryExampleComesBackByteForByte) {
+    const std::vector<std::string> names = {"sine.dat", "twosines.dat", "impulse.dat", "short100.dat"};
+    TempDir dir = make_work_dir(standard_cnf, examples(names));
+    const std::vector<std::vector<std::string>> layouts = {
+        {},
+        {"--format", "tsv", "--nyquist", "128"},
+        {"--interval", "0.00390625", "--layout", "half"},
+        {"--format", "sox-dat", "--interval", "0.00390625"},
+    };
+    for (const std::string& name : names) {
+        for (const std::vector<std::string>& flags : layouts) {
+            SCOPED_TRACE(name + " " + testing::PrintToString(flags));
+            std::vector<std::string> out = {"export", name, "-o", "out.txt"};
+            out.insert(out.end(), flags.begin(), flags.end());
+            const ScriptResult exported = run_command(dir, out);
+            ASSERT_EQ(exported.status, 0) << exported.err;
+            EXPECT_EQ(exported.err, "");
+            const ScriptResult imported = run_command(dir, {"import", "out.txt", "-o", "back.dat"});
+            ASSERT_EQ(imported.status, 0) << imported.err;
+            EXPECT_EQ(read_file(dir.path / "back.dat"), read_file(dir.path / name));
+        }
+    }
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// The export's axis is the printer listing's: both halves and the positive
+// half, time and frequency, over the padded length of a short file.
+TEST(Export, TheAxisIsTheListingsAxis) {
+    TempDir dir = make_work_dir(standard_cnf, examples({"twosines.dat", "short100.dat"}));
+    const std::vector<std::vector<std::string>> axes = {
+        {"--nyquist", "128"}, {"--nyquist", "128", "--layout", "half"}, {"--interval", "0.01"}};
+    for (const char* name : {"twosines.dat", "short100.dat"}) {
+        for (const std::vector<std::string>& axis : axes) {
+            SCOPED_TRACE(std::string(name) + " " + testing::PrintToString(axis));
+            std::vector<std::string> list = {"list", name};
+            list.insert(list.end(), axis.begin(), axis.end());
+            std::vector<std::string> out = {"export", name};
+            out.insert(out.end(), axis.begin(), axis.end());
+            const ScriptResult listed = run_command(dir, list);
+            const ScriptResult exported = run_command(dir, out);
+            ASSERT_EQ(listed.status, 0) << listed.err;
+            ASSERT_EQ(exported.status, 0) << exported.err;
+            // The listing: "k. axis, value  " three to a line with six digits.
+            std::vector<std::string> listing_axis;
+            std::istringstream listing(listed.out);
+            for (std::string word; listing >> word;) {
+                if (word.size() > 1 && word.back() == ',' && (std::isdigit(word[0]) || word[0] == '-')) {
+                    listing_axis.push_back(word.substr(0, word.size() - 1));
+                }
+            }
+            const std::vector<std::string> rows = lines_of(exported.out);
+            ASSERT_GT(rows.size(), 1u);
+            for (std::size_t k = 1; k < rows.size(); ++k) {
+                const std::string cell = rows[k].substr(rows[k].find(',') + 1);
+                char shown[32];
+                std::snprintf(shown, sizeof shown, "%.6g", std::strtod(cell.c_str(), nullptr));
+                ASSERT_LT(k - 1, listing_axis.size());
+                EXPECT_EQ(shown, listing_axis[k - 1]) << "row " << k;
+            }
+        }
+    }
+}
+
+TEST(Export, TwoComponentsGiveTwoValueColumns) {
+    TempDir dir = make_work_dir(standard_cnf, examples({"sine.dat"}));
+    write_file(dir, "re.dat", "2 -1 1\n1\n-1\n");
+    write_file(dir, "im.dat", "2 0 0.5\n0\n0.5\n");
+    const ScriptResult r = run_command(dir, {"export", "re.dat", "im.dat", "--nyquist", "10"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "index,frequency,value1,value2\n0,-10,1,0\n1,0,-1,0.5\n");
+    const ScriptResult apart = run_command(dir, {"export", "re.dat", "sine.dat", "-o", "x.csv"});
+    EXPECT_EQ(apart.status, 1);
+    EXPECT_EQ(apart.err, "korvane export: the files hold different numbers of points (2 and 256)\n");
+    EXPECT_FALSE(fs::exists(dir.path / "x.csv"));
+}
+
+// A replaced output keeps its mode, as a menu save keeps it.
+TEST(Import, AReplacedOutputKeepsItsMode) {
+    TempDir dir = make_work_dir();
+    write_file(dir, "out.dat", "old\n");
+    ASSERT_EQ(::chmod((dir.path / "out.dat").c_str(), 0640), 0);
+    const ScriptResult r = run_command(dir, {"import", "-", "-o", "out.dat"}, "1\n2\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_file(dir.path / "out.dat"), "2 1 2\n1\n2\n");
+    struct stat info {};
+    ASSERT_EQ(::stat((dir.path / "out.dat").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+}
+
+using ErrorCase = RefusedCommand;
+
+class ConversionRefusals : public testing::TestWithParam<ErrorCase> {};
+
+TEST_P(ConversionRefusals, SayWhatIsWrongAndWriteNothing) {
+    const ErrorCase& c = GetParam();
+    TempDir dir = make_work_dir(standard_cnf, examples({"sine.dat"}));
+    write_file(dir, "old.dat", "old contents\n");
+    write_file(dir, "empty.csv", "");
+    write_file(dir, "words.csv", "name,unit\nvolts,V\n");
+    write_file(dir, "ragged.csv", "t,v\n0,1\n1,2\n2\n3,4\n");
+    write_file(dir, "oops.csv", "t,v\n0,1\n1,oops\n2,3\n");
+    write_file(dir, "uneven.csv", "time,v\n0.00,1\n0.10,2\n0.30,3\n");
+    write_file(dir, "noise.bin", std::string("\x01\x00\x02\x00 no sound here", 19));
+    expect_refused(dir, c);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Import, ConversionRefusals,
+    testing::Values(
+        ErrorCase{"empty", {"import", "empty.csv", "-o", "old.dat"}, 1,
+                  "korvane import: empty.csv: the file is empty\n"},
+        ErrorCase{"no_numeric_column", {"import", "words.csv", "-o", "old.dat"}, 1,
+                  "korvane import: words.csv: the file has no numeric column\n"},
+        ErrorCase{"ragged_row", {"import", "ragged.csv", "-o", "new.dat"}, 1,
+                  "korvane import: ragged.csv: line 4 has 1 column; the data rows before it have 2\n"},
+        ErrorCase{"not_a_number", {"import", "oops.csv", "-o", "new.dat"}, 1,
+                  "korvane import: oops.csv: line 3, column 2: \"oops\" is not a number\n"},
+        ErrorCase{"column_out_of_range", {"import", "oops.csv", "--column", "3", "-o", "new.dat"}, 1,
+                  "korvane import: oops.csv: column 3 is out of range: the data rows have 2 columns\n"},
+        ErrorCase{"uneven_times", {"import", "uneven.csv", "--check-spacing", "-o", "new.dat"}, 1,
+                  "korvane import: uneven.csv: line 4: the time 0.3 is not evenly spaced (a step of 0.2, the "
+                  "first step 0.1)\n"},
+        ErrorCase{"unknown_sound_format", {"import", "noise.bin", "-o", "new.dat"}, 1,
+                  "korvane import: noise.bin: not a format korvane reads (libsndfile: Format not recognised.)\n"},
+        ErrorCase{"missing_file", {"import", "absent.csv", "-o", "new.dat"}, 1,
+                  "korvane import: absent.csv: cannot be opened: No such file or directory\n"},
+        ErrorCase{"count_of_zero", {"import", "oops.csv", "--count", "0"}, 2,
+                  "korvane import: bad value '0' for --count (N)\n"},
+        ErrorCase{"negative_from", {"import", "oops.csv", "--from", "-1"}, 2,
+                  "korvane import: bad value '-1' for --from (N)\n"},
+        ErrorCase{"an_export_flag", {"import", "oops.csv", "--format", "csv"}, 2,
+                  "korvane import: unknown flag '--format'\n"}),
+    case_name<ErrorCase>);
+
+INSTANTIATE_TEST_SUITE_P(
+    Export, ConversionRefusals,
+    testing::Values(
+        ErrorCase{"not_a_data_file", {"export", "oops.csv", "-o", "new.csv"}, 1,
+                  "korvane export: Data file oops.csv does not begin with a valid number of points (a data file "
+                  "begins with a line \"count minimum maximum\")\n"},
+        ErrorCase{"both_axes", {"export", "sine.dat", "--interval", "1", "--nyquist", "2", "-o", "new.csv"}, 2,
+                  "korvane export: give --interval (time-domain data) or --nyquist (frequency-domain data), not "
+                  "both\n"},
+        ErrorCase{"sox_without_interval", {"export", "sine.dat", "--format", "sox-dat", "-o", "new.csv"}, 2,
+                  "korvane export: --format sox-dat holds time-domain data: it needs --interval S\n"},
+        ErrorCase{"sox_rate_not_whole", {"export", "sine.dat", "--format", "sox-dat", "--interval", "3e-5", "-o",
+                                         "new.csv"},
+                  1, "korvane export: sox's format needs a whole sample rate, and 1/3e-05 s is 33333.3 Hz\n"},
+        ErrorCase{"unknown_format", {"export", "sine.dat", "--format", "wav"}, 2,
+                  "korvane export: bad value 'wav' for --format (csv|tsv|sox-dat)\n"},
+        ErrorCase{"three_files", {"export", "sine.dat", "sine.dat", "sine.dat"}, 2,
+                  "korvane export: one file too many: 'sine.dat'\n"}),
+    case_name<ErrorCase>);
+
+TEST(Conversions, HelpListsTheFlags) {
+    TempDir dir = make_work_dir();
+    const ScriptResult import_help = run_command(dir, {"import", "--help"});
+    EXPECT_EQ(import_help.status, 0);
+    for (const char* flag : {"--column N|NAME", "--channel N", "--decimal-comma", "--check-spacing", "--from N",
+                             "--count N", "-o, --output FILE"}) {
+        EXPECT_NE(import_help.out.find(flag), std::string::npos) << flag << "\n" << import_help.out;
+    }
+    const ScriptResult export_help = run_command(dir, {"export", "--help"});
+    EXPECT_EQ(export_help.status, 0);
+    for (const char* flag : {"--format csv|tsv|sox-dat", "--interval S", "--nyquist F", "--layout full|half"}) {
+        EXPECT_NE(export_help.out.find(flag), std::string::npos) << flag << "\n" << export_help.out;
+    }
+    const ScriptResult main_help = run_command(dir, {"--help"});
+    EXPECT_NE(main_help.out.find("  import  "), std::string::npos);
+    EXPECT_NE(main_help.out.find("  export  "), std::string::npos);
+}
+
+}  // namespace
+}  // namespace e2e
