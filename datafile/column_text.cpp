@@ -645,6 +645,7 @@ Imported read_column_text(TextStream& stream, const ImportOptions& options) {
     const std::string sample = first_window(stream, whole);
     if (whole && sample.find_first_not_of(" \t\r\n") == std::string::npos) return refused_import("the file is empty");
     const SoxHeader sox = sox_header(sample);
+    if (!options.column.empty() && options.channel > 0) return refused_import("give --column or --channel, not both");
     if (!sox.present && options.channel > 0) {
         return refused_import("--channel is for sound files and sox's text files; a column is chosen with --column");
     }
