@@ -53,7 +53,19 @@ void print_help(const std::string& program_path) {
         const char* where = place.find('/') == std::string::npos ? " (in the current directory)" : "";
         std::printf("  %s%s\n", platform::printable_name(place).c_str(), where);
     }
-    std::printf("\nSee korvane(1) for the menus, the files and the initialization file.\n");
+    std::printf(
+        "\n"
+        "Keys: arrows and Enter, or an item's letter, choose in the menus; A Quit in\n"
+        "the main menu ends korvane. Typed answers end with Enter; Left and Right\n"
+        "move the cursor; Backspace, Ctrl+U and Ctrl+W erase a character, the line\n"
+        "and a word. The screen needs 80 x 24.\n"
+        "\n"
+        "Mouse: set the sixth value of the initialization file to 1 (the shipped\n"
+        "file reads 0.0 1 2 10.0 6 0; make its last 0 a 1). Moving the mouse moves\n"
+        "the highlight; the right button chooses, answers Enter and ends a typed\n"
+        "line; the left or middle button answers \"press any key\".\n"
+        "\n"
+        "See korvane(1) for the menus, the files and the initialization file.\n");
 }
 
 // Ends an answer on standard output: status 0, or 1 with the reason when

@@ -36,7 +36,7 @@ void load_4096_points(benchmark::State& state) {
     std::vector<double> values = sample_values();
     platform::replace_file(path, datafile::data_file_text(values, 4096));
     for (auto _ : state) {
-        auto loaded = datafile::load_data_file(path);
+        auto loaded = datafile::read_data_file(path);
         benchmark::DoNotOptimize(loaded);
     }
 }

@@ -11,11 +11,11 @@
 
 namespace commands {
 
-void correlation_peaks(std::span<const double> correlation, std::size_t count) {
+bool correlation_peaks(std::span<const double> correlation, std::size_t count) {
     platform::clear_screen();
     platform::print("Would you like to get a hard-copy printout of positive lag peaks\n");
     platform::print("by descending magnitude (y/N)?\n");
-    if (console::ask_choice('N', 'Y') != 'Y') return;
+    if (console::ask_choice('N', 'Y') != 'Y') return false;
 
     platform::clear_screen();
     platform::print("Enter the sampling interval in seconds between datapoints\n");
@@ -31,7 +31,7 @@ void correlation_peaks(std::span<const double> correlation, std::size_t count) {
     transform::sort_peaks(peaks);
     platform::printer_print(
         "%s", transform::peak_table_text(peaks, interval, settings::options.precision).c_str());
-    console::finish_printer_job("peak table", "Press any key to continue...\n");
+    return console::finish_printer_job("peak table", "Press any key to continue...\n");
 }
 
 }  // namespace commands

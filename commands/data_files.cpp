@@ -1,16 +1,13 @@
 #include "commands/data_files.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "console/input.h"
 #include "console/keyboard.h"
 #include "console/prompts.h"
-#include "console/typed_line.h"
-#include "platform/directory.h"
+#include "platform/printer.h"
 #include "platform/safe_file.h"
 #include "platform/terminal.h"
 #include "platform/utf8.h"
+#include "transform/fft.h"
 
 namespace commands {
 namespace {
@@ -21,23 +18,26 @@ void wait_and_clear() {
     platform::clear_screen();
 }
 
-// Asks until the file is written, the overwrite is declined, or an empty
-// line discards the component: after a failed write (a full disk) the data
-// is still here, and another name can be tried. The path written, if any.
-std::optional<std::string> save_one(const std::string& name, std::span<const double> values,
+// A data file's save: asked again until the file is written, the overwrite
+// is declined, or an empty line discards the component (after a failed
+// write, a full disk, the data is still here and another name can be tried).
+SaveTexts data_file_texts(const std::string& component) {
+    SaveTexts texts;
+    texts.prompt = "Enter the filespec for the " + component + " data file or <CR> to discard\n";
+    texts.ask_again = true;
+    texts.ask_overwrite = true;
+    texts.attempts = 4;
+    texts.open_failed = "Error opening data file %s\n.\n";
+    texts.write_failed = "Error writing data file %s.\n";
+    texts.key_line = "Press any key to continue\n";
+    texts.key_after_open_failure = false;
+    return texts;
+}
+
+std::optional<std::string> save_one(const std::string& component, std::span<const double> values,
                                     std::size_t count) {
-    for (;;) {
-        platform::print("Enter the filespec for the %s data file or <CR> to discard\n",
-                        name.c_str());
-        std::optional<std::string> line =
-            console::read_path_line(platform::max_path_bytes, "name");
-        if (!line) continue;  // too long for a path: asked again
-        if (line->empty()) return std::nullopt;
-        const std::string path = platform::expand_home(*line);
-        const datafile::WriteOutcome outcome = write_data_file(path, values, count);
-        if (outcome == datafile::WriteOutcome::written) return full_path(path);
-        if (outcome == datafile::WriteOutcome::declined) return std::nullopt;
-    }
+    return save_under_typed_name(data_file_texts(component),
+                                 [&] { return datafile::data_file_text(values, count); });
 }
 
 }  // namespace
@@ -52,6 +52,12 @@ std::optional<datafile::LoadedData> load_data_file(const std::string& path) {
     }
     if (result.status != datafile::ReadStatus::read) {
         platform::print("%s", datafile::refusal_text(result, shown).c_str());
+        if (result.error != 0) console::print_reason(platform::file_error_text(result.error));
+        // The menus keep their 16-bit counts; a larger data set has a way in.
+        if (result.status == datafile::ReadStatus::too_many) {
+            platform::print("The command line reads up to %zu points (see korvane --help).\n",
+                            transform::fft_max_count);
+        }
         wait_and_clear();
         return std::nullopt;
     }
@@ -62,31 +68,8 @@ std::optional<datafile::LoadedData> load_data_file(const std::string& path) {
     return std::move(result.data);
 }
 
-datafile::WriteOutcome write_data_file(const std::string& path, std::span<const double> values,
-                                       std::size_t count) {
-    if (datafile::file_exists(path)) {
-        platform::print("WARNING!  You already have a filespec named %s.\n",
-                        platform::printable_name(path).c_str());
-        platform::print(
-            "If you continue, that file will be overwritten.  Do you want to continue (y/N)?\n");
-        std::int16_t answer = console::ask_choice('N', 'Y');
-        platform::clear_screen();
-        if (answer != 'Y') return datafile::WriteOutcome::declined;
-    }
-    const platform::SafeWriteResult result =
-        datafile::save_text(path, datafile::data_file_text(values, count));
-    if (result.ok) return datafile::WriteOutcome::written;
-    if (result.open_failed) {
-        // Not fatal: the caller asks for another name.
-        platform::print("Error opening data file %s\n.", platform::printable_name(path).c_str());
-        platform::print(" %s\n", platform::file_error_text(result.error).c_str());
-        return datafile::WriteOutcome::open_failed;
-    }
-    platform::print("Error writing data file %s: %s\n", platform::printable_name(path).c_str(),
-                    platform::file_error_text(result.error).c_str());
-    platform::print("Press any key to continue\n");
-    console::wait_key();
-    return datafile::WriteOutcome::write_failed;
+SaveOutcome write_data_file(const std::string& path, std::span<const double> values, std::size_t count) {
+    return write_named_file(data_file_texts(""), path, datafile::data_file_text(values, count));
 }
 
 SavedFiles save_components(std::span<const double> first, std::span<const double> second,
@@ -117,11 +100,9 @@ std::string component_name(transform::Direction direction, int which, settings::
     }
 }
 
-std::string full_path(const std::string& path) {
-    std::error_code error;
-    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-    if (error) return path;
-    return absolute.lexically_normal().string();
+std::string printer_destination() {
+    const std::string target = platform::printer_target();
+    return target[0] == '|' ? target : full_path(target);
 }
 
 }  // namespace commands

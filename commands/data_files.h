@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/save_step.h"
 #include "datafile/data_file.h"
 #include "settings/settings.h"
 #include "transform/pipeline.h"
@@ -21,12 +22,9 @@ namespace commands {
 // (its message, the reason on standard error, status 255).
 std::optional<datafile::LoadedData> load_data_file(const std::string& path);
 
-// The full paths of the files a save wrote, in the order written.
-using SavedFiles = std::vector<std::string>;
 
 // Writes the first `count` values after the overwrite question.
-datafile::WriteOutcome write_data_file(const std::string& path, std::span<const double> values,
-                                       std::size_t count);
+SaveOutcome write_data_file(const std::string& path, std::span<const double> values, std::size_t count);
 
 // Asks for one output name per component (one only for power) and writes
 // `count` values of each; `made_by` is the direction of the transform that
@@ -39,7 +37,8 @@ SavedFiles save_components(std::span<const double> first, std::span<const double
 // (1 or 2) of the input of a transform in `direction`.
 std::string component_name(transform::Direction direction, int which, settings::CoordSystem coords);
 
-// An absolute form of a path, for a note of what was written.
-std::string full_path(const std::string& path);
+// Where listings go, for the note: the printer file's full path, or the
+// "|command" they are piped into.
+std::string printer_destination();
 
 }  // namespace commands

@@ -1,19 +1,15 @@
 #include "commands/display.h"
 
-#include <cerrno>
 #include <optional>
 #include <string>
 
 #include "commands/data_files.h"
 #include "commands/file_dialog.h"
+#include "commands/save_step.h"
 #include "console/input.h"
-#include "console/typed_line.h"
 #include "output/hpgl.h"
-#include "platform/directory.h"
 #include "platform/graphics.h"
-#include "platform/safe_file.h"
 #include "platform/terminal.h"
-#include "platform/utf8.h"
 #include "settings/settings.h"
 
 namespace commands {
@@ -27,10 +23,11 @@ std::string choose_file() {
     return choice.path;
 }
 
-void draw(DisplayType display_type, const datafile::LoadedData& data, double minimum, double maximum) {
+std::optional<std::string> draw(DisplayType display_type, const datafile::LoadedData& data, double minimum,
+                                double maximum) {
     switch (display_type) {
-        case DisplayType::hpgl_bars: hpgl_bar_chart(data.values, data.n, minimum, maximum); break;
-        case DisplayType::hpgl_line: hpgl_line_graph(data.values, data.n, minimum, maximum); break;
+        case DisplayType::hpgl_bars: return hpgl_bar_chart(data.values, data.n, minimum, maximum);
+        case DisplayType::hpgl_line: return hpgl_line_graph(data.values, data.n, minimum, maximum);
         case DisplayType::screen_bars:
             screen_chart(output::ChartStyle::bars, data.values, data.n, minimum, maximum);
             break;
@@ -39,42 +36,36 @@ void draw(DisplayType display_type, const datafile::LoadedData& data, double min
             break;
         default: break;
     }
+    return std::nullopt;
 }
 
-// Asks for the name and writes the plot in one piece, so that a failed
-// write (a full disk) is reported instead of leaving a cut-off plot. A name
-// too long for a path is not cut: the plot is not written, as for a name
-// that cannot be opened.
-void write_plot(const std::string& plot) {
-    platform::print("Enter filename for HPGL file\n");
-    // From the keyboard even with the mouse in use: a click cannot name a file.
-    const std::optional<std::string> name =
-        console::read_path_line(platform::max_path_bytes, "name", console::InputFrom::keyboard_only);
-    const std::string path = name ? platform::expand_home(*name) : std::string();
-    const platform::SafeWriteResult result =
-        path.empty() ? platform::SafeWriteResult{false, true, ENOENT}
-                     : platform::replace_file(path, plot);
-    if (result.ok) return;
-    const std::string reason = platform::file_error_text(result.error);
-    if (result.open_failed) {
-        if (!path.empty())
-            platform::print("%s: %s\n", platform::printable_name(path).c_str(), reason.c_str());
-        platform::print("Error opening output file.  Press any key to exit routine.\n");
-    } else {
-        platform::print("Error writing output file (%s).  Press any key to exit routine.\n",
-                        reason.c_str());
-    }
-    console::wait_key(console::InputFrom::keyboard_only);
+// The plot is written in one piece, so that a failed write (a full disk)
+// is reported instead of leaving a cut-off plot. The name is asked once; an
+// empty one or one too long for a path (never cut) is not written, as a
+// name that cannot be opened. From the keyboard even with the mouse in
+// use: a click cannot name a file.
+SaveTexts hpgl_texts() {
+    SaveTexts texts;
+    texts.prompt = "Enter filename for HPGL file\n";
+    texts.from = console::InputFrom::keyboard_only;
+    texts.name_in_reason = true;
+    texts.open_failed = "Error opening output file.  Press any key to exit routine.\n";
+    texts.write_failed = "Error writing output file.  Press any key to exit routine.\n";
+    return texts;
 }
 
 }  // namespace
 
-void hpgl_bar_chart(std::span<const double> values, std::size_t n, double minimum, double maximum) {
-    write_plot(output::hpgl_bar_chart_commands(values, n, minimum, maximum));
+std::optional<std::string> hpgl_bar_chart(std::span<const double> values, std::size_t n, double minimum,
+                                          double maximum) {
+    return save_under_typed_name(hpgl_texts(),
+                                 [&] { return output::hpgl_bar_chart_commands(values, n, minimum, maximum); });
 }
 
-void hpgl_line_graph(std::span<const double> values, std::size_t n, double minimum, double maximum) {
-    write_plot(output::hpgl_line_graph_commands(values, n, minimum, maximum));
+std::optional<std::string> hpgl_line_graph(std::span<const double> values, std::size_t n, double minimum,
+                                           double maximum) {
+    return save_under_typed_name(hpgl_texts(),
+                                 [&] { return output::hpgl_line_graph_commands(values, n, minimum, maximum); });
 }
 
 void screen_chart(output::ChartStyle style, std::span<const double> values, std::size_t n,
@@ -104,11 +95,11 @@ void screen_chart(output::ChartStyle style, std::span<const double> values, std:
     platform::clear_screen();
 }
 
-void display_data_file(DisplayType display_type) {
+SavedFiles display_data_file(DisplayType display_type) {
     platform::clear_screen();
     const std::string path = choose_file();
     const std::optional<datafile::LoadedData> data = load_data_file(path);
-    if (!data) return;  // refused with its own message and key
+    if (!data) return {};  // refused with its own message and key
 
     double minimum = 0.0;
     double maximum = 0.0;
@@ -117,9 +108,11 @@ void display_data_file(DisplayType display_type) {
         platform::print("All datapoints have the same value (%lf).  Routine aborting.\n", minimum);
         platform::print("press any key to continue\n");
         console::wait_key();
-        return;
+        return {};
     }
-    draw(display_type, *data, minimum, maximum);
+    const std::optional<std::string> saved = draw(display_type, *data, minimum, maximum);
+    if (!saved) return {};
+    return {*saved};
 }
 
 }  // namespace commands

@@ -44,31 +44,31 @@ std::optional<transform::FilterSettings> ask_settings(transform::FilterKind kind
     return chosen;
 }
 
-void offer_response_file(const transform::FilterResult& result, std::span<double> phase) {
+SavedFiles offer_response_file(const transform::FilterResult& result, std::span<double> phase) {
     platform::clear_screen();
     platform::print("Do you want a POLAR FORMAT frequency-domain file of the filter (y/N)?\n");
-    if (console::ask_choice('N', 'Y') != 'Y') return;
+    if (console::ask_choice('N', 'Y') != 'Y') return {};
     std::fill(phase.begin(), phase.end(), 0.0);
     const transform::ResponseView view =
         transform::response_view(result.response, phase, settings::options.freq_layout);
-    save_components(view.amplitude, view.phase, view.count, transform::Direction::forward,
-                    settings::CoordSystem::polar);
+    return save_components(view.amplitude, view.phase, view.count, transform::Direction::forward,
+                           settings::CoordSystem::polar);
 }
 
 }  // namespace
 
-void filter_command(transform::FilterKind kind) {
+SavedFiles filter_command(transform::FilterKind kind) {
     platform::print("First, get the time-domain data file for filtering.  Press any key...\n");
     console::wait_key();
     const std::optional<std::string> path = choose_data_file();
-    if (!path) return;
+    if (!path) return {};
     std::optional<datafile::LoadedData> loaded = load_data_file(*path);
-    if (!loaded) return;  // refused with its own message and key
+    if (!loaded) return {};  // refused with its own message and key
     if (!transform::can_filter(loaded->n)) {
         platform::print("A one-point data set has no frequency spacing and cannot be filtered.\n");
         platform::print("Press any key...\n");
         console::wait_key();
-        return;
+        return {};
     }
     const double base = settings::options.rolloff_base;
     if (!transform::valid_rolloff_base(base)) {
@@ -76,10 +76,10 @@ void filter_command(transform::FilterKind kind) {
                         base);
         platform::print("Press any key...\n");
         console::wait_key();
-        return;
+        return {};
     }
     std::optional<transform::FilterSettings> chosen = ask_settings(kind);
-    if (!chosen) return;
+    if (!chosen) return {};
     chosen->rolloff_base = base;
     chosen->min_phase_amplitude = settings::options.min_phase_amplitude;
 
@@ -91,9 +91,11 @@ void filter_command(transform::FilterKind kind) {
     show_processing();
     transform::FilterResult result = transform::filter_job(loaded->values, loaded->n, *chosen);
     const transform::JobResult& filtered = result.filtered;
-    save_components(filtered.data.first, filtered.data.second, filtered.count, transform::Direction::inverse,
-                    settings::CoordSystem::polar);
-    offer_response_file(result, filtered.data.second);
+    SavedFiles saved = save_components(filtered.data.first, filtered.data.second, filtered.count,
+                                       transform::Direction::inverse, settings::CoordSystem::polar);
+    const SavedFiles response = offer_response_file(result, filtered.data.second);
+    saved.insert(saved.end(), response.begin(), response.end());
+    return saved;
 }
 
 }  // namespace commands

@@ -1,10 +1,11 @@
 // The low- and high-pass filter command.
 #pragma once
 
+#include "commands/save_step.h"
 #include "transform/jobs.h"
 
 namespace commands {
 
-void filter_command(transform::FilterKind kind);
+SavedFiles filter_command(transform::FilterKind kind);
 
 }  // namespace commands

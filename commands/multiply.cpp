@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "commands/file_dialog.h"
+#include "commands/save_step.h"
 #include "console/input.h"
 #include "console/keyboard.h"
-#include "console/typed_line.h"
+#include "console/prompts.h"
 #include "datafile/number_stream.h"
-#include "platform/directory.h"
 #include "platform/file_handle.h"
 #include "platform/safe_file.h"
 #include "platform/terminal.h"
@@ -37,55 +37,52 @@ std::vector<double> multiply_values(datafile::TextStream& first, datafile::TextS
     }
 }
 
-// The product file replaces any old one whole, or not at all. A name too
-// long for a path (nullopt) is not cut: nothing is written.
-void write_products(const std::optional<std::string>& name, const std::vector<double>& products) {
-    const std::string path = name ? platform::expand_home(*name) : std::string();
-    const platform::SafeWriteResult result =
-        path.empty() ? platform::SafeWriteResult{false, true, 0}
-                     : platform::replace_file(path, transform::product_file_text(products));
-    if (result.ok) return;
-    if (result.open_failed) {
-        if (!path.empty()) {
-            platform::print("%s: %s\n", platform::printable_name(path).c_str(),
-                            platform::file_error_text(result.error).c_str());
-        }
-        exit_routine("Error opening output file.  Exiting routine.\n");
-        return;
-    }
-    platform::print("Error writing output file %s: %s\n", platform::printable_name(path).c_str(),
-                    platform::file_error_text(result.error).c_str());
-    exit_routine("Exiting routine.\n");
+// The product file replaces any old one whole, or not at all. The name is
+// asked once: keys typed before the prompt are discarded, mouse buttons
+// let go; an empty name or one too long for a path (never cut) is not
+// written, as a name that cannot be opened.
+SaveTexts product_file_texts() {
+    SaveTexts texts;
+    texts.prompt = "Enter filespec for output file\n";
+    texts.name_in_reason = true;
+    texts.open_failed = "Error opening output file.  Exiting routine.\n";
+    texts.write_failed = "Error writing output file.  Exiting routine.\n";
+    texts.key_line = "Press any key to continue...\n";
+    texts.before_prompt = console::flush_keyboard;
+    texts.after_prompt = console::settle_input;
+    return texts;
 }
 
 // An input opened for reading: a regular file, never waited on. Says why
 // when it cannot be.
-bool open_input(const std::string& path, platform::FileDescriptor& file) {
-    int error = 0;
+bool open_input(const std::string& path, platform::FileDescriptor& file, int& error) {
     file.fd = platform::open_regular_for_reading(path, error);
-    if (file.fd >= 0) return true;
-    platform::print("%s: %s\n", platform::printable_name(path).c_str(),
-                    platform::file_error_text(error).c_str());
-    return false;
+    return file.fd >= 0;
 }
 
 }  // namespace
 
-void multiply_command() {
+SavedFiles multiply_command() {
     platform::clear_screen();
     const std::optional<std::string> first = choose_data_file();
-    if (!first) return;
+    if (!first) return {};
     const std::optional<std::string> second = choose_data_file();
-    if (!second) return;
-    data_multiply(*first, *second);
+    if (!second) return {};
+    const std::optional<std::string> saved = data_multiply(*first, *second);
+    if (!saved) return {};
+    return {*saved};
 }
 
-void data_multiply(const std::string& first_path, const std::string& second_path) {
+std::optional<std::string> data_multiply(const std::string& first_path, const std::string& second_path) {
     platform::FileDescriptor first_file(-1);
     platform::FileDescriptor second_file(-1);
-    if (!open_input(first_path, first_file) || !open_input(second_path, second_file)) {
-        exit_routine("Error opening data file.  Exiting routine.\n");
-        return;
+    int error = 0;
+    if (!open_input(first_path, first_file, error) || !open_input(second_path, second_file, error)) {
+        const std::string& failed = first_file.fd < 0 ? first_path : second_path;
+        platform::print("Error opening data file.  Exiting routine.\n");
+        console::print_reason(platform::printable_name(failed) + ": " + platform::file_error_text(error));
+        exit_routine("");
+        return std::nullopt;
     }
     datafile::TextStream first = datafile::stream_over_descriptor(first_file.fd);
     datafile::TextStream second = datafile::stream_over_descriptor(second_file.fd);
@@ -93,25 +90,21 @@ void data_multiply(const std::string& first_path, const std::string& second_path
     const std::optional<int> second_count = transform::read_product_count(second);
     if (!first_count || !second_count) {
         exit_routine("A data file does not begin with a number of points.  Exiting routine.\n");
-        return;
+        return std::nullopt;
     }
     if (*first_count != *second_count) {
         exit_routine("Different size input files.  Exiting routine.\n");
-        return;
+        return std::nullopt;
     }
     if (*first_count < 1 || *first_count > transform::max_products) {
-        platform::print("The data files hold %d points; only 1 to %d can be multiplied.\n",
+        platform::print("The data files hold %d points; only 1 to %d can be multiplied.  Exiting routine.\n",
                         *first_count, transform::max_products);
-        exit_routine("Exiting routine.\n");
-        return;
+        exit_routine("");
+        return std::nullopt;
     }
-
-    console::flush_keyboard();
-    platform::print("Enter filespec for output file\n");
-    // Keys typed before the prompt are discarded, mouse buttons let go.
-    console::settle_input();
-    const std::optional<std::string> name = console::read_path_line(platform::max_path_bytes, "name");
-    write_products(name, multiply_values(first, second, *first_count));
+    return save_under_typed_name(product_file_texts(), [&] {
+        return transform::product_file_text(multiply_values(first, second, *first_count));
+    });
 }
 
 }  // namespace commands

@@ -68,35 +68,36 @@ std::optional<datafile::LoadedData> choose_and_load() {
 
 constexpr settings::CoordSystem power = settings::CoordSystem::power;
 
-void auto_power_command() {
+SavedFiles auto_power_command() {
     explain_auto_power();
     console::wait_key();
 
     std::optional<datafile::LoadedData> loaded = choose_and_load();
-    if (!loaded || refuse_empty_result(loaded->n, transform::Direction::forward)) return;
+    if (!loaded || refuse_empty_result(loaded->n, transform::Direction::forward)) return {};
     show_processing();
     const transform::JobResult result = transform::auto_power_job(loaded->values, loaded->n, current_form(power));
-    save_components(result.data.first, result.data.second, result.count, transform::Direction::forward, power);
+    return save_components(result.data.first, result.data.second, result.count, transform::Direction::forward,
+                           power);
 }
 
-void cross_power_command() {
+SavedFiles cross_power_command() {
     explain_cross_power();
     console::wait_key();
     platform::clear_screen();
 
     std::optional<datafile::LoadedData> first_file = choose_and_load();
-    if (!first_file || refuse_empty_result(first_file->n, transform::Direction::forward)) return;
+    if (!first_file || refuse_empty_result(first_file->n, transform::Direction::forward)) return {};
 
     platform::clear_screen();
     platform::print("Now, select the second file for cross-analysis.  Press any key to continue.\n");
     console::wait_key();
     platform::clear_screen();
     std::optional<datafile::LoadedData> second_file = choose_and_load();
-    if (!second_file) return;
+    if (!second_file) return {};
 
     if (!transform::same_size(first_file->n, second_file->n)) {
         refuse_different_sizes();
-        return;
+        return {};
     }
     platform::clear_screen();
     // Each of the two transforms shows its word.
@@ -104,7 +105,8 @@ void cross_power_command() {
     show_processing();
     const transform::JobResult result =
         transform::cross_power_job(first_file->values, second_file->values, first_file->n, current_form(power));
-    save_components(result.data.first, result.data.second, result.count, transform::Direction::forward, power);
+    return save_components(result.data.first, result.data.second, result.count, transform::Direction::forward,
+                           power);
 }
 
 }  // namespace commands

@@ -1,9 +1,11 @@
 // Auto- and cross-power spectra.
 #pragma once
 
+#include "commands/save_step.h"
+
 namespace commands {
 
-void auto_power_command();
-void cross_power_command();
+SavedFiles auto_power_command();
+SavedFiles cross_power_command();
 
 }  // namespace commands

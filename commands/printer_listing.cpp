@@ -10,7 +10,6 @@
 #include "output/printer_listing.h"
 #include "platform/printer.h"
 #include "platform/terminal.h"
-#include "platform/utf8.h"
 #include "settings/settings.h"
 
 namespace commands {
@@ -26,14 +25,14 @@ output::Domain ask_domain() {
 
 }  // namespace
 
-void print_data_file() {
+SavedFiles print_data_file() {
     platform::clear_screen();
     platform::print("First, select the data file for printing.  Press any key to continue.\n");
     console::wait_key();
     const std::optional<std::string> path = choose_data_file();
-    if (!path) return;
+    if (!path) return {};
     const std::optional<datafile::LoadedData> data = load_data_file(*path);
-    if (!data) return;  // refused with its own message and key
+    if (!data) return {};  // refused with its own message and key
 
     const output::Domain domain = ask_domain();
     platform::print("%s", domain == output::Domain::time ? "Enter the sampling rate in seconds\n"
@@ -42,10 +41,11 @@ void print_data_file() {
     // would list nothing but "inf" and "nan".
     const double number = console::read_positive_number(console::Refusal::silence);
     const output::Axis axis = output::listing_axis(domain, number, data->n, settings::options.freq_layout);
-    platform::printer_print("%s", output::listing_text(platform::printable_name(*path), data->values, data->n,
+    platform::printer_print("%s", output::listing_text(*path, data->values, data->n,
                                                        domain, axis, settings::options.precision)
                                       .c_str());
-    console::finish_printer_job("listing", "press any key to continue\n");
+    if (!console::finish_printer_job("listing", "press any key to continue\n")) return {};
+    return {printer_destination()};
 }
 
 }  // namespace commands

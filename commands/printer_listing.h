@@ -1,8 +1,11 @@
 // "Print data file to printer": a listing with a time or frequency axis.
 #pragma once
 
+#include "commands/save_step.h"
+
 namespace commands {
 
-void print_data_file();
+// Where the listing went, once it reached the printer.
+SavedFiles print_data_file();
 
 }  // namespace commands

@@ -1,6 +1,7 @@
 // The forward and inverse transform commands and the correlation.
 #pragma once
 
+#include "commands/save_step.h"
 #include "settings/settings.h"
 #include "transform/pipeline.h"
 
@@ -21,10 +22,10 @@ void refuse_different_sizes();
 // The clear screen and "Processing..." shown while a transform runs.
 void show_processing();
 
-void transform_command(transform::Direction direction);
+SavedFiles transform_command(transform::Direction direction);
 // The transform command on data of the given coordinates: with power, an
 // inverse transform is a correlation, one file and the peak table offered.
-void transform_command(transform::Direction direction, settings::CoordSystem coords);
-void correlation_command();
+SavedFiles transform_command(transform::Direction direction, settings::CoordSystem coords);
+SavedFiles correlation_command();
 
 }  // namespace commands

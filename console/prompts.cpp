@@ -49,11 +49,15 @@ double read_positive_number(Refusal refusal) {
     }
 }
 
-void finish_printer_job(const char* what, const char* key_line) {
-    if (platform::printer_flush()) return;
-    platform::print("The %s could not be printed (%s).\n", what, platform::printer_error().c_str());
+void print_reason(const std::string& reason) { platform::print("Reason: %s.\n", reason.c_str()); }
+
+bool finish_printer_job(const char* what, const char* key_line) {
+    if (platform::printer_flush()) return true;
+    platform::print("The %s could not be printed.\n", what);
+    print_reason(platform::printer_error());
     platform::print("%s", key_line);
     wait_key();
+    return false;
 }
 
 }  // namespace console

@@ -31,9 +31,13 @@ enum class Refusal { invalid_entry, silence };
 // not printed again.
 double read_positive_number(Refusal refusal = Refusal::invalid_entry);
 
-// Sends the printer job. One that did not reach the printer is said so, not
-// passed over: "The <what> could not be printed (<reason>).", then
-// `key_line`, and a key.
-void finish_printer_job(const char* what, const char* key_line);
+// The one form of the system's reason for a failure, on its own line after
+// the message that says what failed: "Reason: <reason>.".
+void print_reason(const std::string& reason);
+
+// Sends the printer job; true when it reached the printer. One that did not
+// is said so, not passed over: "The <what> could not be printed.", the
+// reason, then `key_line`, and a key.
+bool finish_printer_job(const char* what, const char* key_line);
 
 }  // namespace console

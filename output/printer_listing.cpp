@@ -27,9 +27,14 @@ Axis listing_axis(Domain domain, double number, std::size_t n, settings::FreqLay
     return {0.0, number / static_cast<double>(n)};
 }
 
-std::string listing_text(const std::string& shown_name, std::span<const double> values, std::size_t n,
+std::string listing_text(const std::string& name, std::span<const double> values, std::size_t n,
                          Domain domain, Axis axis, int precision) {
-    std::string text = "DATAFILE: " + shown_name + "\n\n";
+    std::string text = "DATAFILE: ";
+    for (const char byte : name) {
+        const auto code = static_cast<unsigned char>(byte);
+        text += code < 0x20 || code == 0x7f ? '?' : byte;
+    }
+    text += "\n\n";
     text += domain == Domain::time ? "Data in (seconds, magnitude) format\n"
                                    : "Data in (frequency, magnitude) format\n";
     const std::size_t count = std::min(n, values.size());

@@ -22,9 +22,10 @@ struct Axis {
 // Nyquist frequency of frequency data in the given layout.
 Axis listing_axis(Domain domain, double number, std::size_t n, settings::FreqLayout layout);
 
-// The listing's text: "DATAFILE: <shown name>", the format line, then
-// "k. axis, value" for each of the first n values.
-std::string listing_text(const std::string& shown_name, std::span<const double> values, std::size_t n,
+// The listing's text: "DATAFILE: <name>", the format line, then "k. axis,
+// value" for each of the first n values. The name passes as it is but for
+// its control bytes, which never reach the printer: each is a '?'.
+std::string listing_text(const std::string& name, std::span<const double> values, std::size_t n,
                          Domain domain, Axis axis, int precision);
 
 }  // namespace output

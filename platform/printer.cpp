@@ -241,13 +241,17 @@ std::string send_to_command(const std::string& command, const std::string& job) 
 // Sends the job where KORVANE_PRINTER says; the reason when it failed.
 std::string send_job() {
     reap_finished_commands();
-    const char* setting = std::getenv("KORVANE_PRINTER");
-    const std::string target = (setting != nullptr && *setting != '\0') ? setting : "korvane.prn";
+    const std::string target = printer_target();
     if (target[0] == '|') return send_to_command(target.substr(1), printer.job);
     return send_to_file(target, printer.job);
 }
 
 }  // namespace
+
+std::string printer_target() {
+    const char* setting = std::getenv("KORVANE_PRINTER");
+    return (setting != nullptr && *setting != '\0') ? setting : "korvane.prn";
+}
 
 void printer_print(const char* format, ...) {
     printer.job_pending = true;

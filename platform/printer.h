@@ -13,6 +13,10 @@
 
 namespace platform {
 
+// Where listings go: KORVANE_PRINTER, or "korvane.prn" when it is unset or
+// empty; a command starts with '|'.
+std::string printer_target();
+
 void printer_print(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Ends the job: the bytes are sent (for a pipe, the command is waited for).
 // False when the printer could not be opened, a write failed or stalled, or

@@ -3,104 +3,139 @@
 #include <array>
 #include <exception>
 #include <new>
+#include <span>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
-#include "console/keyboard.h"
-#include "console/menu.h"
+#include "commands/data_files.h"
 #include "commands/display.h"
 #include "commands/filter.h"
 #include "commands/multiply.h"
+#include "commands/options_dialogue.h"
 #include "commands/power_spectra.h"
 #include "commands/printer_listing.h"
 #include "commands/transform.h"
+#include "console/keyboard.h"
+#include "console/menu.h"
+#include "platform/graphics.h"
 #include "platform/terminal.h"
-#include "shell/options_dialogue.h"
+#include "shell/written_note.h"
 
 namespace shell {
 namespace {
 
-const std::array<std::string, 10> main_items = {
-    "Quit",
-    "Reset options",
-    "Forward transform (file output)",
-    "Inverse transform (file output)",
-    "Multiply two data files (file output)",
-    "Auto-power spectrum (file output)",
-    "Cross-power spectrum (file output)",
-    "Correlation from power spectrum data (file output)",
-    "Filter time-domain real data (file output)",
-    "Display data file (HPGL, graphics screen, or printer)",
+// One item of a menu: its text and what choosing it does, which returns
+// the files it wrote. The first item of every menu leaves it (Quit, or back
+// to the main menu): its action is never called.
+struct MenuItem {
+    const char* text;
+    commands::SavedFiles (*action)();
 };
 
-const std::array<std::string, 6> display_items = {
-    "Return to Main menu",
-    "HPGL bar chart (file output)",
-    "HPGL line graph (file output)",
-    "Bar chart display of file data (graphics screen)",
-    "Line chart display of file data (graphics screen)",
-    "Print data file to printer",
+// A menu: its underlined title at line 1, column 20, and its items from
+// top_row down, every other line.
+struct Menu {
+    const char* title;
+    std::int16_t top_row;
+    std::span<const MenuItem> items;
 };
 
-const std::array<std::string, 3> filter_items = {
-    "Return to Main menu",
-    "Low-pass filter",
-    "High-pass filter",
+// The items that write nothing themselves (a submenu's items say what
+// they wrote when they run).
+commands::SavedFiles reset_options() {
+    commands::options_dialogue();
+    return {};
+}
+
+commands::SavedFiles open_filter_menu() {
+    filter_menu();
+    return {};
+}
+
+commands::SavedFiles open_display_menu() {
+    display_menu();
+    return {};
+}
+
+const MenuItem main_items[] = {
+    {"Quit", nullptr},
+    {"Reset options", reset_options},
+    {"Forward transform (file output)", [] { return commands::transform_command(transform::Direction::forward); }},
+    {"Inverse transform (file output)", [] { return commands::transform_command(transform::Direction::inverse); }},
+    {"Multiply two data files (file output)", commands::multiply_command},
+    {"Auto-power spectrum (file output)", commands::auto_power_command},
+    {"Cross-power spectrum (file output)", commands::cross_power_command},
+    {"Correlation from power spectrum data (file output)", commands::correlation_command},
+    {"Filter time-domain real data (file output)", open_filter_menu},
+    {"Display data file (HPGL, graphics screen, or printer)", open_display_menu},
 };
 
-// Clears the screen, prints the underlined title at line 1, column 20,
-// discards typed-ahead keys and lets the user choose.
-template <std::size_t Count>
-std::int16_t choose(const char* title, std::int16_t top_row, const std::array<std::string, Count>& items) {
+commands::SavedFiles show(commands::DisplayType type) { return commands::display_data_file(type); }
+
+const MenuItem display_items[] = {
+    {"Return to Main menu", nullptr},
+    {"HPGL bar chart (file output)", [] { return show(commands::DisplayType::hpgl_bars); }},
+    {"HPGL line graph (file output)", [] { return show(commands::DisplayType::hpgl_line); }},
+    {"Bar chart display of file data (graphics screen)", [] { return show(commands::DisplayType::screen_bars); }},
+    {"Line chart display of file data (graphics screen)", [] { return show(commands::DisplayType::screen_line); }},
+    {"Print data file to printer", commands::print_data_file},
+};
+
+const MenuItem filter_items[] = {
+    {"Return to Main menu", nullptr},
+    {"Low-pass filter", [] { return commands::filter_command(transform::FilterKind::low_pass); }},
+    {"High-pass filter", [] { return commands::filter_command(transform::FilterKind::high_pass); }},
+};
+
+constexpr Menu main_menu{"MAIN MENU -- FFT GRAPHING FUNCTIONS\n", 3, main_items};
+constexpr Menu display{"FFT DATA DISPLAY FUNCTIONS\n", 4, display_items};
+constexpr Menu filtering{"FFT FILTERING MENU\n", 4, filter_items};
+
+// Clears the screen, prints the title, discards typed-ahead keys and lets
+// the user choose.
+std::int16_t choose(const Menu& menu) {
+    std::vector<std::string> texts;
+    for (const MenuItem& item : menu.items) texts.emplace_back(item.text);
     platform::clear_screen();
     platform::print("\x1b[%d;%dH", 1, 20);
     platform::print("\x1b[%dm", 4);
-    platform::print("%s", title);
+    platform::print("%s", menu.title);
     platform::print("\x1b[%dm", 0);
     console::flush_keyboard();
-    return console::menu_select(top_row, 20, 0, 1, 2, static_cast<std::int16_t>(Count),
-                                console::prefix_letters, items);
+    return console::menu_select(menu.top_row, 20, 0, 1, 2, static_cast<std::int16_t>(texts.size()),
+                                console::prefix_letters, texts);
 }
 
-// A submenu: opens on its first item, runs the chosen one (index 0 returns
-// to the main menu) and comes back with it highlighted.
-template <std::size_t Count, typename Run>
-void run_submenu(const char* title, const std::array<std::string, Count>& items, Run run) {
-    console::menu_set_selection(0);
+// Runs the chosen items until the first one is chosen, coming back each
+// time with the item just run highlighted.
+void run_menu(const Menu& menu) {
     for (;;) {
-        const std::int16_t index = choose(title, 4, items);
+        const std::int16_t index = choose(menu);
         platform::clear_screen();
         if (index == 0) return;
-        run(index);
+        if (index > 0 && static_cast<std::size_t>(index) < menu.items.size()) {
+            commands::SavedFiles written = menu.items[static_cast<std::size_t>(index)].action();
+            // The snapshots of the charts it drew are files it wrote too.
+            for (std::string& shot : platform::take_written_snapshots()) written.push_back(std::move(shot));
+            console::set_menu_note(written_note(written, commands::printer_destination()));
+        }
         console::menu_set_selection(index);
     }
 }
 
-void run_main_item(std::int16_t index) {
-    switch (index) {
-    case 1: options_dialogue(); break;
-    case 2: commands::transform_command(transform::Direction::forward); break;
-    case 3: commands::transform_command(transform::Direction::inverse); break;
-    case 4: commands::multiply_command(); break;
-    case 5: commands::auto_power_command(); break;
-    case 6: commands::cross_power_command(); break;
-    case 7: commands::correlation_command(); break;
-    case 8: filter_menu(); break;
-    case 9: display_menu(); break;
-    default: break;
-    }
+// A submenu opens on its first item.
+void run_submenu(const Menu& menu) {
+    console::menu_set_selection(0);
+    run_menu(menu);
 }
 
 }  // namespace
 
 void main_loop() {
-    for (;;) {
-        std::int16_t index = choose("MAIN MENU -- FFT GRAPHING FUNCTIONS\n", 3, main_items);
-        platform::clear_screen();
-        if (index == 0) platform::exit_program(0);
-        run_main_item(index);
-        console::menu_set_selection(index);
-    }
+    run_menu(main_menu);
+    platform::exit_program(0);
 }
 
 void end_on_uncaught_exception() {
@@ -119,22 +154,8 @@ void end_on_uncaught_exception() {
     platform::exit_program(255);
 }
 
-void display_menu() {
-    run_submenu("FFT DATA DISPLAY FUNCTIONS\n", display_items, [](std::int16_t index) {
-        if (index == 5) {
-            commands::print_data_file();
-        } else {
-            commands::display_data_file(static_cast<commands::DisplayType>(index));
-        }
-    });
-}
+void display_menu() { run_submenu(display); }
 
-void filter_menu() {
-    run_submenu("FFT FILTERING MENU\n", filter_items,
-                [](std::int16_t index) {
-                    commands::filter_command(index == 1 ? transform::FilterKind::low_pass
-                                                        : transform::FilterKind::high_pass);
-                });
-}
+void filter_menu() { run_submenu(filtering); }
 
 }  // namespace shell

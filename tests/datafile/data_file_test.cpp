@@ -117,7 +117,8 @@ TEST_F(DataFile, ZeroFillNoticeWaitsForAKeyAndClears) {
 }
 
 // Too many points for an array: refused with the count and the limit,
-// before any notice, and the program goes on.
+// before any notice, with the hint that the command line reads them, and
+// the program goes on.
 TEST_F(DataFile, CountsAbove4096AreRefused) {
     for (const char* count : {"4097", "8192", "30000", "2147483647"}) {
         SCOPED_TRACE(count);
@@ -126,6 +127,7 @@ TEST_F(DataFile, CountsAbove4096AreRefused) {
         EXPECT_FALSE(commands::load_data_file(path).has_value());
         EXPECT_EQ(script.output(), "Data file " + path + " holds " + count +
                                        " points; at most 4096 points can be read.\n"
+                                       "The command line reads up to 16777216 points (see korvane --help).\n"
                                        "Press any key to continue\n\x1b[2J\x1b[H");
     }
 }
@@ -209,7 +211,7 @@ TEST_F(DataFile, WrittenFilesLoadBack) {
     const std::vector<double> values = {1, -3, 2, 2, 5, 0, 5, -3};
     std::string path = dir + "/out.dat";
     testsupport::ConsoleScript script("");
-    EXPECT_EQ(commands::write_data_file(path, values, 8), datafile::WriteOutcome::written);
+    EXPECT_EQ(commands::write_data_file(path, values, 8), commands::SaveOutcome::written);
     EXPECT_EQ(contents_of(path), "8 -3 5\n1\n-3\n2\n2\n5\n0\n5\n-3\n");
     EXPECT_EQ(script.output(), "");
     std::optional<datafile::LoadedData> data = commands::load_data_file(path);
@@ -225,17 +227,17 @@ TEST_F(DataFile, OverwriteQuestion) {
         "If you continue, that file will be overwritten.  Do you want to continue (y/N)?\n";
     struct Case {
         const char* keys;
-        datafile::WriteOutcome outcome;
+        commands::SaveOutcome outcome;
         bool invalid_entry;
     };
     const Case cases[] = {
-        {"n", datafile::WriteOutcome::declined, false},
-        {"N", datafile::WriteOutcome::declined, false},
-        {"\r", datafile::WriteOutcome::declined, false},
-        {"y", datafile::WriteOutcome::written, false},
-        {"Y", datafile::WriteOutcome::written, false},
-        {"qy", datafile::WriteOutcome::written, true},
-        {"7\r", datafile::WriteOutcome::declined, true},
+        {"n", commands::SaveOutcome::declined, false},
+        {"N", commands::SaveOutcome::declined, false},
+        {"\r", commands::SaveOutcome::declined, false},
+        {"y", commands::SaveOutcome::written, false},
+        {"Y", commands::SaveOutcome::written, false},
+        {"qy", commands::SaveOutcome::written, true},
+        {"7\r", commands::SaveOutcome::declined, true},
     };
     const std::vector<double> values = {4, 2};
     for (const Case& c : cases) {
@@ -248,7 +250,7 @@ TEST_F(DataFile, OverwriteQuestion) {
         std::snprintf(expected, sizeof expected, warning, path.c_str());
         EXPECT_EQ(output.rfind(expected, 0), 0u);
         EXPECT_EQ(contains(output, "Not a valid entry\n"), c.invalid_entry);
-        EXPECT_EQ(contents_of(path), c.outcome == datafile::WriteOutcome::written ? "2 2 4\n4\n2\n"
+        EXPECT_EQ(contents_of(path), c.outcome == commands::SaveOutcome::written ? "2 2 4\n4\n2\n"
                                                                                   : "1 9 9\n9\n");
     }
 }
@@ -258,10 +260,10 @@ TEST_F(DataFile, WriteFailuresKeepTheOldFile) {
     std::string path = file("keep.dat", "2 1 2\n1\n2\n");
     platform::inject_write_failure(platform::WriteStep::write, ENOSPC);
     testsupport::ConsoleScript script("yk");
-    EXPECT_EQ(commands::write_data_file(path, values, 4096), datafile::WriteOutcome::write_failed);
+    EXPECT_EQ(commands::write_data_file(path, values, 4096), commands::SaveOutcome::write_failed);
     platform::inject_write_failure(platform::WriteStep::none, 0);
     EXPECT_TRUE(contains(script.output(), "Error writing data file " + path +
-                                              ": No space left on device\n"
+                                              ".\nReason: No space left on device.\n"
                                               "Press any key to continue\n"));
     EXPECT_EQ(contents_of(path), "2 1 2\n1\n2\n");
     EXPECT_EQ(names(), std::set<std::string>{"keep.dat"});
@@ -271,11 +273,11 @@ TEST_F(DataFile, FullDeviceIsReported) {
     const std::vector<double> values = {1, 2, 3};
     testsupport::ConsoleScript script("k");
     EXPECT_EQ(commands::write_data_file("/dev/full", values, 3),
-              datafile::WriteOutcome::write_failed);
-    EXPECT_TRUE(contains(script.output(), "Error writing data file /dev/full: No space left on device\n"));
+              commands::SaveOutcome::write_failed);
+    EXPECT_TRUE(contains(script.output(), "Error writing data file /dev/full.\nReason: No space left on device.\n"));
     // /dev/null is no file one "already has": no question, written directly.
     testsupport::ConsoleScript quiet("");
-    EXPECT_EQ(commands::write_data_file("/dev/null", values, 3), datafile::WriteOutcome::written);
+    EXPECT_EQ(commands::write_data_file("/dev/null", values, 3), commands::SaveOutcome::written);
     EXPECT_EQ(quiet.output(), "");
 }
 
@@ -283,9 +285,9 @@ TEST_F(DataFile, NameThatCannotBeCreatedIsReportedNotFatal) {
     const std::vector<double> values = {1, 2};
     std::string path = dir + "/no-such-dir/out.dat";
     testsupport::ConsoleScript script("");
-    EXPECT_EQ(commands::write_data_file(path, values, 2), datafile::WriteOutcome::open_failed);
+    EXPECT_EQ(commands::write_data_file(path, values, 2), commands::SaveOutcome::open_failed);
     EXPECT_EQ(script.output(),
-              "Error opening data file " + path + "\n. No such file or directory\n");
+              "Error opening data file " + path + "\n.\nReason: No such file or directory.\n");
 }
 
 TEST(ComponentName, ByDirectionAndCoordinateSystem) {
@@ -385,7 +387,7 @@ TEST_F(DataFile, FailedWriteAsksForTheNameAgain) {
         platform::inject_write_failure(platform::WriteStep::none, 0);
         std::string output = script.output();
         EXPECT_EQ(count_of(output, prompt("Real")), 3u);
-        EXPECT_EQ(count_of(output, ": No space left on device\nPress any key to continue\n"), 2u);
+        EXPECT_EQ(count_of(output, "Reason: No space left on device.\nPress any key to continue\n"), 2u);
         EXPECT_EQ(count_of(output, prompt("Imaginary")), 1u);
     }
     EXPECT_EQ(contents_of(old_file), "1 0 0\n0\n");
@@ -402,7 +404,7 @@ TEST_F(DataFile, ReadErrorIsRefusedWithTheReason) {
     testsupport::ConsoleScript script("k");
     EXPECT_FALSE(commands::load_data_file(dir + "/data.dat").has_value());
     EXPECT_EQ(script.output(), "Error reading data file " + dir +
-                                   "/data.dat: Is a directory\nPress any key to continue\n\x1b[2J\x1b[H");
+                                   "/data.dat.\nReason: Is a directory.\nPress any key to continue\n\x1b[2J\x1b[H");
 }
 
 // A name is shown, never obeyed: its control characters and bytes that are
@@ -465,7 +467,7 @@ TEST_F(DataFile, HostileNameInEveryMessage) {
     // A write under that name creates exactly that name.
     testsupport::ConsoleScript script("");
     EXPECT_EQ(commands::write_data_file(dir + "/new" + hostile, values, 2),
-              datafile::WriteOutcome::written);
+              commands::SaveOutcome::written);
     EXPECT_EQ(contents_of(dir + "/new" + hostile), "2 1 2\n1\n2\n");
 }
 

@@ -64,11 +64,12 @@ const FullDiskWriter full_disk_writers[] = {
     // the old file ('y'), the error and a key, the name asked again: Enter
     // discards, and Enter for the Imaginary component.
     {"data_file", forward_transform_of("sine.dat") + "full/old.dat\ny \n\n",
-     "Error writing data file full/old.dat: No space left on device\nPress any key to continue\n"},
+     "Error writing data file full/old.dat.\nReason: No space left on device.\nPress any key to continue\n"},
     {"hpgl_plot", "JB" + pick("sine.dat") + "full/old.dat\n A",
-     "Error writing output file (No space left on device).  Press any key to exit routine.\n"},
+     "Error writing output file.  Press any key to exit routine.\nReason: full/old.dat: No space left on device.\n"},
     {"multiply_output", "E" + pick("sine.dat") + pick("sine.dat") + "full/old.dat\n ",
-     "Error writing output file full/old.dat: No space left on device\nExiting routine.\n"},
+     "Error writing output file.  Exiting routine.\nReason: full/old.dat: No space left on device.\n"
+     "Press any key to continue...\n"},
 };
 
 const FullDiskMode full_disk_modes[] = {
@@ -140,7 +141,7 @@ TEST(FullDisk, PrinterListingOnAFullDeviceIsReported) {
     ScriptResult r = run_script(korvane_script(dir, "JF " + pick("sine.dat") + "t1\n AA",
                                                {{"KORVANE_PRINTER", "/dev/full"}}));
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("The listing could not be printed (No space left on device).\n"), std::string::npos)
+    EXPECT_NE(r.out.find("The listing could not be printed.\nReason: No space left on device.\n"), std::string::npos)
         << tail_of(r.out, 1000);
 }
 
@@ -187,7 +188,7 @@ TEST(VanishedDataFile, ReplacedByWhatIsNoRegularFileIsRefused) {
         const char* heading;
     };
     const Case cases[] = {
-        {"directory", false, false, "Error reading data file sine.dat: Is a directory",
+        {"directory", false, false, "Reason: Is a directory.",
          "Error reading data file"},
         {"fifo", true, false, "not a regular file", "Error opening data file"},
         {"fifo to multiply", true, true, "sine.dat: not a regular file", "Error opening data file"},

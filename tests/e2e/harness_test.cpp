@@ -9,6 +9,8 @@
 #include <filesystem>
 
 #include "support/pty_session.h"
+#include "support/requirements.h"
+#include "support/scoped_env.h"
 #include "support/script_runner.h"
 #include "support/temp_dir.h"
 
@@ -297,6 +299,31 @@ TEST(TempDirFixture, HoldsTheInitializationFileAndCopiesAndIsRemoved) {
 
     TempDir with_example = make_work_dir(standard_cnf, {"examples/sine.dat"});
     EXPECT_EQ(read_file(with_example.path / "sine.dat"), read_file(source_path("examples/sine.dat")));
+}
+
+// A missing program skips a test on a developer's machine but fails it
+// under CI=true; a program that is there lets the test go on.
+void require_missing_program_under_ci() {
+    testsupport::ScopedEnv ci("CI", "true");
+    testsupport::have_program("/nonexistent/korvane-test-program");
+}
+
+TEST(Requirements, AMissingProgramFailsUnderCi) {
+    EXPECT_FATAL_FAILURE(require_missing_program_under_ci(),
+                         "/nonexistent/korvane-test-program is not installed (CI=true");
+    testsupport::ScopedEnv ci("CI", "true");
+    EXPECT_TRUE(testsupport::running_under_ci());
+    EXPECT_TRUE(testsupport::have_program("/bin/sh"));
+    EXPECT_TRUE(testsupport::machine_allows(true, "never shown"));
+}
+
+TEST(Requirements, OnlyCiTrueCountsAsCi) {
+    for (const char* value : {"", "false", "1", "yes"}) {
+        testsupport::ScopedEnv ci("CI", value);
+        EXPECT_FALSE(testsupport::running_under_ci()) << value;
+    }
+    testsupport::ScopedEnv unset("CI", nullptr);
+    EXPECT_FALSE(testsupport::running_under_ci());
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include "support/file_status.h"
 #include "support/korvane.h"
+#include "support/requirements.h"
 #include "support/text_count.h"
 
 namespace e2e {
@@ -73,12 +74,12 @@ TEST(FifoSaveTarget, IsRefusedAtOnceByEveryKindOfSave) {
     };
     const Case cases[] = {
         {"data file", forward_transform_of("sine.dat") + "out.fifo\n\n\nA",
-         "Error opening data file out.fifo\n. not a regular file\n"
+         "Error opening data file out.fifo\n.\nReason: not a regular file.\n"
          "Enter the filespec for the Amplitude data file or <CR> to discard\n"},
         {"HPGL plot", "JB" + pick("sine.dat") + "out.fifo\n AA",
-         "out.fifo: not a regular file\nError opening output file.  Press any key to exit routine.\n"},
+         "Error opening output file.  Press any key to exit routine.\nReason: out.fifo: not a regular file.\n"},
         {"multiply output", "E" + pick("sine.dat") + pick("sine.dat") + "out.fifo\n A",
-         "out.fifo: not a regular file\nError opening output file.  Exiting routine.\n"},
+         "Error opening output file.  Exiting routine.\nReason: out.fifo: not a regular file.\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.writer);
@@ -109,21 +110,19 @@ std::optional<PlainUser> plain_user(const std::string& name) {
         const std::string command = "flock /tmp/korvane-test-users.lock sh -c 'id -u " + name +
                                     " >/dev/null 2>&1 || useradd -M -N -s /usr/sbin/nologin " +
                                     name + "' >/dev/null 2>&1";
-        (void)std::system(command.c_str());
+        // Whether it worked shows below, in the user's entry.
+        [[maybe_unused]] const int status = std::system(command.c_str());
     }
     const passwd* entry = ::getpwnam(name.c_str());
     if (entry == nullptr) return std::nullopt;
     return PlainUser{entry->pw_uid, entry->pw_gid};
 }
 
-constexpr const char* plain_user_needs = "needs root and setpriv to run korvane as a plain user";
-
-bool can_run_as_plain_user() { return ::geteuid() == 0 && fs::exists("/usr/bin/setpriv"); }
-
-// Under CI every test must run: a test that cannot fails instead of skipping.
-bool under_ci() {
-    const char* ci = std::getenv("CI");
-    return ci != nullptr && std::string(ci) == "true";
+// Running korvane as a plain user needs root (to make the users) and
+// setpriv; under CI=true a machine without them fails the test.
+bool can_run_as_plain_user() {
+    return testsupport::have_root("needs root to create the plain users it runs korvane as") &&
+           testsupport::have_program("/usr/bin/setpriv");
 }
 
 // korvane run as `user` on a keystroke script.
@@ -146,11 +145,10 @@ void give(const fs::path& path, const PlainUser& owner, mode_t mode) {
 // user may not write is not replaced, and another user's writable file is
 // written in place and stays theirs.
 TEST(TwoUsers, ASaveNeverDoesMoreThanWritingWould) {
-    if (::geteuid() != 0) GTEST_SKIP() << "needs root to create the plain users it runs korvane as";
-    if (!fs::exists("/usr/bin/setpriv")) GTEST_SKIP() << "needs setpriv to run korvane as a plain user";
+    if (!can_run_as_plain_user()) return;
     const std::optional<PlainUser> saver = plain_user("korvane-saver");
     const std::optional<PlainUser> other = plain_user("korvane-other");
-    if (!saver || !other) GTEST_SKIP() << "could not create the plain users korvane-saver and korvane-other";
+    ASSERT_TRUE(saver && other) << "could not create the plain users korvane-saver and korvane-other";
 
     const std::string old_text = "1 7 7\n7\n";
     struct Case {
@@ -190,7 +188,7 @@ TEST(TwoUsers, ASaveNeverDoesMoreThanWritingWould) {
         ScriptResult r = run_as(*saver, dir, forward_transform_of("sine.dat") + c.target + "\ny" + after_yes);
         ASSERT_EQ(r.status, 0) << r.err;
         const std::string refusal =
-            "Error opening data file " + std::string(c.target) + "\n. Permission denied\n";
+            "Error opening data file " + std::string(c.target) + "\n.\nReason: Permission denied.\n";
         EXPECT_EQ(testsupport::count_of(r.out, refusal), c.kept != nullptr ? 1u : 0u);
         const struct stat after = status_of(dir.path / c.target);
         EXPECT_EQ(after.st_uid, before.st_uid);
@@ -209,10 +207,7 @@ TEST(TwoUsers, ASaveNeverDoesMoreThanWritingWould) {
 // listing would land in the user's own file of that user's choosing), the
 // user's own link is.
 TEST(TwoUsers, APlantedPrinterLinkIsNotFollowed) {
-    if (!can_run_as_plain_user()) {
-        if (under_ci()) FAIL() << plain_user_needs;
-        GTEST_SKIP() << plain_user_needs;
-    }
+    if (!can_run_as_plain_user()) return;
     const std::optional<PlainUser> victim = plain_user("korvane-saver");
     const std::optional<PlainUser> planter = plain_user("korvane-other");
     ASSERT_TRUE(victim && planter) << "could not create the plain users korvane-saver and korvane-other";
@@ -237,7 +232,7 @@ TEST(TwoUsers, APlantedPrinterLinkIsNotFollowed) {
         ScriptResult r = run_as(*victim, dir, "JF " + pick("sine.dat") + "t1\n AA");
         ASSERT_EQ(r.status, 0) << r.err;
         const std::string refusal =
-            "The listing could not be printed (cannot open korvane.prn: Permission denied).\n";
+            "The listing could not be printed.\nReason: cannot open korvane.prn: Permission denied.\n";
         EXPECT_EQ(testsupport::count_of(r.out, refusal), c.followed ? 0u : 1u) << tail_of(r.out, 600);
         const std::string profile = read_file(dir.path / "profile");
         if (c.followed) {
@@ -252,10 +247,7 @@ TEST(TwoUsers, APlantedPrinterLinkIsNotFollowed) {
 // An initialization file the user may not read is the reason start-up
 // gives, though the places after it hold nothing.
 TEST(TwoUsers, AnUnreadableInitializationFileGivesItsReason) {
-    if (!can_run_as_plain_user()) {
-        if (under_ci()) FAIL() << plain_user_needs;
-        GTEST_SKIP() << plain_user_needs;
-    }
+    if (!can_run_as_plain_user()) return;
     const std::optional<PlainUser> user = plain_user("korvane-saver");
     const std::optional<PlainUser> other = plain_user("korvane-other");
     ASSERT_TRUE(user && other) << "could not create the plain users korvane-saver and korvane-other";
@@ -264,6 +256,74 @@ TEST(TwoUsers, AnUnreadableInitializationFileGivesItsReason) {
     ScriptResult r = run_as(*user, dir, "a");
     EXPECT_EQ(r.status, 255);
     EXPECT_EQ(r.err, "Program aborting: Permission denied\n");
+}
+
+// ---------------------------------------------------------------------------
+// Every save's failure in one form: its own message, then the system's
+// reason on a line of its own, "Reason: ...", naming the file where the
+// message does not.
+
+TEST(FailureMessages, TellTheReasonInOneForm) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to create the plain user it runs korvane as";
+    if (!fs::exists("/usr/bin/setpriv")) GTEST_SKIP() << "needs setpriv to run korvane as a plain user";
+    const std::optional<PlainUser> saver = plain_user("korvane-saver");
+    if (!saver) GTEST_SKIP() << "could not create the plain user korvane-saver";
+    struct Target {
+        const char* name;
+        const char* reason;
+    };
+    const Target targets[] = {{"nodir/out.dat", "No such file or directory"}, {"ro.dat", "Permission denied"}};
+    struct Writer {
+        const char* name;
+        std::function<std::string(const std::string& target)> keys;
+        bool printer;  // the target is KORVANE_PRINTER
+        std::function<std::string(const Target& target)> message;
+    };
+    const Writer writers[] = {
+        {"data save",
+         [](const std::string& target) {
+             // Yes to the overwrite question of the read-only file; Enter then discards both.
+             return forward_transform_of("sine.dat") + target + "\n" + (target == "ro.dat" ? "y" : "") + "\n\nA";
+         },
+         false,
+         [](const Target& target) {
+             return "Error opening data file " + std::string(target.name) + "\n.\nReason: " + target.reason +
+                    ".\nEnter the filespec for the Amplitude data file or <CR> to discard\n";
+         }},
+        {"HPGL plot", [](const std::string& target) { return "JB" + pick("sine.dat") + target + "\n AA"; }, false,
+         [](const Target& target) {
+             return "Error opening output file.  Press any key to exit routine.\nReason: " + std::string(target.name) +
+                    ": " + target.reason + ".\n";
+         }},
+        {"product file",
+         [](const std::string& target) { return "E" + pick("sine.dat") + pick("sine.dat") + target + "\n A"; },
+         false,
+         [](const Target& target) {
+             return "Error opening output file.  Exiting routine.\nReason: " + std::string(target.name) + ": " +
+                    target.reason + ".\nPress any key to continue...\n";
+         }},
+        {"printer", [](const std::string&) { return "JF " + pick("sine.dat") + "t1\n AA"; }, true,
+         [](const Target& target) {
+             return "The listing could not be printed.\nReason: cannot open " + std::string(target.name) + ": " +
+                    target.reason + ".\npress any key to continue\n";
+         }},
+    };
+    for (const Writer& writer : writers) {
+        for (const Target& target : targets) {
+            SCOPED_TRACE(std::string(writer.name) + " to " + target.name);
+            TempDir dir = make_work_dir(standard_cnf, {"examples/sine.dat"});
+            ASSERT_EQ(::chmod(dir.path.c_str(), 0777), 0);
+            give(write_file(dir, "ro.dat", "1 7 7\n7\n"), *saver, 0444);
+            ScriptOptions script = korvane_script(dir, writer.keys(target.name));
+            if (writer.printer) script.env.push_back({"KORVANE_PRINTER", target.name});
+            script.argv = {"/usr/bin/setpriv", "--reuid=" + std::to_string(saver->uid),
+                           "--regid=" + std::to_string(saver->gid), "--clear-groups", KORVANE_BINARY};
+            const ScriptResult r = run_script(script);
+            ASSERT_EQ(r.status, 0) << r.err << tail_of(r.out, 600);
+            EXPECT_EQ(testsupport::count_of(r.out, writer.message(target)), 1u) << tail_of(r.out, 800);
+            EXPECT_EQ(read_file(dir.path / "ro.dat"), "1 7 7\n7\n");
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -288,7 +348,7 @@ TEST(PrintCommand, FailureAndAStuckCommandAreReportedTruthfully) {
                                                    {{"KORVANE_PRINTER", c.printer}}));
         EXPECT_LT(Clock::now() - start, std::chrono::seconds(8));
         ASSERT_EQ(r.status, 0) << r.err;
-        EXPECT_NE(r.out.find("The listing could not be printed (" + std::string(c.reason) + ").\n"),
+        EXPECT_NE(r.out.find("The listing could not be printed.\nReason: " + std::string(c.reason) + ".\n"),
                   std::string::npos)
             << tail_of(r.out, 600);
     }

@@ -155,23 +155,14 @@ TEST(PrintCommand, OneThatCannotStartIsNamedWithQuestionMarks) {
     EnvAdditions env = environment_near_the_limit(command.size());
     env.emplace_back("KORVANE_PRINTER", "|" + command);
     PtySession s(korvane_session(dir, env));
-    ASSERT_TRUE(wait_for_text(s, "MAIN MENU"));
-    press(s, "j");
-    ASSERT_TRUE(wait_for_text(s, "FFT DATA DISPLAY FUNCTIONS"));
-    press(s, "f");
-    ASSERT_TRUE(wait_for_text(s, "select the data file for printing"));
-    press(s, " ");
-    ASSERT_TRUE(list_files(s, "sine.dat", 1));
-    press(s, "\r");
-    ASSERT_TRUE(wait_for_text(s, "(t/F)?"));
-    press(s, "t");
-    ASSERT_TRUE(wait_for_text(s, "Enter the sampling rate in seconds"));
+    ASSERT_TRUE(print_sine_listing(s));
     const std::size_t mark = bytes_received(s);
     press(s, "1\r");
-    ASSERT_TRUE(wait_until(s, [&] { return bytes_since(s, mark).find(": Argument list too long).") != std::string::npos; },
+    ASSERT_TRUE(wait_until(s, [&] { return bytes_since(s, mark).find(": Argument list too long.") != std::string::npos; },
                            "the reason the command did not start"));
     const std::string shown = bytes_since(s, mark);
-    EXPECT_NE(shown.find("The listing could not be printed (cannot start ?]0;owned??[2Jxxx"), std::string::npos)
+    EXPECT_NE(shown.find("The listing could not be printed."), std::string::npos) << shown.substr(0, 200);
+    EXPECT_NE(shown.find("Reason: cannot start ?]0;owned??[2Jxxx"), std::string::npos)
         << shown.substr(0, 200);
     EXPECT_EQ(shown.find("\x1b]0;"), std::string::npos) << "the command's bytes reached the terminal";
     EXPECT_EQ(shown.find('\x07'), std::string::npos);

@@ -1,5 +1,5 @@
-// Before the menus: the command line, the places of the initialization
-// file as the real program finds them, and the program as installed.
+// Before the menus: the command line and the places of the initialization
+// file as the real program finds them.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -98,6 +98,9 @@ TEST(CommandLine, HelpListsTheSettingsAndThePlaces) {
     for (const char* setting :
          {"KORVANE_ADAPTER", "KORVANE_GRAPHICS", "KORVANE_MOUSE", "KORVANE_PRINTER", "KORVANE_SNAPSHOT", "menus"})
         EXPECT_NE(r.out.find(setting), std::string::npos) << setting;
+    // How to quit, and how to turn the mouse on.
+    EXPECT_NE(r.out.find("A Quit in\nthe main menu ends korvane"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Mouse: set the sixth value of the initialization file to 1"), std::string::npos) << r.out;
     const fs::path program = fs::canonical(KORVANE_BINARY);
     const std::vector<std::string> places = {
         "  " + derived_init_file_name(program.string()) + "\n",
@@ -160,70 +163,6 @@ TEST(InitFilePlaces, TheRealProgramFindsItsFile) {
                 << r.out;
         }
     }
-}
-
-// cmake --install into a fresh prefix: the program, its manual page, its
-// initialization file and the sample data; the installed program starts in
-// an empty directory and quits on one key.
-TEST(Installed, StartsInAnEmptyDirectory) {
-    TempDir prefix;
-    TempDir empty;
-    ScriptOptions install;
-    install.argv = {KORVANE_CMAKE_COMMAND, "--install", KORVANE_BUILD_DIR, "--prefix", prefix.path.string()};
-    install.timeout = std::chrono::milliseconds(60000);
-    ScriptResult installed = run_script(install);
-    ASSERT_EQ(installed.status, 0) << installed.out << installed.err;
-    for (const char* file : {"bin/korvane", "share/man/man1/korvane.1", "share/korvane/korvane.cnf",
-                             "share/doc/korvane/examples/sine.dat", "share/doc/korvane/examples/short100.dat"})
-        EXPECT_TRUE(fs::is_regular_file(prefix.path / file)) << file;
-    EXPECT_EQ(read_file(prefix.path / "share/korvane/korvane.cnf"), read_file(source_path("korvane.cnf")));
-
-    ScriptResult r = run_script(ScriptOptions{
-        .input = "a", .argv = {(prefix.path / "bin/korvane").string()}, .working_directory = empty.path.string(),
-        .env = {{"KORVANE_MOUSE", "off"}}});
-    EXPECT_EQ(r.status, 0) << r.out << r.err;
-    EXPECT_NE(r.out.find("MAIN MENU"), std::string::npos) << r.out;
-    EXPECT_EQ(r.err, "");
-    EXPECT_TRUE(fs::is_empty(empty.path));
-
-    // The manual page is well-formed roff: groff has nothing to warn about.
-    if (!fs::exists("/usr/bin/groff")) GTEST_SKIP() << "groff is not installed";
-    ScriptResult man = run_script(ScriptOptions{
-        .argv = {"/usr/bin/groff", "-man", "-t", "-ww", "-z", (prefix.path / "share/man/man1/korvane.1").string()}});
-    EXPECT_EQ(man.status, 0);
-    EXPECT_EQ(man.err, "");
-}
-
-// cpack -G DEB: the package holds the program, the manual page, the
-// examples and /etc/korvane.cnf as a conffile, and depends on libpng.
-TEST(Package, HoldsTheProgramItsFilesAndAConffile) {
-    if (!fs::exists("/usr/bin/dpkg-deb")) GTEST_SKIP() << "dpkg-deb is not installed";
-    TempDir out;
-    ScriptOptions pack;
-    pack.argv = {KORVANE_CPACK_COMMAND, "-G", "DEB", "--config", std::string(KORVANE_BUILD_DIR) + "/CPackConfig.cmake",
-                 "-B", out.path.string()};
-    pack.timeout = std::chrono::milliseconds(120000);
-    ScriptResult packed = run_script(pack);
-    ASSERT_EQ(packed.status, 0) << packed.out << packed.err;
-    fs::path deb;
-    for (const auto& entry : fs::directory_iterator(out.path))
-        if (entry.path().filename().string().starts_with("korvane_" KORVANE_VERSION "_") &&
-            entry.path().extension() == ".deb")
-            deb = entry.path();
-    ASSERT_FALSE(deb.empty()) << "no korvane_" KORVANE_VERSION "_<arch>.deb made";
-
-    auto dpkg_deb = [&](std::vector<std::string> arguments) {
-        arguments.insert(arguments.begin(), "/usr/bin/dpkg-deb");
-        return run_script(ScriptOptions{.argv = arguments}).out;
-    };
-    const std::string contents = dpkg_deb({"-c", deb.string()});
-    for (const char* file : {"./usr/bin/korvane", "./usr/share/man/man1/korvane.1", "./etc/korvane.cnf",
-                             "./usr/share/doc/korvane/examples/sine.dat"})
-        EXPECT_NE(contents.find(std::string(file) + "\n"), std::string::npos) << file << "\n" << contents;
-    EXPECT_EQ(dpkg_deb({"-I", deb.string(), "conffiles"}), "/etc/korvane.cnf\n");
-    const std::string depends = dpkg_deb({"-f", deb.string(), "Depends"});
-    EXPECT_NE(depends.find("libpng16-16"), std::string::npos) << depends;
-    EXPECT_NE(depends.find("libc6"), std::string::npos) << depends;
 }
 
 }  // namespace

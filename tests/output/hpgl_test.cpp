@@ -18,6 +18,7 @@
 #include "platform/safe_file.h"
 #include "support/console_script.h"
 #include "support/fake_mouse.h"
+#include "support/requirements.h"
 #include "support/temp_directory.h"
 
 namespace {
@@ -134,7 +135,7 @@ struct Rendering {
 class Hp2xx : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!fs::exists("/usr/bin/hp2xx")) GTEST_SKIP() << "hp2xx is not installed";
+        testsupport::have_program("/usr/bin/hp2xx");
     }
 
     // Converts the plot to a 100 x 100 mm bitmap of the plotter square
@@ -275,11 +276,11 @@ TEST_F(HpglFile, OpenFailureIsReportedAndWaitsForAKeyboardKey) {
     ASSERT_EQ(mkfifo(path_of("fifo.hpgl").c_str(), 0600), 0);
     struct Case {
         std::string name;
-        std::string reason;  // the line before the message
+        std::string reason;  // the line after the message
     };
     for (const Case& c : {Case{path_of("no-such-dir/plot.hpgl"),
-                               path_of("no-such-dir/plot.hpgl") + ": No such file or directory\n"},
-                          Case{path_of("fifo.hpgl"), path_of("fifo.hpgl") + ": not a regular file\n"},
+                               "Reason: " + path_of("no-such-dir/plot.hpgl") + ": No such file or directory.\n"},
+                          Case{path_of("fifo.hpgl"), "Reason: " + path_of("fifo.hpgl") + ": not a regular file.\n"},
                           Case{"", ""}}) {
         SCOPED_TRACE(c.name);
         testsupport::ConsoleScript script(c.name + "\n");
@@ -288,8 +289,9 @@ TEST_F(HpglFile, OpenFailureIsReportedAndWaitsForAKeyboardKey) {
         // The key wait reaches the end of the script.
         EXPECT_THROW(commands::hpgl_bar_chart(four_points, 4, 0.0, 1.0), testsupport::ProgramExit);
         EXPECT_EQ(mouse.log, "");
-        EXPECT_NE(script.output().find("Enter filename for HPGL file\n" + c.reason +
-                                       "Error opening output file.  Press any key to exit routine.\n"),
+        EXPECT_NE(script.output().find("Enter filename for HPGL file\n"
+                                       "Error opening output file.  Press any key to exit routine.\n" +
+                                       c.reason),
                   std::string::npos);
     }
     EXPECT_FALSE(fs::exists(path_of("no-such-dir")));
@@ -301,8 +303,8 @@ TEST_F(HpglFile, WriteFailureIsReportedAndTheOldFileKept) {
     {
         testsupport::ConsoleScript script(path_of("plot.hpgl") + "\nk");
         commands::hpgl_line_graph(four_points, 4, 0.0, 1.0);
-        EXPECT_NE(script.output().find("Error writing output file (No space left on device).  "
-                                       "Press any key to exit routine.\n"),
+        EXPECT_NE(script.output().find("Error writing output file.  Press any key to exit routine.\nReason: " +
+                                       path_of("plot.hpgl") + ": No space left on device.\n"),
                   std::string::npos);
     }
     EXPECT_EQ(read_all(path_of("plot.hpgl")), "old plot");
@@ -310,12 +312,13 @@ TEST_F(HpglFile, WriteFailureIsReportedAndTheOldFileKept) {
     platform::inject_write_failure(platform::WriteStep::none, 0);
     testsupport::ConsoleScript script("/dev/full\nk");
     commands::hpgl_line_graph(four_points, 4, 0.0, 1.0);
-    EXPECT_NE(script.output().find("Error writing output file (No space left on device)."),
+    EXPECT_NE(script.output().find("Error writing output file.  Press any key to exit routine.\n"
+                                   "Reason: /dev/full: No space left on device.\n"),
               std::string::npos);
 }
 
 TEST_F(HpglFile, Hp2xxReadsAWrittenPlot) {
-    if (!fs::exists("/usr/bin/hp2xx")) GTEST_SKIP() << "hp2xx is not installed";
+    if (!testsupport::have_program("/usr/bin/hp2xx")) return;
     std::vector<double> values(4096);
     for (std::size_t i = 0; i < values.size(); ++i) values[i] = std::sin(i / 300.0);
     values[2048] = 1.0;  // the top of the plot area

@@ -104,12 +104,13 @@ TEST_F(PrinterListing, AbortQuestionAfterQuit) {
 }
 
 // The heading names the file without sending its control bytes to the
-// printer; the file listed is the one with those bytes in its name.
+// printer; every other byte, UTF-8 or not, passes as it is. The file listed
+// is the one with those bytes in its name.
 TEST_F(PrinterListing, TheHeadingShowsControlBytesAsQuestionMarks) {
-    write_data("\x1b]0;PWNED\x07\x1b[2Jevil\xff.dat", "1 5 5\n5\n");
+    write_data("\x1b]0;PWNED\x07\x1b[2Jevil\x7f\xff\xc3\xa9.dat", "1 5 5\n5\n");
     testsupport::ConsoleScript script("k" + choose("*evil*") + "t1\n");
     commands::print_data_file();
-    EXPECT_EQ(printed(), heading(path_of("?]0;PWNED??[2Jevil?.dat"), "seconds") + "1. 0, 5  \n");
+    EXPECT_EQ(printed(), heading(path_of("?]0;PWNED??[2Jevil?\xff\xc3\xa9.dat"), "seconds") + "1. 0, 5  \n");
 }
 
 TEST_F(PrinterListing, APrinterThatCannotBeOpenedIsReported) {
@@ -119,8 +120,8 @@ TEST_F(PrinterListing, APrinterThatCannotBeOpenedIsReported) {
     testsupport::ConsoleScript script("k" + choose("four.dat") + "t1\n");
     // The report waits for a key: without one, input ends there.
     EXPECT_THROW(commands::print_data_file(), testsupport::ProgramExit);
-    EXPECT_NE(script.output().find("The listing could not be printed (cannot open " + missing +
-                                   ": No such file or directory).\npress any key to continue\n"),
+    EXPECT_NE(script.output().find("The listing could not be printed.\nReason: cannot open " + missing +
+                                   ": No such file or directory.\npress any key to continue\n"),
               std::string::npos);
 }
 

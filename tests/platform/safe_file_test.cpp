@@ -1,6 +1,7 @@
 #include "platform/safe_file.h"
 #include "support/console_script.h"
 #include "support/file_status.h"
+#include "support/requirements.h"
 #include "support/temp_directory.h"
 
 #include <gtest/gtest.h>
@@ -174,7 +175,7 @@ TEST_F(SafeFile, AFileWithOtherLinksIsWrittenInPlace) {
 // The replacement is the same file to everyone but its contents: owner,
 // group and mode stay (run as root, the owner can be given back).
 TEST_F(SafeFile, OwnerGroupAndModeAreKept) {
-    if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another owner needs root";
+    if (!testsupport::have_root("giving a file to another owner needs root")) return;
     write("theirs.dat", "old\n");
     const std::string path = dir + "/theirs.dat";
     ASSERT_EQ(::chown(path.c_str(), 4321, 8765), 0);
@@ -191,7 +192,7 @@ TEST_F(SafeFile, OwnerGroupAndModeAreKept) {
 // when it is the user's own or the directory owner's, as the kernel's
 // protected_symlinks rule has it, whatever the system's setting.
 TEST_F(SafeFile, LinksOfOthersInASharedDirectoryAreNotFollowed) {
-    if (::geteuid() != 0) GTEST_SKIP() << "planting another user's link needs root";
+    if (!testsupport::have_root("planting another user's link needs root")) return;
     const std::string shared = dir + "/shared";
     fs::create_directory(shared);
     ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "reference_fft.h"
+#include "support/requirements.h"
 #include "test_signals.h"
 #include "transform/data_set.h"
 #include "transform/fft.h"
@@ -131,7 +132,7 @@ void expect_same_bits(const Signal& input, int direction) {
 class FftBits : public testing::TestWithParam<FftPath> {
 protected:
     void SetUp() override {
-        if (!transform::fft_use_path(GetParam())) GTEST_SKIP() << "this machine lacks the path";
+        testsupport::machine_allows(transform::fft_use_path(GetParam()), "this machine lacks the path");
     }
     void TearDown() override { transform::fft_use_path(FftPath::automatic); }
 

@@ -80,7 +80,7 @@ TEST_F(Multiply, CountsOutsideOneTo8191AreRefused) {
         write_text("a.dat", header);
         write_text("b.dat", header);
         const std::string out = run("a.dat", "b.dat", " ");
-        EXPECT_NE(out.find("only 1 to 8191 can be multiplied.\nExiting routine.\n"
+        EXPECT_NE(out.find("only 1 to 8191 can be multiplied.  Exiting routine.\n"
                            "Press any key to continue...\n"),
                   std::string::npos);
         EXPECT_EQ(out.find("Enter filespec"), std::string::npos);
@@ -117,9 +117,8 @@ TEST_F(Multiply, InputThatCannotBeOpened) {
             const std::string bad = path(c.name).string();
             const std::string good = path("a.dat").string();
             commands::data_multiply(first ? bad : good, first ? good : bad);
-            EXPECT_EQ(script.output(), bad + ": " + c.reason +
-                                           "\nError opening data file.  Exiting routine.\n"
-                                           "Press any key to continue...\n");
+            EXPECT_EQ(script.output(), "Error opening data file.  Exiting routine.\nReason: " + bad + ": " +
+                                           c.reason + ".\nPress any key to continue...\n");
         }
     }
 }
@@ -127,10 +126,17 @@ TEST_F(Multiply, InputThatCannotBeOpened) {
 // An empty name or a bad path is the only way out at the name prompt.
 TEST_F(Multiply, OutputThatCannotBeOpened) {
     write_text("a.dat", "1 0 0\n2\n");
-    for (const std::string& name : {std::string(), path("no/such/dir/p.dat").string()}) {
-        const std::string out = run("a.dat", "a.dat", name + "\n" + " ");
-        EXPECT_NE(out.find("Error opening output file.  Exiting routine.\nPress any key to continue...\n"),
-                  std::string::npos);
+    struct Case {
+        std::string name;
+        std::string reason;  // the line between the message and the key line
+    };
+    const std::string bad = path("no/such/dir/p.dat").string();
+    for (const Case& c : {Case{"", ""}, Case{bad, "Reason: " + bad + ": No such file or directory.\n"}}) {
+        const std::string out = run("a.dat", "a.dat", c.name + "\n" + " ");
+        EXPECT_NE(out.find("Error opening output file.  Exiting routine.\n" + c.reason +
+                           "Press any key to continue...\n"),
+                  std::string::npos)
+            << out;
     }
 }
 
@@ -141,8 +147,8 @@ TEST_F(Multiply, FailedWriteKeepsTheOldFileWhole) {
     platform::inject_write_failure(platform::WriteStep::write, ENOSPC);
     const std::string out = run("a.dat", "a.dat", out_name("p.dat") + " ");
     platform::inject_write_failure(platform::WriteStep::none, 0);
-    EXPECT_NE(out.find("Error writing output file " + path("p.dat").string() + ": No space left on device\n"
-                       "Exiting routine.\nPress any key to continue...\n"),
+    EXPECT_NE(out.find("Error writing output file.  Exiting routine.\nReason: " + path("p.dat").string() +
+                       ": No space left on device.\nPress any key to continue...\n"),
               std::string::npos);
     EXPECT_EQ(read_text(path("p.dat")), "old product\n");
 }
@@ -154,7 +160,7 @@ TEST_F(Multiply, AFailedWriteShowsTheNameSafely) {
     platform::inject_write_failure(platform::WriteStep::write, ENOSPC);
     const std::string out = run("a.dat", "a.dat", out_name("p\xff\xfe.dat") + " ");
     platform::inject_write_failure(platform::WriteStep::none, 0);
-    EXPECT_NE(out.find("Error writing output file " + path("p??.dat").string() + ": "), std::string::npos);
+    EXPECT_NE(out.find("Reason: " + path("p??.dat").string() + ": "), std::string::npos);
     EXPECT_EQ(out.find('\xff'), std::string::npos);
 }
 

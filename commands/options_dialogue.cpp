@@ -1,4 +1,4 @@
-#include "shell/options_dialogue.h"
+#include "commands/options_dialogue.h"
 
 #include <cctype>
 #include <string>
@@ -9,7 +9,7 @@
 #include "platform/terminal.h"
 #include "settings/settings.h"
 
-namespace shell {
+namespace commands {
 namespace {
 
 char first_upper(const std::string& line) {
@@ -68,4 +68,4 @@ void options_dialogue() {
     ask_frequency_layout();
 }
 
-}  // namespace shell
+}  // namespace commands

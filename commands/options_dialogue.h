@@ -1,8 +1,8 @@
 // "Reset options": coordinate system, minimum phase amplitude, layout.
 #pragma once
 
-namespace shell {
+namespace commands {
 
 void options_dialogue();
 
-}  // namespace shell
+}  // namespace commands
