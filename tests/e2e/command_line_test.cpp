@@ -365,6 +365,29 @@ TEST(Completion, OffersCommandsFlagsAndValues) {
     }
 }
 
+// A job on a terminal leaves it as it was: no mode switched, no screen
+// taken, no escape sent; the Braille chart is plain text there too.
+TEST(CommandLine, AJobOnATerminalTouchesNoMode) {
+    TempDir dir = make_work_dir(standard_cnf, examples({"sine.dat"}));
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"forward", "sine.dat", "-o", "amp.dat", "-o", "phase.dat"},
+          std::vector<std::string>{"chart", "--bars", "sine.dat"},
+          std::vector<std::string>{"list", "sine.dat", "--interval", "0.5"},
+          std::vector<std::string>{"forward", "--layout", "wrong", "sine.dat"}}) {
+        SCOPED_TRACE(arguments[0]);
+        SessionOptions session = korvane_session(dir);
+        session.argv = {KORVANE_BINARY};
+        session.argv.insert(session.argv.end(), arguments.begin(), arguments.end());
+        PtySession s(session);
+        EXPECT_EQ(wait_exit(s), arguments[2] == "wrong" ? 2 : 0);
+        EXPECT_FALSE(s.alt_screen_entered);
+        EXPECT_EQ(s.received.find('\x1b'), std::string::npos) << s.received.substr(0, 200);
+        ASSERT_TRUE(s.have_modes_after);
+        EXPECT_TRUE(same_modes(s.modes_before, s.modes_after));
+    }
+    EXPECT_TRUE(fs::exists(dir.path / "phase.dat"));
+}
+
 // "-" reads standard input and writes standard output; without -o the first
 // component goes to standard output, a notice to standard error.
 TEST(CommandLine, DashIsStandardInputAndOutput) {
