@@ -3,7 +3,6 @@
 #include "platform/graphics.h"
 
 #include <dirent.h>
-#include <dlfcn.h>
 #include <png.h>
 
 #include <algorithm>
@@ -15,6 +14,7 @@
 #include <memory>
 
 #include "platform/file_handle.h"
+#include "platform/shared_library.h"
 
 namespace platform {
 
@@ -197,10 +197,8 @@ std::string sixel_image(const Canvas& canvas) {
 
 namespace {
 
-// libpng is loaded on the first snapshot, not at start-up: a program that
-// writes none (nearly every run) does not pay for loading and relocating it
-// and zlib, a good part of its start-up time. The package depends on it all
-// the same. The library the headers describe, by its shared-object name:
+// libpng is loaded on the first snapshot (see platform/shared_library.h).
+// The library the headers describe, by its shared-object name:
 static_assert(PNG_LIBPNG_VER_DLLNUM == 16 && PNG_LIBPNG_VER_SONUM == 16,
               "the shared-object name below follows the libpng headers");
 constexpr const char* png_library_name = "libpng16.so.16";
@@ -217,17 +215,11 @@ struct PngLibrary {
     decltype(&png_write_end) write_end = nullptr;
 };
 
-template <class Function>
-bool find_function(void* library, const char* name, Function& function) {
-    function = reinterpret_cast<Function>(dlsym(library, name));
-    return function != nullptr;
-}
-
 // The library's functions, loaded once and kept for the rest of the run;
 // nullptr when it cannot be loaded.
 const PngLibrary* png_library() {
     static const PngLibrary* const loaded = []() -> const PngLibrary* {
-        void* library = dlopen(png_library_name, RTLD_NOW | RTLD_LOCAL);
+        void* library = load_shared_library(png_library_name);
         if (library == nullptr) return nullptr;
         static PngLibrary functions;
         const bool found = find_function(library, "png_create_write_struct", functions.create_write_struct) &&
