@@ -26,23 +26,16 @@ struct SoundLibrary {
 
 constexpr const char* sound_library_name = "libsndfile.so.1";
 
-// The library's functions, or nullptr when it cannot be loaded.
+// The library's functions, loaded on the first call; nullptr when it
+// cannot be loaded.
 const SoundLibrary* sound_library() {
-    static const SoundLibrary* const loaded = []() -> const SoundLibrary* {
-        void* library = platform::load_shared_library(sound_library_name);
-        if (library == nullptr) return nullptr;
-        static SoundLibrary functions;
-        using platform::find_function;
-        const bool found = find_function(library, "sf_open_fd", functions.open_fd) &&
-                           find_function(library, "sf_close", functions.close) &&
-                           find_function(library, "sf_strerror", functions.strerror) &&
-                           find_function(library, "sf_command", functions.command) &&
-                           find_function(library, "sf_seek", functions.seek) &&
-                           find_function(library, "sf_readf_double", functions.readf_double) &&
-                           find_function(library, "sf_error", functions.error);
-        return found ? &functions : nullptr;
-    }();
-    return loaded;
+    using platform::find_function;
+    return platform::load_functions<SoundLibrary>(sound_library_name, [](void* library, SoundLibrary& f) {
+        return find_function(library, "sf_open_fd", f.open_fd) && find_function(library, "sf_close", f.close) &&
+               find_function(library, "sf_strerror", f.strerror) && find_function(library, "sf_command", f.command) &&
+               find_function(library, "sf_seek", f.seek) && find_function(library, "sf_readf_double", f.readf_double) &&
+               find_function(library, "sf_error", f.error);
+    });
 }
 
 // Every call below goes through the loaded library; read_sound_channel

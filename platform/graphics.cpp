@@ -215,25 +215,19 @@ struct PngLibrary {
     decltype(&png_write_end) write_end = nullptr;
 };
 
-// The library's functions, loaded once and kept for the rest of the run;
-// nullptr when it cannot be loaded.
+// The library's functions, loaded on the first call; nullptr when it
+// cannot be loaded.
 const PngLibrary* png_library() {
-    static const PngLibrary* const loaded = []() -> const PngLibrary* {
-        void* library = load_shared_library(png_library_name);
-        if (library == nullptr) return nullptr;
-        static PngLibrary functions;
-        const bool found = find_function(library, "png_create_write_struct", functions.create_write_struct) &&
-                           find_function(library, "png_create_info_struct", functions.create_info_struct) &&
-                           find_function(library, "png_destroy_write_struct", functions.destroy_write_struct) &&
-                           find_function(library, "png_set_longjmp_fn", functions.set_longjmp_fn) &&
-                           find_function(library, "png_init_io", functions.init_io) &&
-                           find_function(library, "png_set_IHDR", functions.set_IHDR) &&
-                           find_function(library, "png_write_info", functions.write_info) &&
-                           find_function(library, "png_write_image", functions.write_image) &&
-                           find_function(library, "png_write_end", functions.write_end);
-        return found ? &functions : nullptr;
-    }();
-    return loaded;
+    return load_functions<PngLibrary>(png_library_name, [](void* library, PngLibrary& f) {
+        return find_function(library, "png_create_write_struct", f.create_write_struct) &&
+               find_function(library, "png_create_info_struct", f.create_info_struct) &&
+               find_function(library, "png_destroy_write_struct", f.destroy_write_struct) &&
+               find_function(library, "png_set_longjmp_fn", f.set_longjmp_fn) &&
+               find_function(library, "png_init_io", f.init_io) && find_function(library, "png_set_IHDR", f.set_IHDR) &&
+               find_function(library, "png_write_info", f.write_info) &&
+               find_function(library, "png_write_image", f.write_image) &&
+               find_function(library, "png_write_end", f.write_end);
+    });
 }
 
 struct PngWriter {

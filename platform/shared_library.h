@@ -21,4 +21,18 @@ bool find_function(void* library, const char* name, Function& function) {
     return function != nullptr;
 }
 
+// The table of a library's functions that `bind(library, table)` fills
+// with find_function, made on the first call for each table type and kept;
+// nullptr when the library or one of its functions is missing.
+template <class Table, class Bind>
+const Table* load_functions(const char* library_name, Bind bind) {
+    static const Table* const loaded = [&]() -> const Table* {
+        void* library = load_shared_library(library_name);
+        if (library == nullptr) return nullptr;
+        static Table table;
+        return bind(library, table) ? &table : nullptr;
+    }();
+    return loaded;
+}
+
 }  // namespace platform
