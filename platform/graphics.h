@@ -71,6 +71,10 @@ std::string png_image(const Canvas& canvas);
 // The next free snapshot name in dir: one past the highest chart-NNNN.png.
 std::string next_snapshot_path(const std::string& dir);
 
+// The full paths of the snapshots written since the last call, in order
+// (for the note on what a command wrote); the call forgets them.
+std::vector<std::string> take_written_snapshots();
+
 // The library's operations, as the charts call them.
 // Mode 6 and 14: 640 x 200, 17: 640 x 480, 8: 720 x 348; any of these
 // clears the screen and starts a blank canvas. -1 returns to the text
