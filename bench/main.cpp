@@ -16,7 +16,8 @@
 
 namespace {
 
-const char* const kernels[] = {"straightforward", "portable", "sse2", "korvane", "first", "fftw"};
+const char* const kernels[] = {"straightforward", "portable", "sse2",  "korvane",
+                               "first",           "fftw",     "fftw_interleaved"};
 
 class TableReporter : public benchmark::ConsoleReporter {
 public:
@@ -50,7 +51,7 @@ public:
 
     void print_table() const {
         std::printf("\n%-20s", "microseconds");
-        for (const char* kernel : kernels) std::printf(" %15s", kernel);
+        for (const char* kernel : kernels) std::printf(" %16s", kernel);
         std::printf(" %12s %9s %13s\n", "korvane/fftw", "speed-up", "first/korvane");
         for (const std::string& row : order_) {
             const auto& times = rows_.at(row);
@@ -59,9 +60,9 @@ public:
             for (const char* kernel : kernels) {
                 const auto found = times.find(kernel);
                 if (found == times.end()) {
-                    std::printf(" %15s", "-");
+                    std::printf(" %16s", "-");
                 } else {
-                    std::printf(" %15.2f", found->second * 1e6);
+                    std::printf(" %16.2f", found->second * 1e6);
                 }
             }
             const double ours = times.at("korvane");

@@ -143,6 +143,29 @@ bool set_format(std::string_view value, Job& job) {
     return true;
 }
 
+bool set_window(std::string_view value, Job& job) {
+    const std::optional<transform::Window> window = transform::window_named(value);
+    if (!window) return false;
+    job.window = *window;
+    return true;
+}
+
+bool set_detrend(std::string_view value, Job& job) {
+    const std::optional<transform::Detrend> detrend = transform::detrend_named(value);
+    if (!detrend) return false;
+    job.detrend = *detrend;
+    return true;
+}
+
+bool set_window_correct(std::string_view, Job& job) {
+    job.window_correct = true;
+    return true;
+}
+
+// The menus apply neither: rect and none keep the results theirs.
+std::string shown_window(const settings::Options&) { return "rect"; }
+std::string shown_detrend(const settings::Options&) { return "none"; }
+
 // Every flag of every subcommand. A new flag is one entry here and its
 // apply function above; a subcommand takes it once its name stands in the
 // subcommand's list of flags.
@@ -179,6 +202,13 @@ const Flag flags[] = {
     {"--count", "N", "how many points to import (default: the rest of the file)", nullptr, set_count},
     {"--format", "csv|tsv|sox-dat", "the layout written: CSV or TSV with a header row, or sox's text format "
      "(default csv)", nullptr, set_format},
+    {"--window", "rect|hann|hamming|blackman|flattop",
+     "window the samples before the transform (periodic forms); its coherent gain is reported on standard error",
+     shown_window, set_window},
+    {"--detrend", "none|mean|linear", "remove the mean or the least-squares line from the samples before the window",
+     shown_detrend, set_detrend},
+    {"--window-correct", "", "divide the window's coherent gain out of the result, so that amplitudes read true",
+     nullptr, set_window_correct},
 };
 
 const Flag* find_flag(const Subcommand& command, std::string_view name) {

@@ -13,6 +13,7 @@
 #include "datafile/data_export.h"
 #include "output/screen_charts.h"
 #include "settings/settings.h"
+#include "transform/window.h"
 
 namespace cli {
 
@@ -38,6 +39,9 @@ struct Job {
     std::size_t from = 0;                // --from: the first point imported, from 0
     std::optional<std::size_t> count;    // --count: how many points are imported
     datafile::ExportFormat format = datafile::ExportFormat::csv;  // --format of an export
+    transform::Window window = transform::Window::rect;      // --window, on the samples
+    transform::Detrend detrend = transform::Detrend::none;   // --detrend, before the window
+    bool window_correct = false;         // --window-correct: the coherent gain divided out
 };
 
 // One flag: its name ("--layout"), the form of its value (empty for a

@@ -19,12 +19,14 @@ namespace {
 // cli/arguments.cpp and its name in the lists below.
 const Subcommand table[] = {
     {"forward", "The forward transform of one or two component files.",
-     "FILE [SECOND]", 1, 2, 2, {"--layout", "--coords", "--min-phase"}, run_forward},
+     "FILE [SECOND]", 1, 2, 2,
+     {"--layout", "--coords", "--min-phase", "--window", "--detrend", "--window-correct"}, run_forward},
     {"inverse", "The inverse transform of one or two component files.",
      "FILE [SECOND]", 1, 2, 2, {"--layout", "--coords", "--min-phase"}, run_inverse},
-    {"autopower", "The auto-power spectrum of real data.", "FILE", 1, 1, 1, {"--layout"}, run_autopower},
+    {"autopower", "The auto-power spectrum of real data.", "FILE", 1, 1, 1,
+     {"--layout", "--window", "--detrend", "--window-correct"}, run_autopower},
     {"crosspower", "The cross-power spectrum of two real data sets.", "FILE SECOND", 2, 2, 1,
-     {"--layout"}, run_crosspower},
+     {"--layout", "--window", "--detrend", "--window-correct"}, run_crosspower},
     {"correlate", "The correlation of a power spectrum, lag 0 in the middle.", "FILE", 1, 1, 1,
      {"--layout", "--peaks"}, run_correlate},
     {"lowpass", "Low-pass filtered time-domain real data.", "FILE", 1, 1, 2,

@@ -34,8 +34,10 @@ std::string refusal_line(const datafile::ReadResult& result, const std::string& 
     return {};
 }
 
-bool write_standard_output(const Job& job, std::string_view text) {
-    const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+bool write_standard_output(const Job& job, const platform::ContentProducer& produce) {
+    const bool written = produce([](std::string_view piece) {
+        return std::fwrite(piece.data(), 1, piece.size(), stdout) == piece.size();
+    });
     if (written && std::fflush(stdout) == 0) return true;
     report(job, std::string("standard output: ") + std::strerror(errno));
     return false;
@@ -92,8 +94,13 @@ platform::FileDescriptor open_input(const Job& job, const std::string& name) {
 }
 
 bool write_output(const Job& job, const std::string& name, std::string_view text, const char* what) {
-    if (is_standard(name)) return write_standard_output(job, text);
-    const platform::SafeWriteResult result = datafile::save_text(name, text);
+    return write_output(job, name, [text](const platform::ContentSink& sink) { return sink(text); }, what);
+}
+
+bool write_output(const Job& job, const std::string& name, const platform::ContentProducer& produce,
+                  const char* what) {
+    if (is_standard(name)) return write_standard_output(job, produce);
+    const platform::SafeWriteResult result = datafile::save_streamed(name, produce);
     if (result.ok) return true;
     report(job, std::string(result.open_failed ? "Error opening " : "Error writing ") + what + " " +
                     shown_output(name) + ": " + platform::file_error_text(result.error));

@@ -12,11 +12,14 @@
 #include "cli/arguments.h"
 #include "datafile/data_file.h"
 #include "platform/file_handle.h"
+#include "platform/safe_file.h"
+#include "transform/fft.h"
 
 namespace cli {
 
-// The largest data set the command line reads, in points.
-constexpr std::size_t point_limit = datafile::max_points;
+// The largest data set the command line reads, in points: what the
+// transform takes, 2^24 (the menus read at most 4096).
+constexpr std::size_t point_limit = transform::fft_max_count;
 
 // "korvane COMMAND: text" on standard error.
 void report(const Job& job, const std::string& text);
@@ -50,5 +53,8 @@ platform::FileDescriptor open_input(const Job& job, const std::string& name);
 // for "-"; false after the reason. `what` names the kind of file in the
 // message ("data file", "output file").
 bool write_output(const Job& job, const std::string& name, std::string_view text, const char* what);
+// The same for text made a piece at a time (see platform::replace_file_streamed).
+bool write_output(const Job& job, const std::string& name, const platform::ContentProducer& produce,
+                  const char* what);
 
 }  // namespace cli

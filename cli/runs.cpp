@@ -3,6 +3,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -23,6 +24,7 @@
 #include "transform/correlation_peaks.h"
 #include "transform/jobs.h"
 #include "transform/multiply.h"
+#include "transform/window.h"
 #include "shell/options.h"
 
 namespace cli {
@@ -32,10 +34,17 @@ constexpr int succeeded = 0;
 constexpr int failed = 1;
 constexpr int misused = 2;
 
+platform::ContentProducer data_file_pieces(std::span<const double> values, std::size_t count) {
+    return [values, count](const platform::ContentSink& sink) {
+        return datafile::put_data_file_text(values, count, sink);
+    };
+}
+
+// Streamed, so that the text of a large result never stands whole in memory.
 bool write_component(const Job& job, std::size_t i, std::span<const double> values, std::size_t count) {
     const std::string name = output_name(job, i);
     if (name.empty()) return true;
-    return write_output(job, name, datafile::data_file_text(values, count), "data file");
+    return write_output(job, name, data_file_pieces(values, count), "data file");
 }
 
 // Both components of a result, the second only where a second -o asks.
@@ -75,9 +84,32 @@ std::optional<std::vector<datafile::LoadedData>> read_inputs(const Job& job) {
     return loaded;
 }
 
+// The flags' detrending and window on the samples of every input (the
+// file's values, not the zero fill after them), the window's coherent gain
+// reported, and with --window-correct divided out: a power spectrum then
+// loses the gain's square with it.
+void prepare_samples(const Job& job, std::vector<datafile::LoadedData>& inputs) {
+    double gain = 1.0;
+    for (datafile::LoadedData& data : inputs) {
+        const std::span<double> samples(data.values.data(), std::min(data.points, data.values.size()));
+        transform::remove_trend(samples, job.detrend);
+        gain = transform::apply_window(samples, job.window);
+        if (job.window_correct) {
+            for (double& v : samples) v /= gain;
+        }
+    }
+    if (job.window == transform::Window::rect) return;
+    char text[160];
+    std::snprintf(text, sizeof text, "notice: %s window, coherent gain %.6g%s",
+                  std::string(transform::name_of(job.window)).c_str(), gain,
+                  job.window_correct ? " (divided out)" : "");
+    report(job, text);
+}
+
 int run_transform(const Job& job, transform::Direction direction, settings::CoordSystem coords) {
     std::optional<std::vector<datafile::LoadedData>> inputs = read_inputs(job);
     if (!inputs) return failed;
+    if (direction == transform::Direction::forward) prepare_samples(job, *inputs);
     const datafile::LoadedData& first = (*inputs)[0];
     if (refuse_empty_result(job, first.n, direction)) return failed;
     std::span<const double> second;
@@ -87,6 +119,7 @@ int run_transform(const Job& job, transform::Direction direction, settings::Coor
     }
     const transform::JobResult result =
         transform::transform_job(first.values, second, first.n, direction, form_of(job, coords));
+    inputs.reset();  // the result holds its own copy: the memory goes back before the writes
     return write_components(job, result.data.first, result.data.second, result.count);
 }
 
@@ -141,7 +174,7 @@ int run_filter(const Job& job, transform::FilterKind kind) {
     const transform::ResponseView view = transform::response_view(result.response, phase, job.options.freq_layout);
     for (std::size_t i = 0; i < job.responses.size() && i < 2; ++i) {
         const std::span<const double> values = i == 0 ? view.amplitude : view.phase;
-        if (!write_output(job, job.responses[i], datafile::data_file_text(values, view.count), "data file"))
+        if (!write_output(job, job.responses[i], data_file_pieces(values, view.count), "data file"))
             return failed;
     }
     return succeeded;
@@ -198,11 +231,14 @@ int run_inverse(const Job& job) {
 }
 
 int run_autopower(const Job& job) {
-    std::optional<datafile::LoadedData> loaded = read_input(job, job.inputs[0]);
-    if (!loaded) return failed;
-    if (refuse_empty_result(job, loaded->n, transform::Direction::forward)) return failed;
+    std::optional<std::vector<datafile::LoadedData>> inputs = read_inputs(job);
+    if (!inputs) return failed;
+    const datafile::LoadedData& loaded = (*inputs)[0];
+    if (refuse_empty_result(job, loaded.n, transform::Direction::forward)) return failed;
+    prepare_samples(job, *inputs);
     const transform::JobResult result =
-        transform::auto_power_job(loaded->values, loaded->n, form_of(job, settings::CoordSystem::power));
+        transform::auto_power_job(loaded.values, loaded.n, form_of(job, settings::CoordSystem::power));
+    inputs.reset();
     return write_components(job, result.data.first, {}, result.count);
 }
 
@@ -213,8 +249,10 @@ int run_crosspower(const Job& job) {
     const datafile::LoadedData& second = (*inputs)[1];
     if (refuse_empty_result(job, first.n, transform::Direction::forward)) return failed;
     if (refuse_different_sizes(job, first.n, second.n)) return failed;
+    prepare_samples(job, *inputs);
     const transform::JobResult result = transform::cross_power_job(
         first.values, second.values, first.n, form_of(job, settings::CoordSystem::power));
+    inputs.reset();
     return write_components(job, result.data.first, {}, result.count);
 }
 
@@ -253,9 +291,11 @@ int run_multiply(const Job& job) {
         report(job, "Different size input files.");
         return failed;
     }
-    if (*first_count < 1 || *first_count > transform::max_products) {
+    // The menus' limit is the product block's 16-bit size; the command line
+    // takes what every other command takes.
+    if (*first_count < 1 || static_cast<std::size_t>(*first_count) > point_limit) {
         report(job, "The data files hold " + std::to_string(*first_count) + " points; only 1 to " +
-                        std::to_string(transform::max_products) + " can be multiplied.");
+                        std::to_string(point_limit) + " can be multiplied.");
         return failed;
     }
     const std::vector<double> products = transform::read_products(first, second, *first_count);

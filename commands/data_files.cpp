@@ -7,6 +7,7 @@
 #include "platform/safe_file.h"
 #include "platform/terminal.h"
 #include "platform/utf8.h"
+#include "transform/fft.h"
 
 namespace commands {
 namespace {
@@ -52,6 +53,11 @@ std::optional<datafile::LoadedData> load_data_file(const std::string& path) {
     if (result.status != datafile::ReadStatus::read) {
         platform::print("%s", datafile::refusal_text(result, shown).c_str());
         if (result.error != 0) console::print_reason(platform::file_error_text(result.error));
+        // The menus keep their 16-bit counts; a larger data set has a way in.
+        if (result.status == datafile::ReadStatus::too_many) {
+            platform::print("The command line reads up to %zu points (see korvane --help).\n",
+                            transform::fft_max_count);
+        }
         wait_and_clear();
         return std::nullopt;
     }

@@ -1,12 +1,14 @@
 #include "console/menu.h"
 
 #include <cctype>
+#include <utility>
 
 #include "console/input.h"
 #include "console/keyboard.h"
 #include "console/mouse.h"
 #include "platform/key_decoder.h"
 #include "platform/terminal.h"
+#include "platform/utf8.h"
 #include "platform/video.h"
 
 namespace console {
@@ -14,6 +16,9 @@ namespace console {
 std::int16_t menu_selection = 0;
 
 namespace {
+
+// The note the next menu shows.
+std::string pending_note;
 
 struct Layout {
     std::int16_t top_row, left_column, column_width, columns, row_step;
@@ -70,7 +75,32 @@ std::int16_t moved(std::int16_t selection, std::int16_t code, std::int16_t colum
     }
 }
 
+// The note cut to the row: whole characters, '~' where it was cut.
+std::string fitted_note(const std::string& note) {
+    std::string fitted;
+    int cells = 0;
+    for (const platform::ShownChar& c : platform::shown_chars(note)) {
+        if (cells + c.cells > platform::video_columns - 1) return fitted + "~";
+        fitted += platform::utf8_encode(c.character);
+        cells += c.cells;
+    }
+    return fitted;
+}
+
+// Shows the pending note; the cells it took (0 when none shows).
+int show_note() {
+    const std::string note = std::exchange(pending_note, {});
+    if (note.empty() || !platform::input_is_terminal()) return 0;
+    return platform::video_write_text(note_row, 0, fitted_note(note), normal_attr);
+}
+
+void erase_note(int cells) {
+    for (int column = 0; column < cells; ++column) platform::video_write_cell(note_row, column, U' ', normal_attr);
+}
+
 }  // namespace
+
+void set_menu_note(std::string text) { pending_note = std::move(text); }
 
 std::int16_t menu_select(std::int16_t top_row, std::int16_t left_column, std::int16_t column_width,
                          std::int16_t columns, std::int16_t row_step, std::int16_t count,
@@ -86,9 +116,11 @@ std::int16_t menu_select(std::int16_t top_row, std::int16_t left_column, std::in
         draw_item(layout, i, prefix_mode, items[static_cast<std::size_t>(i)],
                   i == menu_selection ? highlight_attr : normal_attr);
     }
+    int note_cells = show_note();
     settle_input();
     for (;;) {
         std::int16_t code = read_menu_key();
+        erase_note(std::exchange(note_cells, 0));
         if (code == nav::enter) break;
         code = static_cast<std::int16_t>(std::toupper(static_cast<unsigned char>(code)));
         recolor(layout, menu_selection, normal_attr);

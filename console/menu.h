@@ -29,6 +29,13 @@ std::int16_t menu_select(std::int16_t top_row, std::int16_t left_column, std::in
 
 void menu_set_selection(std::int16_t index);
 
+// A line for the next menu to show, on a terminal only, on the last row a
+// menu leaves free and in normal video, until the first key: what the
+// command just run wrote. It never moves the menu; a line wider than the
+// row is cut to fit with '~' at its end. A keystroke script never sees it.
+constexpr int note_row = 23;
+void set_menu_note(std::string text);
+
 // Polls until something happens; returns a navigation code or a character.
 std::int16_t read_menu_key();
 // Reads the second code of an extended key and maps the arrows.

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -80,6 +81,7 @@ DataText read_data_text(TextStream& stream, std::size_t limit) {
         reading = stream_read_number(stream, data.values[static_cast<std::size_t>(i)]);
     }
     data.n = static_cast<std::size_t>(parsed.n);
+    data.points = static_cast<std::size_t>(count);
     parsed.data = std::move(data);
     return parsed;
 }
@@ -136,12 +138,14 @@ std::string zero_fill_text(const ReadResult& result) {
                    result.count, static_cast<unsigned>(result.data.n));
 }
 
-std::string data_file_text(std::span<const double> values, std::size_t count) {
+bool put_data_file_text(std::span<const double> values, std::size_t count,
+                        const platform::ContentSink& sink) {
+    constexpr std::size_t piece = 65536;
     if (count > values.size()) count = values.size();
     double minimum = 0.0, maximum = 0.0;
     find_min_max(values, count, minimum, maximum);
     std::string text;
-    text.reserve(count * 14 + 32);
+    text.reserve(std::min(count * 14, piece) + 64);
     text += std::to_string(count);
     text += ' ';
     append_number(text, minimum);
@@ -151,14 +155,32 @@ std::string data_file_text(std::span<const double> values, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
         append_number(text, values[i]);
         text += '\n';
+        if (text.size() >= piece) {
+            if (!sink(text)) return false;
+            text.clear();
+        }
     }
+    return text.empty() || sink(text);
+}
+
+std::string data_file_text(std::span<const double> values, std::size_t count) {
+    std::string text;
+    text.reserve(std::min(count, values.size()) * 14 + 32);
+    put_data_file_text(values, count, [&text](std::string_view piece) {
+        text += piece;
+        return true;
+    });
     return text;
 }
 
 platform::SafeWriteResult save_text(const std::string& path, std::string_view text) {
+    return save_streamed(path, [text](const platform::ContentSink& sink) { return sink(text); });
+}
+
+platform::SafeWriteResult save_streamed(const std::string& path, const platform::ContentProducer& produce) {
     platform::SafeWriteResult result;
     for (int attempt = 0; attempt < open_attempts; ++attempt) {
-        result = platform::replace_file(path, text);
+        result = platform::replace_file_streamed(path, produce);
         if (!result.open_failed) break;
     }
     return result;

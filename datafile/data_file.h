@@ -25,6 +25,7 @@ constexpr std::size_t max_points = 4096;
 struct LoadedData {
     ComponentArray values;   // N values, places from the file's count on 0.0
     std::size_t n = 0;       // N, the padded length
+    std::size_t points = 0;  // the file's count: the values before the zero fill
     double header_min = 0.0; // the header's minimum, as read
     double header_max = 0.0; // the header's maximum, as read
 };
@@ -89,9 +90,15 @@ void chart_range(const LoadedData& data, double& minimum, double& maximum);
 // The text a data file holds: the header "%d %lg %lg\n" and each of the
 // first `count` values as "%lg\n".
 std::string data_file_text(std::span<const double> values, std::size_t count);
+// The same text a piece of about 64 KB at a time, for a save that streams
+// it (memory then never holds the whole text); false as soon as the sink
+// refuses a piece.
+bool put_data_file_text(std::span<const double> values, std::size_t count,
+                        const platform::ContentSink& sink);
 
 // Replaces the file at `path` with `text` safely (four attempts where it
 // cannot be opened).
 platform::SafeWriteResult save_text(const std::string& path, std::string_view text);
+platform::SafeWriteResult save_streamed(const std::string& path, const platform::ContentProducer& produce);
 
 }  // namespace datafile

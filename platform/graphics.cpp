@@ -3,6 +3,7 @@
 #include "platform/graphics.h"
 
 #include <dirent.h>
+#include <dlfcn.h>
 #include <png.h>
 
 #include <algorithm>
@@ -196,56 +197,103 @@ std::string sixel_image(const Canvas& canvas) {
 
 namespace {
 
+// libpng is loaded on the first snapshot, not at start-up: a program that
+// writes none (nearly every run) does not pay for loading and relocating it
+// and zlib, a good part of its start-up time. The package depends on it all
+// the same. The library the headers describe, by its shared-object name:
+static_assert(PNG_LIBPNG_VER_DLLNUM == 16 && PNG_LIBPNG_VER_SONUM == 16,
+              "the shared-object name below follows the libpng headers");
+constexpr const char* png_library_name = "libpng16.so.16";
+
+struct PngLibrary {
+    decltype(&png_create_write_struct) create_write_struct = nullptr;
+    decltype(&png_create_info_struct) create_info_struct = nullptr;
+    decltype(&png_destroy_write_struct) destroy_write_struct = nullptr;
+    decltype(&png_set_longjmp_fn) set_longjmp_fn = nullptr;
+    decltype(&png_init_io) init_io = nullptr;
+    decltype(&png_set_IHDR) set_IHDR = nullptr;
+    decltype(&png_write_info) write_info = nullptr;
+    decltype(&png_write_image) write_image = nullptr;
+    decltype(&png_write_end) write_end = nullptr;
+};
+
+template <class Function>
+bool find_function(void* library, const char* name, Function& function) {
+    function = reinterpret_cast<Function>(dlsym(library, name));
+    return function != nullptr;
+}
+
+// The library's functions, loaded once and kept for the rest of the run;
+// nullptr when it cannot be loaded.
+const PngLibrary* png_library() {
+    static const PngLibrary* const loaded = []() -> const PngLibrary* {
+        void* library = dlopen(png_library_name, RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr) return nullptr;
+        static PngLibrary functions;
+        const bool found = find_function(library, "png_create_write_struct", functions.create_write_struct) &&
+                           find_function(library, "png_create_info_struct", functions.create_info_struct) &&
+                           find_function(library, "png_destroy_write_struct", functions.destroy_write_struct) &&
+                           find_function(library, "png_set_longjmp_fn", functions.set_longjmp_fn) &&
+                           find_function(library, "png_init_io", functions.init_io) &&
+                           find_function(library, "png_set_IHDR", functions.set_IHDR) &&
+                           find_function(library, "png_write_info", functions.write_info) &&
+                           find_function(library, "png_write_image", functions.write_image) &&
+                           find_function(library, "png_write_end", functions.write_end);
+        return found ? &functions : nullptr;
+    }();
+    return loaded;
+}
+
 struct PngWriter {
+    const PngLibrary& lib;
     png_structp png = nullptr;
     png_infop info = nullptr;
-    PngWriter() {
-        png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-        if (png) info = png_create_info_struct(png);
+    explicit PngWriter(const PngLibrary& library) : lib(library) {
+        png = lib.create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        if (png) info = lib.create_info_struct(png);
     }
-    ~PngWriter() { png_destroy_write_struct(&png, &info); }
+    ~PngWriter() { lib.destroy_write_struct(&png, &info); }
     PngWriter(const PngWriter&) = delete;
     PngWriter& operator=(const PngWriter&) = delete;
 };
 
 // Only plain values live in this frame, so libpng's longjmp on an error
 // skips no destructor.
-bool encode_png(png_structp png, png_infop info, std::FILE* file, int width, int height, png_bytepp rows) {
-    if (setjmp(png_jmpbuf(png))) return false;
-    png_init_io(png, file);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_GRAY,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    png_write_image(png, rows);
-    png_write_end(png, info);
+bool encode_png(const PngWriter& w, std::FILE* file, int width, int height, png_bytepp rows) {
+    if (setjmp(*w.lib.set_longjmp_fn(w.png, longjmp, sizeof(jmp_buf)))) return false;
+    w.lib.init_io(w.png, file);
+    w.lib.set_IHDR(w.png, w.info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                   PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                   PNG_FILTER_TYPE_DEFAULT);
+    w.lib.write_info(w.png, w.info);
+    w.lib.write_image(w.png, rows);
+    w.lib.write_end(w.png, w.info);
     return true;
 }
 
-}  // namespace
-
-namespace {
-
 // The canvas as a PNG stream into `file`; false when the encoder failed.
-bool encode_canvas(const Canvas& canvas, std::FILE* file) {
+bool encode_canvas(const PngLibrary& library, const Canvas& canvas, std::FILE* file) {
     std::vector<std::uint8_t> grey(canvas.pixels.size());
     std::transform(canvas.pixels.begin(), canvas.pixels.end(), grey.begin(),
                    [](std::uint8_t colour) { return colour == background_colour ? 0 : 255; });
     std::vector<png_bytep> rows(static_cast<std::size_t>(canvas.height));
     for (int y = 0; y < canvas.height; ++y) rows[static_cast<std::size_t>(y)] = &grey[index_of(canvas, 0, y)];
-    PngWriter writer;
+    PngWriter writer(library);
     return writer.png && writer.info &&
-           encode_png(writer.png, writer.info, file, canvas.width, canvas.height, rows.data());
+           encode_png(writer, file, canvas.width, canvas.height, rows.data());
 }
 
 }  // namespace
 
 int write_png(const std::string& path, const Canvas& canvas) {
     if (canvas.width <= 0 || canvas.height <= 0) return EINVAL;
+    const PngLibrary* library = png_library();
+    if (library == nullptr) return ELIBACC;
     // "x": never replace a file that is already there.
     FileStream file(std::fopen(path.c_str(), "wbx"));
     if (!file) return errno;
     errno = 0;
-    bool ok = encode_canvas(canvas, file.get());
+    bool ok = encode_canvas(*library, canvas, file.get());
     if (ok && std::fflush(file.get()) != 0) ok = false;
     int error = ok ? 0 : (errno != 0 ? errno : EIO);
     if (std::fclose(file.release()) != 0 && error == 0) error = errno != 0 ? errno : EIO;
@@ -257,9 +305,11 @@ std::string png_image(const Canvas& canvas) {
     if (canvas.width <= 0 || canvas.height <= 0) return {};
     char* bytes = nullptr;
     std::size_t size = 0;
+    const PngLibrary* library = png_library();
+    if (library == nullptr) return {};
     std::FILE* memory = open_memstream(&bytes, &size);
     if (memory == nullptr) return {};
-    const bool ok = encode_canvas(canvas, memory);
+    const bool ok = encode_canvas(*library, canvas, memory);
     const bool closed = std::fclose(memory) == 0;
     std::string image = ok && closed && bytes != nullptr ? std::string(bytes, size) : std::string();
     std::free(bytes);

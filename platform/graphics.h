@@ -62,13 +62,18 @@ std::string sixel_image(const Canvas& canvas);
 
 // Writes the canvas as a new 8-bit greyscale PNG file (background 0, drawing
 // colour 255), never replacing one; returns 0, or the errno of the failure
-// (EIO when the encoder failed), and then leaves no file behind.
+// (EIO when the encoder failed, ELIBACC when libpng cannot be loaded: it is
+// loaded on the first call), and then leaves no file behind.
 int write_png(const std::string& path, const Canvas& canvas);
 // The same PNG image in memory: its bytes, or empty when it could not be
-// made.
+// made (libpng included).
 std::string png_image(const Canvas& canvas);
 // The next free snapshot name in dir: one past the highest chart-NNNN.png.
 std::string next_snapshot_path(const std::string& dir);
+
+// The full paths of the snapshots written since the last call, in order
+// (for the note on what a command wrote); the call forgets them.
+std::vector<std::string> take_written_snapshots();
 
 // The library's operations, as the charts call them.
 // Mode 6 and 14: 640 x 200, 17: 640 x 480, 8: 720 x 348; any of these

@@ -9,7 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <utility>
 
 #include "platform/graphics.h"
 #include "platform/output_buffer.h"
@@ -108,6 +110,9 @@ void show_braille(const Canvas& canvas, TerminalSize cells) {
     write_raw(braille_text(braille));
 }
 
+// The snapshots written and not yet asked for.
+std::vector<std::string> written_snapshots;
+
 void write_snapshot(const Canvas& canvas) {
     const char* dir = std::getenv("KORVANE_SNAPSHOT");
     if (!dir || !*dir) return;
@@ -122,7 +127,12 @@ void write_snapshot(const Canvas& canvas) {
     }
     // The chart itself is still shown; the failure is reported once the
     // terminal is given back.
-    if (error == 0) return;
+    if (error == 0) {
+        std::error_code unknown;
+        const std::filesystem::path full = std::filesystem::absolute(path, unknown);
+        written_snapshots.push_back(unknown ? path : full.lexically_normal().string());
+        return;
+    }
     const std::string prefix = "korvane: cannot write chart snapshot " + printable_name(path);
     report_system_error(prefix.c_str(), error);
 }
@@ -248,5 +258,7 @@ Canvas make_mode_canvas(std::int16_t mode) {
 std::int16_t video_mode() { return screen.mode ? screen.mode->mode : -1; }
 
 const Canvas& last_shown_canvas() { return last_canvas; }
+
+std::vector<std::string> take_written_snapshots() { return std::exchange(written_snapshots, {}); }
 
 }  // namespace platform

@@ -126,13 +126,8 @@ std::optional<LinkEnd> follow_links(std::string path) {
     return std::nullopt;
 }
 
-// Writes everything, resuming after short writes and interruptions.
-bool write_all(int fd, std::string_view data) {
-    if (failing_step == WriteStep::write) {
-        (void)!::write(fd, data.data(), data.size() / 2);
-        errno = failing_error;
-        return false;
-    }
+// Writes one piece, resuming after short writes and interruptions.
+bool write_piece(int fd, std::string_view data) {
     while (!data.empty()) {
         ssize_t written = ::write(fd, data.data(), data.size());
         if (written < 0) {
@@ -144,8 +139,30 @@ bool write_all(int fd, std::string_view data) {
     return true;
 }
 
+// Writes every piece of the contents.
+bool write_all(int fd, const ContentProducer& produce) {
+    if (failing_step == WriteStep::write) {
+        produce([fd](std::string_view piece) {
+            (void)!::write(fd, piece.data(), piece.size() / 2);
+            return false;
+        });
+        errno = failing_error;
+        return false;
+    }
+    return produce([fd](std::string_view piece) { return write_piece(fd, piece); });
+}
+
+std::size_t size_of(const ContentProducer& produce) {
+    std::size_t size = 0;
+    produce([&size](std::string_view piece) {
+        size += piece.size();
+        return true;
+    });
+    return size;
+}
+
 // A device takes the data as it comes; there is nothing to rename over.
-SafeWriteResult write_to_device(FileDescriptor& file, std::string_view contents) {
+SafeWriteResult write_to_device(FileDescriptor& file, const ContentProducer& contents) {
     if (!write_all(file.fd, contents)) return failure(false);
     if (!close_checked(file)) return failure(false);
     return SafeWriteResult{true, false, 0};
@@ -155,8 +172,8 @@ SafeWriteResult write_to_device(FileDescriptor& file, std::string_view contents)
 // or one with other hard links. The room is reserved first where the file
 // system can, so that a full disk mostly stops the save before the old
 // contents are touched.
-SafeWriteResult write_in_place(FileDescriptor& file, std::string_view contents) {
-    const auto size = static_cast<off_t>(contents.size());
+SafeWriteResult write_in_place(FileDescriptor& file, const ContentProducer& contents) {
+    const auto size = static_cast<off_t>(size_of(contents));
     if (size > 0 && ::fallocate(file.fd, 0, 0, size) != 0 && errno != EOPNOTSUPP &&
         errno != ENOSYS) {
         return failure(false);
@@ -219,7 +236,7 @@ bool take_over_attributes(int fd, const struct stat& old) {
 // `old` is the file being replaced, or null for a new name; `in_place` is
 // set (and nothing written) when the replacement could not keep the old
 // file's owner or the directory takes no new file.
-SafeWriteResult write_by_rename(const std::string& target, std::string_view contents,
+SafeWriteResult write_by_rename(const std::string& target, const ContentProducer& contents,
                                 const struct stat* old, bool& in_place) {
     TemporaryName temporary;
     FileDescriptor file(injected(WriteStep::create) ? -1
@@ -249,7 +266,7 @@ SafeWriteResult write_by_rename(const std::string& target, std::string_view cont
 // An existing regular file, open for writing: replaced by a rename where
 // that keeps everything about it, otherwise written in place.
 SafeWriteResult replace_regular(const std::string& target, FileDescriptor& file,
-                                const struct stat& old, std::string_view contents) {
+                                const struct stat& old, const ContentProducer& contents) {
     if (old.st_nlink <= 1) {
         bool in_place = false;
         SafeWriteResult result = write_by_rename(target, contents, &old, in_place);
@@ -327,6 +344,10 @@ int open_for_append(const std::string& path, int& error) {
 }
 
 SafeWriteResult replace_file(const std::string& path, std::string_view contents) {
+    return replace_file_streamed(path, [contents](const ContentSink& sink) { return sink(contents); });
+}
+
+SafeWriteResult replace_file_streamed(const std::string& path, const ContentProducer& contents) {
     std::optional<LinkEnd> end = follow_links(path);
     if (!end) return failure(true);
     const std::string* target = &end->path;

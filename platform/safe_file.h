@@ -11,6 +11,7 @@
 // written in place. A device is written directly.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -42,6 +43,16 @@ struct SafeWriteResult {
 };
 
 SafeWriteResult replace_file(const std::string& path, std::string_view contents);
+
+// The same for contents made a piece at a time, so that a large file never
+// stands whole in memory: `produce` hands every piece, in order, to the
+// sink it is given and returns false as soon as the sink does. It may be
+// called twice (once only to count the bytes, where the room for a file
+// written in place is reserved first), and must give the same bytes each
+// time.
+using ContentSink = std::function<bool(std::string_view piece)>;
+using ContentProducer = std::function<bool(const ContentSink& sink)>;
+SafeWriteResult replace_file_streamed(const std::string& path, const ContentProducer& produce);
 
 // Removes the temporary file of a save still under way, so that a signal
 // that ends the program then leaves nothing half-written behind. Only

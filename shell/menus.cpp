@@ -6,8 +6,10 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "commands/data_files.h"
 #include "commands/display.h"
 #include "commands/filter.h"
 #include "commands/multiply.h"
@@ -17,7 +19,9 @@
 #include "commands/transform.h"
 #include "console/keyboard.h"
 #include "console/menu.h"
+#include "platform/graphics.h"
 #include "platform/terminal.h"
+#include "shell/written_note.h"
 
 namespace shell {
 namespace {
@@ -112,9 +116,10 @@ void run_menu(const Menu& menu) {
         platform::clear_screen();
         if (index == 0) return;
         if (index > 0 && static_cast<std::size_t>(index) < menu.items.size()) {
-            // What the command wrote: the next menu's word on it is still to come.
-            const commands::SavedFiles written = menu.items[static_cast<std::size_t>(index)].action();
-            (void)written;
+            commands::SavedFiles written = menu.items[static_cast<std::size_t>(index)].action();
+            // The snapshots of the charts it drew are files it wrote too.
+            for (std::string& shot : platform::take_written_snapshots()) written.push_back(std::move(shot));
+            console::set_menu_note(written_note(written, commands::printer_destination()));
         }
         console::menu_set_selection(index);
     }

@@ -9,11 +9,15 @@
 #endif
 
 #include "platform/terminal.h"
+#include "transform/fft_large_passes.h"
 #include "transform/fft_passes.h"
 #include "transform/fft_tables.h"
 
 namespace transform {
 namespace detail {
+
+static_assert(largest_count == fft_max_count);
+
 namespace {
 
 FftPath chosen_path = FftPath::automatic;
@@ -155,18 +159,26 @@ void plain_loops(double* re, double* im, std::int16_t count, std::int16_t direct
     stages(re, im, count, t);
 }
 
-// Out of line, so that the plain loops do not share its inlining budget: the
-// passes' steps inlined here are what makes them fast.
-[[gnu::noinline]] void blocked_passes(double* re, double* im, std::int16_t count,
-                                      std::int16_t direction, const FftTables& t) {
+// The second stage's twiddle is C[n/4], S[n/4] of the tables of any count
+// n: cos and sin of exactly two_pi / 4.
+FftWork whole_array_work(double* re, double* im, int count, std::int16_t direction,
+                         const FftAngles& angles, int angle_count) {
     FftWork work;
     work.re = re;
     work.im = im;
     work.count = count;
     work.stages = log2_of(count);
     work.scale = direction == 1;
-    work.cos_quarter = t.angles->cosines[count / 4];
-    work.sin_quarter = t.angles->sines[count / 4] * direction;
+    work.cos_quarter = angles.cosines[angle_count / 4];
+    work.sin_quarter = angles.sines[angle_count / 4] * direction;
+    return work;
+}
+
+// Out of line, so that the plain loops do not share its inlining budget: the
+// passes' steps inlined here are what makes them fast.
+[[gnu::noinline]] void blocked_passes(double* re, double* im, std::int16_t count,
+                                      std::int16_t direction, const FftTables& t) {
+    FftWork work = whole_array_work(re, im, count, direction, *t.angles, count);
     work.pairs = t.angles->pairs.data();
     work.pair_count = static_cast<int>(t.angles->pairs.size() / 2);
     work.twiddles = t.twiddles;
@@ -194,10 +206,68 @@ void run_passes(double* re, double* im, std::int16_t count, std::int16_t directi
     }
 }
 
-bool can_transform(std::span<double> re, std::span<double> im, std::int16_t count) {
+FftLargeWork large_work(double* re, double* im, std::size_t count, std::int16_t direction,
+                        const FftLargeTables& t) {
+    FftLargeWork work;
+    const FftTables& block = *t.block;
+    work.whole = whole_array_work(re, im, static_cast<int>(count), direction, *block.angles,
+                                  t.block_count);
+    work.block = work.whole;
+    work.block.count = t.block_count;
+    work.block.stages = log2_of(t.block_count);
+    work.block.twiddles = block.twiddles;
+    work.rows = t.row_count;
+    work.row_stages = log2_of(t.row_count);
+    work.row_residue = t.row_residue.data();
+    work.row_cosines = t.rows->cosines.get();
+    work.row_sines = t.row_sines.data();
+    work.row_steps = t.row_steps.data();
+    work.coarse = t.coarse.data();
+    work.fine = t.fine.data();
+    work.fine_bits = t.fine_bits;
+    work.buffer_re = t.buffer_re;
+    work.buffer_im = t.buffer_im;
+    return work;
+}
+
+[[gnu::noinline]] void large_passes(const FftLargeWork& work) {
+    switch (path_to_run()) {
+#if defined(__x86_64__)
+        case FftPath::avx2:
+            large_passes_avx2(work);
+            return;
+        case FftPath::sse2:
+            large_passes<Sse2>(work);
+            return;
+#endif
+        default:
+            large_passes<Portable>(work);
+            return;
+    }
+}
+
+bool can_transform(std::span<double> re, std::span<double> im, std::size_t count,
+                   std::int16_t direction) {
     const bool power_of_two = count > 0 && (count & (count - 1)) == 0;
-    return power_of_two && re.size() >= static_cast<std::size_t>(count) &&
-           im.size() >= static_cast<std::size_t>(count);
+    if (!power_of_two || count > largest_count) return false;
+    if (count > largest_in_cache && direction != -1 && direction != 1) return false;
+    return re.size() >= count && im.size() >= count;
+}
+
+// The large passes on a count above 4096; false when the tables cannot be had.
+bool transform_large(double* re, double* im, std::size_t count, std::int16_t direction) {
+    const FftLargeTables* tables = fft_large_tables(count, direction);
+    if (tables == nullptr) return false;
+    large_passes(large_work(re, im, count, direction, *tables));
+    return true;
+}
+
+bool transform_in_cache(double* re, double* im, std::size_t count, std::int16_t direction) {
+    const auto small = static_cast<std::int16_t>(count);
+    const FftTables* tables = fft_tables(small, direction);
+    if (tables == nullptr) return false;
+    run_passes(re, im, small, direction, *tables);
+    return true;
 }
 
 }  // namespace
@@ -213,14 +283,12 @@ bool fft_use_path(FftPath path) {
     return true;
 }
 
-void fft(std::span<double> re, std::span<double> im, std::int16_t count, std::int16_t direction) {
-    if (!detail::can_transform(re, im, count)) return;
-    const detail::FftTables* tables = detail::fft_tables(count, direction);
-    if (tables == nullptr) {
-        platform::print("malloc() error in fft function\n");
-        return;
-    }
-    detail::run_passes(re.data(), im.data(), count, direction, *tables);
+void fft(std::span<double> re, std::span<double> im, std::size_t count, std::int16_t direction) {
+    if (!detail::can_transform(re, im, count, direction)) return;
+    const bool done = count <= detail::largest_in_cache
+                          ? detail::transform_in_cache(re.data(), im.data(), count, direction)
+                          : detail::transform_large(re.data(), im.data(), count, direction);
+    if (!done) platform::print("malloc() error in fft function\n");
 }
 
 void fft_forget_tables() { detail::forget_tables(); }

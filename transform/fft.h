@@ -6,9 +6,13 @@
 //   re[0] = 1.0;
 //   transform::fft(re, im, 8, -1);   // re[k] = 1, im[k] = 0 for every k
 //
-// count must be a power of two (1 to 4096); output index k is frequency k.
+// count must be a power of two (1 to 2^24); output index k is frequency k.
 // A count that is not a power of two, or longer than either array, leaves
-// both arrays untouched. The twiddle tables of each count are made on its
+// both arrays untouched. Up to 4096 points every result has the bits of the
+// straightforward radix-2 kernel; above that the passes are blocked for the
+// caches (fft_large_passes.h), which rounds differently but as closely, and
+// only the directions -1 and +1 are taken (another leaves the arrays as
+// they are). The twiddle tables of each count are made on its
 // first call (the N/2 cosines and sines both directions share, then what
 // one direction reads) and kept; if they cannot be allocated it prints
 // "malloc() error in fft function\n" and leaves both arrays untouched.
@@ -24,7 +28,10 @@
 
 namespace transform {
 
-void fft(std::span<double> re, std::span<double> im, std::int16_t count, std::int16_t direction);
+// The largest count fft takes: 2^24 points.
+constexpr std::size_t fft_max_count = std::size_t{1} << 24;
+
+void fft(std::span<double> re, std::span<double> im, std::size_t count, std::int16_t direction);
 
 // Test seam: the tables are made from a cosine table (table 1) and a sine
 // table (table 2) of `size` zero-filled doubles each, both taken from this

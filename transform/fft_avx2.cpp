@@ -2,6 +2,7 @@
 // that has it. Everything from here down is compiled for AVX2, so the
 // standard headers come first and only templates on the AVX2 backend
 // follow (see fft_passes.h). AVX2 alone brings no fused multiply-add.
+#include <cstddef>
 #include <cstdint>
 
 #if defined(__x86_64__)
@@ -13,6 +14,7 @@
 #pragma GCC target("avx2")
 #endif
 
+#include "transform/fft_large_passes.h"
 #include "transform/fft_passes.h"
 
 namespace transform::detail {
@@ -42,6 +44,8 @@ struct Avx2 {
 }  // namespace
 
 void blocked_passes_avx2(const FftWork& work) { blocked_passes<Avx2>(work); }
+
+void large_passes_avx2(const FftLargeWork& work) { large_passes<Avx2>(work); }
 
 }  // namespace transform::detail
 

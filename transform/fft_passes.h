@@ -147,21 +147,24 @@ inline void store_block(const FftWork w, int b, const typename V::Block (&rows_r
 // w is taken by value here and below, so that its pointers stay in
 // registers: through a reference they would be read again after every store.
 template <class V, bool scale>
-void first_pass(const FftWork w) {
+inline void first_pass_pair(const FftWork w, int b, int reversed) {
     using B = typename V::Block;
+    B re_b[4], im_b[4];
+    first_pass_block<V, scale>(w, b, re_b, im_b);
+    if (b == reversed) {
+        store_block<V>(w, b, re_b, im_b);
+        return;
+    }
+    B re_r[4], im_r[4];
+    first_pass_block<V, scale>(w, reversed, re_r, im_r);
+    store_block<V>(w, reversed, re_b, im_b);
+    store_block<V>(w, b, re_r, im_r);
+}
+
+template <class V, bool scale>
+void first_pass(const FftWork w) {
     for (int p = 0; p < w.pair_count; ++p) {
-        const int b = w.pairs[2 * p];
-        const int reversed = w.pairs[2 * p + 1];
-        B re_b[4], im_b[4];
-        first_pass_block<V, scale>(w, b, re_b, im_b);
-        if (b == reversed) {
-            store_block<V>(w, b, re_b, im_b);
-            continue;
-        }
-        B re_r[4], im_r[4];
-        first_pass_block<V, scale>(w, reversed, re_r, im_r);
-        store_block<V>(w, reversed, re_b, im_b);
-        store_block<V>(w, b, re_r, im_r);
+        first_pass_pair<V, scale>(w, w.pairs[2 * p], w.pairs[2 * p + 1]);
     }
 }
 
@@ -216,13 +219,9 @@ void radix4_pass(double* re, double* im, int count, int h, const double* tw) {
     }
 }
 
+// Every stage after pass 1's two.
 template <class V>
-void blocked_passes(const FftWork& w) {
-    if (w.scale) {
-        first_pass<V, true>(w);
-    } else {
-        first_pass<V, false>(w);
-    }
+void later_passes(const FftWork& w) {
     const double* tw = w.twiddles;
     int h = 4;
     if (w.stages % 2 == 1) {
@@ -234,6 +233,16 @@ void blocked_passes(const FftWork& w) {
         radix4_pass<V>(w.re, w.im, w.count, h, tw);
         tw += 6 * h;
     }
+}
+
+template <class V>
+void blocked_passes(const FftWork& w) {
+    if (w.scale) {
+        first_pass<V, true>(w);
+    } else {
+        first_pass<V, false>(w);
+    }
+    later_passes<V>(w);
 }
 
 }  // namespace transform::detail

@@ -122,7 +122,77 @@ std::unique_ptr<FftTables> make_tables(const FftAngles& angles, std::int16_t cou
     }
 }
 
+constexpr int largest_large_log2 = 24;
+
+std::array<std::array<std::unique_ptr<FftLargeTables>, 2>, largest_large_log2 + 1> kept_large;
+
+// (cos, direction x sin) of e 2 pi / count for e = 0 .. size-1, times `scale`.
+void put_roots(std::vector<double>& out, std::size_t count, std::size_t size, std::size_t scale,
+               std::int16_t direction) {
+    const double w = two_pi / static_cast<double>(count);
+    out.resize(2 * size);
+    for (std::size_t e = 0; e < size; ++e) {
+        const double angle = static_cast<double>(e * scale) * w;
+        out[2 * e] = std::cos(angle);
+        out[2 * e + 1] = std::sin(angle) * direction;
+    }
+}
+
+std::unique_ptr<FftLargeTables> make_large_tables(std::size_t count, std::int16_t direction) {
+    const int stages = std::countr_zero(count);
+    const int row_stages = stages / 2;
+    auto t = std::make_unique<FftLargeTables>();
+    t->block_count = 1 << (stages - row_stages);
+    t->row_count = 1 << row_stages;
+    t->block = fft_tables(static_cast<std::int16_t>(t->block_count), direction);
+    const FftTables* rows = fft_tables(static_cast<std::int16_t>(t->row_count), direction);
+    if (t->block == nullptr || rows == nullptr) return nullptr;
+    t->rows = rows->angles;
+    const std::size_t row_count = static_cast<std::size_t>(t->row_count);
+    t->row_residue.resize(row_count);
+    for (int m = 0; m < t->row_count; ++m) t->row_residue[m] = reverse_bits(m, row_stages);
+    t->row_sines.resize(row_count / 2);
+    for (std::size_t k = 0; k < row_count / 2; ++k) t->row_sines[k] = t->rows->sines[k] * direction;
+    // w_N^(r j), r < M, j < 8: eight real parts, then eight imaginary parts.
+    constexpr std::size_t width = 8;
+    t->row_steps.resize(2 * width * row_count);
+    const double w = two_pi / static_cast<double>(count);
+    for (std::size_t r = 0; r < row_count; ++r) {
+        for (std::size_t j = 0; j < width; ++j) {
+            const double angle = static_cast<double>(r * j) * w;
+            t->row_steps[2 * width * r + j] = std::cos(angle);
+            t->row_steps[2 * width * r + width + j] = std::sin(angle) * direction;
+        }
+    }
+    t->fine_bits = (stages + 1) / 2;
+    const std::size_t fine_size = std::size_t{1} << t->fine_bits;
+    put_roots(t->fine, count, fine_size, 1, direction);
+    put_roots(t->coarse, count, count / fine_size, fine_size, direction);
+    const std::size_t buffer = width * row_count;
+    t->buffer_store.resize(2 * buffer + 8);
+    void* start = t->buffer_store.data();
+    std::size_t room = t->buffer_store.size() * sizeof(double);
+    start = std::align(64, 2 * buffer * sizeof(double), start, room);
+    t->buffer_re = static_cast<double*>(start);
+    t->buffer_im = t->buffer_re + buffer;
+    return t;
+}
+
 }  // namespace
+
+const FftLargeTables* fft_large_tables(std::size_t count, std::int16_t direction) {
+    const auto size = static_cast<std::size_t>(std::countr_zero(count));
+    if (size >= kept_large.size()) return nullptr;
+    std::unique_ptr<FftLargeTables>& tables = kept_large[size][direction == 1 ? 1 : 0];
+    if (!tables) {
+        try {
+            tables = make_large_tables(count, direction);
+        } catch (const std::bad_alloc&) {
+            tables = nullptr;
+        }
+    }
+    return tables.get();
+}
 
 const FftTables* fft_tables(std::int16_t count, std::int16_t direction) {
     const int size = log2_of(count);
@@ -139,6 +209,7 @@ const FftTables* fft_tables(std::int16_t count, std::int16_t direction) {
 }
 
 void forget_tables() {
+    for (auto& slot : kept_large) slot = {};
     other_direction = nullptr;
     for (auto& slot : kept_tables) slot = {};
     for (auto& slot : kept_angles) slot = nullptr;

@@ -34,11 +34,42 @@ struct FftTables {
     const double* twiddles = nullptr;
 };
 
+// Counts above this take the large passes (fft_large_passes.h); up to it
+// the results keep the bits of the straightforward kernel.
+constexpr std::size_t largest_in_cache = 4096;
+// The largest count fft takes (fft.h's fft_max_count): 16 Mi points.
+constexpr std::size_t largest_count = std::size_t{1} << 24;
+
+// What the large passes read for one count above 4096 and one direction
+// (see FftLargeWork): the block length's and the row count's tables, and
+// the twiddles of the step between them.
+struct FftLargeTables {
+    int block_count = 0;  // B
+    int row_count = 0;    // M
+    const FftTables* block = nullptr;
+    const FftAngles* rows = nullptr;
+    std::vector<int> row_residue;
+    std::vector<double> row_sines;
+    std::vector<double> row_steps;
+    std::vector<double> coarse;
+    std::vector<double> fine;
+    int fine_bits = 0;
+    // The column buffer, two arrays of M x 8 doubles on a 64-byte boundary.
+    std::vector<double> buffer_store;
+    double* buffer_re = nullptr;
+    double* buffer_im = nullptr;
+};
+
 // The tables of a power of two count (1 to 16384) and a direction, or
 // nullptr when the heap refuses them. Those of directions -1 and +1 are
 // kept; any other direction's are made afresh at every call (no caller
 // passes one) and live until the next such call.
 const FftTables* fft_tables(std::int16_t count, std::int16_t direction);
+
+// The large passes' tables of a power of two count above 4096 (up to
+// largest_count) and a direction of -1 or +1, kept; nullptr when the heap
+// refuses them.
+const FftLargeTables* fft_large_tables(std::size_t count, std::int16_t direction);
 
 // Where the cosine (table 1) and sine (table 2) tables of `size`
 // zero-filled doubles come from; nullptr where the heap refuses. The

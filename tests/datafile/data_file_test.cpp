@@ -117,7 +117,8 @@ TEST_F(DataFile, ZeroFillNoticeWaitsForAKeyAndClears) {
 }
 
 // Too many points for an array: refused with the count and the limit,
-// before any notice, and the program goes on.
+// before any notice, with the hint that the command line reads them, and
+// the program goes on.
 TEST_F(DataFile, CountsAbove4096AreRefused) {
     for (const char* count : {"4097", "8192", "30000", "2147483647"}) {
         SCOPED_TRACE(count);
@@ -126,6 +127,7 @@ TEST_F(DataFile, CountsAbove4096AreRefused) {
         EXPECT_FALSE(commands::load_data_file(path).has_value());
         EXPECT_EQ(script.output(), "Data file " + path + " holds " + count +
                                        " points; at most 4096 points can be read.\n"
+                                       "The command line reads up to 16777216 points (see korvane --help).\n"
                                        "Press any key to continue\n\x1b[2J\x1b[H");
     }
 }

@@ -185,7 +185,7 @@ TEST_P(Refusals, SayWhatIsWrongAndWriteNothing) {
     TempDir dir = make_work_dir(standard_cnf, examples({"sine.dat", "twosines.dat"}));
     write_file(dir, "old.dat", "old contents\n");
     write_file(dir, "nocount.dat", "1.5\n2.5\n");
-    write_file(dir, "large.dat", "8192 0 1\n1\n");
+    write_file(dir, "large.dat", "16777217 0 1\n1\n");
     write_file(dir, "one.dat", "1 3 3\n3\n");
     expect_refused(dir, c);
 }
@@ -217,6 +217,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "korvane forward: standard input '-' can be read only once\n"},
         ErrorCase{"switch_with_value", {"hpgl", "--bars=yes", "sine.dat"}, 2,
                   "korvane hpgl: --bars takes no value: '--bars=yes'\n"},
+        ErrorCase{"unknown_window", {"forward", "--window", "kaiser", "sine.dat", "-o", "old.dat"}, 2,
+                  "korvane forward: bad value 'kaiser' for --window (rect|hann|hamming|blackman|flattop)\n"},
+        ErrorCase{"unknown_detrend", {"autopower", "--detrend=quadratic", "sine.dat"}, 2,
+                  "korvane autopower: bad value 'quadratic' for --detrend (none|mean|linear)\n"},
+        ErrorCase{"window_on_an_inverse", {"inverse", "--window", "hann", "sine.dat"}, 2,
+                  "korvane inverse: unknown flag '--window'\n"},
         ErrorCase{"unknown_command", {"frobnicate", "sine.dat"}, 2,
                   "korvane: unknown argument 'frobnicate'\nTry 'korvane --help' for more information.\n"}),
     case_name<ErrorCase>);
@@ -234,7 +240,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "korvane forward: Data file nocount.dat does not begin with a valid number of points (a data "
                   "file begins with a line \"count minimum maximum\")\n"},
         ErrorCase{"too_many_points", {"forward", "large.dat", "-o", "x.dat"}, 1,
-                  "korvane forward: Data file large.dat holds 8192 points; at most 4096 points can be read\n"},
+                  "korvane forward: Data file large.dat holds 16777217 points; at most 16777216 points can be "
+                  "read\n"},
         ErrorCase{"different_sizes", {"forward", "sine.dat", "twosines.dat", "-o", "old.dat"}, 1,
                   "korvane forward: The two data files are not the same size.\n"},
         ErrorCase{"one_point_positive_half", {"forward", "--layout", "half", "one.dat", "-o", "old.dat"}, 1,
@@ -280,7 +287,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"multiply_missing", {"multiply", "absent.dat", "sine.dat", "-o", "old.dat"}, 1,
                   "korvane multiply: Error opening data file absent.dat: No such file or directory\n"},
         ErrorCase{"multiply_too_many", {"multiply", "large.dat", "large.dat", "-o", "old.dat"}, 1,
-                  "korvane multiply: The data files hold 8192 points; only 1 to 8191 can be multiplied.\n"},
+                  "korvane multiply: The data files hold 16777217 points; only 1 to 16777216 can be "
+                  "multiplied.\n"},
         ErrorCase{"hpgl_without_style", {"hpgl", "sine.dat", "-o", "x.plt"}, 2,
                   "korvane hpgl: needs --bars or --line\n"},
         ErrorCase{"hpgl_flat_data", {"hpgl", "--bars", "one.dat", "-o", "old.dat"}, 1,

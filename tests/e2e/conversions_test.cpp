@@ -90,11 +90,11 @@ TEST(Import, ARecordedWavFileGivesItsSamples) {
     }
     EXPECT_EQ(read_file(dir.path / "take.dat"), expected);
 
+    // The command line takes more than the menus' 4096 points.
     const ScriptResult whole = run_command(dir, {"import", "take.wav", "-o", "take.dat"});
-    EXPECT_EQ(whole.status, 1);
-    EXPECT_EQ(whole.err,
-              "korvane import: take.wav: the file holds 6000 points; at most 4096 can be imported: take a range "
-              "with --from and --count\n");
+    EXPECT_EQ(whole.status, 0) << whole.err;
+    EXPECT_NE(whole.err.find("notice: take.wav: 6000 points\n"), std::string::npos) << whole.err;
+    EXPECT_TRUE(read_file(dir.path / "take.dat").starts_with("6000 "));
 }
 
 // Every example out in each layout and in again: the same file, byte for

@@ -155,17 +155,7 @@ TEST(PrintCommand, OneThatCannotStartIsNamedWithQuestionMarks) {
     EnvAdditions env = environment_near_the_limit(command.size());
     env.emplace_back("KORVANE_PRINTER", "|" + command);
     PtySession s(korvane_session(dir, env));
-    ASSERT_TRUE(wait_for_text(s, "MAIN MENU"));
-    press(s, "j");
-    ASSERT_TRUE(wait_for_text(s, "FFT DATA DISPLAY FUNCTIONS"));
-    press(s, "f");
-    ASSERT_TRUE(wait_for_text(s, "select the data file for printing"));
-    press(s, " ");
-    ASSERT_TRUE(list_files(s, "sine.dat", 1));
-    press(s, "\r");
-    ASSERT_TRUE(wait_for_text(s, "(t/F)?"));
-    press(s, "t");
-    ASSERT_TRUE(wait_for_text(s, "Enter the sampling rate in seconds"));
+    ASSERT_TRUE(print_sine_listing(s));
     const std::size_t mark = bytes_received(s);
     press(s, "1\r");
     ASSERT_TRUE(wait_until(s, [&] { return bytes_since(s, mark).find(": Argument list too long.") != std::string::npos; },

@@ -36,3 +36,28 @@ inline std::vector<LongComplex> direct_dft(const std::vector<double>& re,
 }
 
 }  // namespace transform_test
+
+namespace transform_test {
+
+// The same DFT at chosen output indices only, for counts where the whole
+// transform would take too long: O(N) long-double work per index.
+inline std::vector<LongComplex> direct_dft_at(const std::vector<double>& re,
+                                              const std::vector<double>& im, int direction,
+                                              const std::vector<std::size_t>& indices) {
+    const std::size_t n = re.size();
+    std::vector<LongComplex> twiddle(n);
+    for (std::size_t m = 0; m < n; ++m) {
+        const long double angle = direction * exact_two_pi * static_cast<long double>(m) /
+                                  static_cast<long double>(n);
+        twiddle[m] = LongComplex(std::cos(angle), std::sin(angle));
+    }
+    std::vector<LongComplex> out;
+    for (std::size_t k : indices) {
+        LongComplex sum = 0.0L;
+        for (std::size_t j = 0; j < n; ++j) sum += LongComplex(re[j], im[j]) * twiddle[(k * j) % n];
+        out.push_back(direction == 1 ? sum / static_cast<long double>(n) : sum);
+    }
+    return out;
+}
+
+}  // namespace transform_test

@@ -106,6 +106,21 @@ testing::AssertionResult open_display_item_from_main_menu(PtySession& s, const c
     return open_display_item(s, item);
 }
 
+testing::AssertionResult print_sine_listing(PtySession& s) {
+    if (auto shown = wait_for_text(s, "MAIN MENU"); !shown) return shown;
+    press(s, "j");
+    if (auto shown = wait_for_text(s, "FFT DATA DISPLAY FUNCTIONS"); !shown) return shown;
+    press(s, "f");
+    if (auto shown = wait_for_text(s, "select the data file for printing"); !shown) return shown;
+    press(s, " ");
+    if (auto listed = list_files(s, "sine.dat", 1); !listed) return listed;
+    press(s, "\r");
+    if (auto shown = wait_for_text(s, "(t/F)?"); !shown) return shown;
+    press(s, "t");
+    if (auto shown = wait_for_text(s, "Enter the sampling rate in seconds"); !shown) return shown;
+    return testing::AssertionSuccess();
+}
+
 std::set<std::string> names_in(const std::filesystem::path& directory) {
     std::set<std::string> names;
     for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(directory))

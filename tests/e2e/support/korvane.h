@@ -76,6 +76,11 @@ std::string forward_transform_of(const std::string& name);
 [[nodiscard]] testing::AssertionResult open_display_item_from_main_menu(PtySession& session,
                                                                        const char* item);
 
+// From the main menu, the display menu's printer listing of sine.dat, the
+// directory's only data file, as a time-domain file sampled every second:
+// the keys up to the listing's start.
+[[nodiscard]] testing::AssertionResult print_sine_listing(PtySession& session);
+
 // Every name in a directory, hidden ones (a temporary file) included.
 std::set<std::string> names_in(const std::filesystem::path& directory);
 

@@ -1,0 +1,196 @@
+// The command line's spectral options and its large data sets: a tone's
+// peak through each window, with and without the coherent gain divided
+// out; detrending; and a 2^20-point job against numpy's FFT, with the
+// job's peak memory.
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "support/korvane.h"
+
+namespace e2e {
+namespace {
+
+// The values of a data file, after its header.
+std::vector<double> values_of(const std::string& text) {
+    std::vector<double> values;
+    const char* p = text.data();
+    const char* end = p + text.size();
+    while (p < end && *p != '\n') ++p;  // the header
+    while (p < end) {
+        while (p < end && (*p == '\n' || *p == ' ')) ++p;
+        if (p == end) break;
+        double value = 0.0;
+        const auto [next, error] = std::from_chars(p, end, value);
+        if (error != std::errc()) break;
+        values.push_back(value);
+        p = next;
+    }
+    return values;
+}
+
+std::vector<double> result_of(const TempDir& dir, const std::string& name) {
+    return values_of(read_file(dir.path / name));
+}
+
+struct WindowCase {
+    const char* window;
+    double gain;  // the periodic window's mean
+};
+
+// sine.dat is 8 cycles of a unit sine in 256 points: unwindowed, bin 8 of
+// the forward transform holds 256 / 2 = 128; through a window it holds
+// 128 times the window's coherent gain, and 128 again with the gain
+// divided out.
+TEST(CommandLineWindows, AToneReadsItsAmplitudeOnceTheGainIsDividedOut) {
+    TempDir dir = make_work_dir(standard_cnf, {"examples/sine.dat"});
+    for (const WindowCase c : {WindowCase{"rect", 1.0}, WindowCase{"hann", 0.5}, WindowCase{"hamming", 0.54},
+                               WindowCase{"blackman", 0.42}, WindowCase{"flattop", 0.21557895}}) {
+        SCOPED_TRACE(c.window);
+        const ScriptResult plain = run_command(
+            dir, {"forward", "--layout", "half", "--coords", "polar", "--window", c.window, "sine.dat", "-o", "a.dat"});
+        ASSERT_EQ(plain.status, 0) << plain.err;
+        EXPECT_NEAR(result_of(dir, "a.dat").at(8), 128.0 * c.gain, 1e-4);
+        const ScriptResult corrected = run_command(dir, {"forward", "--layout", "half", "--coords", "polar", "--window",
+                                                         c.window, "--window-correct", "sine.dat", "-o", "a.dat"});
+        ASSERT_EQ(corrected.status, 0) << corrected.err;
+        EXPECT_NEAR(result_of(dir, "a.dat").at(8), 128.0, 1e-3);
+        if (std::string(c.window) == "rect") {
+            EXPECT_EQ(plain.err, "");
+        } else {
+            char notice[160];
+            std::snprintf(notice, sizeof notice, "korvane forward: notice: %s window, coherent gain %.6g\n", c.window,
+                          c.gain);
+            EXPECT_EQ(plain.err, notice);
+            EXPECT_EQ(corrected.err, std::string(notice, std::string(notice).size() - 1) + " (divided out)\n");
+        }
+    }
+}
+
+// The defaults are the menus' results: no window, no detrending.
+TEST(CommandLineWindows, RectAndNoneGiveTheBytesOfNoFlags) {
+    TempDir dir = make_work_dir(standard_cnf, {"examples/twosines.dat"});
+    ASSERT_EQ(run_command(dir, {"forward", "twosines.dat", "-o", "a.dat", "-o", "b.dat"}).status, 0);
+    ASSERT_EQ(run_command(dir, {"forward", "--window", "rect", "--detrend", "none", "twosines.dat", "-o", "c.dat",
+                                "-o", "d.dat"})
+                  .status,
+              0);
+    EXPECT_EQ(read_file(dir.path / "a.dat"), read_file(dir.path / "c.dat"));
+    EXPECT_EQ(read_file(dir.path / "b.dat"), read_file(dir.path / "d.dat"));
+}
+
+// A power spectrum loses the gain's square: corrected, the Hann window's
+// peak on a tone that falls on a bin is the unwindowed peak, for the
+// auto-power spectrum and for the cross-power spectrum of a file with
+// itself alike.
+TEST(CommandLineWindows, PowerSpectraAreCorrectedByTheGainSquared) {
+    TempDir dir = make_work_dir(standard_cnf, {"examples/sine.dat"});
+    ASSERT_EQ(run_command(dir, {"autopower", "--layout", "half", "sine.dat", "-o", "rect.dat"}).status, 0);
+    const double unwindowed = result_of(dir, "rect.dat").at(8);
+    ASSERT_GT(unwindowed, 0.0);
+    const std::vector<std::vector<std::string>> jobs = {
+        {"autopower", "--layout", "half", "--window", "hann", "sine.dat", "-o", "p.dat"},
+        {"crosspower", "--layout", "half", "--window", "hann", "sine.dat", "sine.dat", "-o", "p.dat"}};
+    for (const auto& job : jobs) {
+        SCOPED_TRACE(job[0]);
+        ASSERT_EQ(run_command(dir, job).status, 0);
+        EXPECT_NEAR(result_of(dir, "p.dat").at(8), unwindowed * 0.25, unwindowed * 1e-5);
+        std::vector<std::string> corrected = job;
+        corrected.insert(corrected.begin() + 1, "--window-correct");
+        ASSERT_EQ(run_command(dir, corrected).status, 0);
+        EXPECT_NEAR(result_of(dir, "p.dat").at(8), unwindowed, unwindowed * 1e-5);
+    }
+}
+
+// An offset and a slope under a tone: linear detrending leaves frequency 0
+// empty and the tone standing; removing the mean empties frequency 0 only.
+TEST(CommandLineWindows, DetrendingEmptiesFrequencyZero) {
+    const int n = 256;
+    std::string text = std::to_string(n) + " 0 0\n";
+    for (int i = 0; i < n; ++i) {
+        char line[64];
+        std::snprintf(line, sizeof line, "%.17g\n", 5.0 + 0.01 * i + std::sin(2 * M_PI * 8 * i / n));
+        text += line;
+    }
+    TempDir dir = make_work_dir(standard_cnf);
+    write_file(dir, "ramp.dat", text);
+    std::vector<std::vector<double>> amplitudes;
+    for (const char* detrend : {"mean", "linear"}) {
+        SCOPED_TRACE(detrend);
+        const ScriptResult r = run_command(
+            dir, {"forward", "--layout", "half", "--coords", "polar", "--detrend", detrend, "ramp.dat", "-o", "a.dat"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        amplitudes.push_back(result_of(dir, "a.dat"));
+        EXPECT_LT(amplitudes.back().at(0), 1e-9);
+    }
+    EXPECT_NEAR(amplitudes[1].at(8), 128.0, 128.0 * 0.02);  // the tone stands clear of the line
+    // The slope's leakage into the lowest frequencies goes with the line
+    // (what stays is the tone's own share of the fitted line).
+    EXPECT_LT(amplitudes[1].at(1), amplitudes[0].at(1) / 5);
+    const ScriptResult none = run_command(dir, {"forward", "--layout", "half", "--coords", "polar", "ramp.dat", "-o", "a.dat"});
+    ASSERT_EQ(none.status, 0);
+    EXPECT_GT(result_of(dir, "a.dat").at(0), 1000.0);  // 256 x 5 and the ramp's mean
+}
+
+// numpy's FFT of the same text against korvane's result, each value to
+// the six digits written.
+constexpr const char* numpy_check = R"(
+import sys
+import numpy as np
+def values(name):
+    with open(name) as f:
+        f.readline()
+        return np.array(f.read().split(), dtype=float)
+x = values(sys.argv[1])
+want = np.fft.fftshift(np.fft.fft(x))
+got = values(sys.argv[2]) + 1j * values(sys.argv[3])
+scale = np.abs(want).max()
+error = np.abs(got - want) - (1e-5 * np.abs(want) + 1e-9 * scale)
+print(len(got), float(error.max()))
+sys.exit(0 if len(got) == len(x) and error.max() <= 0 else 1)
+)";
+
+// A million points end to end: a tone between two bins and noise, through
+// the forward transform, against numpy (Debian's python3-numpy, among
+// the test packages, for Debian's own interpreter); the job's peak resident memory within four times the
+// data's own doubles.
+TEST(CommandLineLarge, A2To20PointForwardJobMatchesNumpyWithinItsMemory) {
+    const std::size_t n = std::size_t{1} << 20;
+    std::string text;
+    text.reserve(n * 24);
+    text += std::to_string(n) + " -2 2\n";
+    std::uint64_t state = 12345;
+    for (std::size_t i = 0; i < n; ++i) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        const double noise = static_cast<double>(state >> 11) / 9007199254740992.0 - 0.5;
+        char line[64];
+        std::snprintf(line, sizeof line, "%.9g\n", std::sin(2 * M_PI * 1234.5 * i / n) + noise);
+        text += line;
+    }
+    TempDir dir = make_work_dir(standard_cnf);
+    write_file(dir, "large.dat", text);
+    text = {};
+    const ScriptResult job =
+        run_command(dir, {"forward", "--coords", "rect", "large.dat", "-o", "re.dat", "-o", "im.dat"});
+    ASSERT_EQ(job.status, 0) << job.err;
+    EXPECT_EQ(job.err, "");
+#if !defined(__SANITIZE_ADDRESS__)
+    // The sanitizers' shadow memory and quarantine are no measure of korvane's.
+    EXPECT_LE(job.peak_memory_kb, static_cast<long>(4 * n * sizeof(double) / 1024));
+#endif
+    ScriptOptions check;
+    check.argv = {"/usr/bin/python3", "-c", numpy_check, "large.dat", "re.dat", "im.dat"};
+    check.working_directory = dir.path.string();
+    check.timeout = std::chrono::milliseconds(60000);
+    const ScriptResult compared = run_script(check);
+    EXPECT_EQ(compared.status, 0) << compared.out << compared.err;
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,195 @@
+// Windows and detrending against closed forms: the windows' sums, the
+// peak of a windowed tone (the Dirichlet kernels the window's cosines
+// shift), and lines detrended to zeros.
+#include "transform/window.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <cstddef>
+#include <numbers>
+#include <vector>
+
+#include "dft_oracle.h"
+#include "transform/fft.h"
+
+namespace {
+
+using transform::Detrend;
+using transform::Window;
+using transform_test::LongComplex;
+
+constexpr Window every_window[] = {Window::rect, Window::hann, Window::hamming, Window::blackman,
+                                   Window::flattop};
+
+// a0 of each window: its coherent gain, since the cosines of a periodic
+// window sum to zero over whole periods.
+struct Known {
+    Window window;
+    double a0;
+};
+constexpr Known known[] = {{Window::rect, 1.0},
+                           {Window::hann, 0.5},
+                           {Window::hamming, 0.54},
+                           {Window::blackman, 0.42},
+                           {Window::flattop, 0.21557895}};
+
+TEST(Window, NamesReadBackAndUnknownNamesGiveNothing) {
+    for (Window window : every_window) {
+        EXPECT_EQ(transform::window_named(transform::name_of(window)), window);
+    }
+    for (Detrend detrend : {Detrend::none, Detrend::mean, Detrend::linear}) {
+        EXPECT_EQ(transform::detrend_named(transform::name_of(detrend)), detrend);
+    }
+    EXPECT_EQ(transform::window_named("Hann"), std::nullopt);
+    EXPECT_EQ(transform::window_named(""), std::nullopt);
+    EXPECT_EQ(transform::detrend_named("quadratic"), std::nullopt);
+}
+
+TEST(Window, HannSumsToHalfTheCountAndStartsAtZero) {
+    for (std::size_t n : {4u, 64u, 1000u, 4096u}) {
+        std::vector<double> ones(n, 1.0);
+        const double gain = transform::apply_window(ones, Window::hann);
+        long double sum = 0.0L;
+        for (double w : ones) sum += w;
+        EXPECT_NEAR(static_cast<double>(sum), n / 2.0, 1e-12 * n) << "N = " << n;
+        EXPECT_NEAR(gain, 0.5, 1e-14) << "N = " << n;
+        EXPECT_EQ(ones[0], 0.0);
+        EXPECT_NEAR(ones[n / 2], 1.0, 1e-15);  // the periodic form peaks at N/2
+    }
+}
+
+TEST(Window, CoherentGainIsTheWindowsConstantTerm) {
+    for (const Known& k : known) {
+        for (std::size_t n : {16u, 1024u, 4096u}) {
+            EXPECT_NEAR(transform::coherent_gain(k.window, n), k.a0, 1e-14)
+                << transform::name_of(k.window) << ", N = " << n;
+            std::vector<double> ones(n, 1.0);
+            EXPECT_EQ(transform::apply_window(ones, k.window), transform::coherent_gain(k.window, n));
+        }
+    }
+}
+
+// sum_n e^(2 pi i d n / N) for n < N: the transform of a tone d bins away.
+LongComplex dirichlet(long double d, std::size_t n) {
+    const long double pi2 = transform_test::exact_two_pi;
+    if (std::abs(d - std::round(d)) < 1e-18L) {
+        return std::fmod(std::abs(d), static_cast<long double>(n)) == 0.0L ? LongComplex(n) : 0.0L;
+    }
+    return (std::exp(LongComplex(0.0L, pi2 * d)) - 1.0L) /
+           (std::exp(LongComplex(0.0L, pi2 * d / n)) - 1.0L);
+}
+
+// The windowed tone e^(2 pi i f n / N) at bin k: each cosine of the window
+// is two shifted tones, so the value is a sum of Dirichlet kernels,
+// a0 D(d) - a1/2 (D(d+1) + D(d-1)) + ..., d = f - k.
+LongComplex windowed_tone_at_bin(const std::vector<long double>& a, long double d, std::size_t n) {
+    LongComplex sum = a[0] * dirichlet(d, n);
+    long double sign = -1.0L;
+    for (std::size_t k = 1; k < a.size(); ++k, sign = -sign) {
+        sum += sign * a[k] / 2.0L * (dirichlet(d + k, n) + dirichlet(d - k, n));
+    }
+    return sum;
+}
+
+TEST(Window, PeakOfAWindowedToneMatchesTheClosedForm) {
+    const std::vector<std::vector<long double>> terms = {
+        {1.0L}, {0.5L, 0.5L}, {0.54L, 0.46L}, {0.42L, 0.5L, 0.08L},
+        {0.21557895L, 0.41663158L, 0.277263158L, 0.083578947L, 0.006947368L}};
+    const std::size_t n = 4096, bin = 300;
+    for (std::size_t w = 0; w < terms.size(); ++w) {
+        for (long double offset : {0.0L, 0.25L, 0.5L}) {
+            SCOPED_TRACE(testing::Message() << transform::name_of(every_window[w]) << ", offset "
+                                            << static_cast<double>(offset));
+            std::vector<double> re(n), im(n);
+            for (std::size_t i = 0; i < n; ++i) {
+                const long double angle = transform_test::exact_two_pi * (bin + offset) * i / n;
+                re[i] = static_cast<double>(std::cos(angle));
+                im[i] = static_cast<double>(std::sin(angle));
+            }
+            transform::apply_window(re, every_window[w]);
+            transform::apply_window(im, every_window[w]);
+            transform::fft(re, im, n, -1);
+            const LongComplex want = windowed_tone_at_bin(terms[w], offset, n);
+            EXPECT_NEAR(std::hypot(re[bin], im[bin]), static_cast<double>(std::abs(want)), 1e-9 * n);
+        }
+    }
+}
+
+// Divided by the coherent gain, the flat top reads a tone's amplitude to
+// within 0.01 dB wherever it falls between two bins; Hann loses its
+// well-known 1.42 dB (8 / 3 pi) half-way.
+TEST(Window, CorrectedPeaksReadTheAmplitude) {
+    const std::size_t n = 4096, bin = 300;
+    const double amplitude = 2.5;
+    auto corrected_peak = [&](Window window, double offset) {
+        std::vector<double> re(n), im(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            const double angle = 2.0 * std::numbers::pi * (bin + offset) * i / n;
+            re[i] = amplitude * std::cos(angle);
+            im[i] = amplitude * std::sin(angle);
+        }
+        const double gain = transform::apply_window(re, window);
+        transform::apply_window(im, window);
+        transform::fft(re, im, n, -1);
+        return std::hypot(re[bin], im[bin]) / n / gain;
+    };
+    for (double offset : {0.0, 0.1, 0.25, 0.4, 0.5}) {
+        EXPECT_NEAR(20 * std::log10(corrected_peak(Window::flattop, offset) / amplitude), 0.0, 0.01)
+            << "offset " << offset;
+    }
+    EXPECT_NEAR(corrected_peak(Window::hann, 0.0), amplitude, 1e-12);
+    EXPECT_NEAR(corrected_peak(Window::hann, 0.5), amplitude * 8 / (3 * std::numbers::pi), 1e-6);
+    EXPECT_NEAR(corrected_peak(Window::rect, 0.5), amplitude * 2 / std::numbers::pi, 1e-6);
+}
+
+TEST(Window, RectAndNoValuesAreLeftAlone) {
+    std::vector<double> values = {1.5, -2.0, 3.25};
+    EXPECT_EQ(transform::apply_window(values, Window::rect), 1.0);
+    EXPECT_EQ(values, (std::vector<double>{1.5, -2.0, 3.25}));
+    EXPECT_EQ(transform::apply_window({}, Window::hann), 1.0);
+}
+
+TEST(Detrend, LinearTurnsAnyLineIntoZeros) {
+    for (std::size_t n : {2u, 3u, 100u, 4096u, 1000003u}) {
+        std::vector<double> ramp(n);
+        for (std::size_t i = 0; i < n; ++i) ramp[i] = 1e3 - 0.75 * static_cast<double>(i);
+        transform::remove_trend(ramp, Detrend::linear);
+        double worst = 0.0;
+        for (double v : ramp) worst = std::max(worst, std::abs(v));
+        EXPECT_LE(worst, 1e-9 * std::max(1e3, 0.75 * n)) << "N = " << n;
+    }
+}
+
+TEST(Detrend, MeanLeavesTheSlopeAndNoneLeavesEverything) {
+    std::vector<double> ramp = {1.0, 2.0, 3.0, 4.0, 5.0};
+    std::vector<double> untouched = ramp;
+    transform::remove_trend(untouched, Detrend::none);
+    EXPECT_EQ(untouched, ramp);
+    transform::remove_trend(ramp, Detrend::mean);
+    EXPECT_EQ(ramp, (std::vector<double>{-2.0, -1.0, 0.0, 1.0, 2.0}));
+}
+
+// The residue of a least-squares line is orthogonal to 1 and to the index.
+TEST(Detrend, LinearResidueHasNoMeanAndNoSlope) {
+    std::vector<double> values = {3.0, -1.0, 4.0, 1.0, -5.0, 9.0, 2.0, 6.0};
+    transform::remove_trend(values, Detrend::linear);
+    double sum = 0.0, moment = 0.0;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        sum += values[i];
+        moment += static_cast<double>(i) * values[i];
+    }
+    EXPECT_NEAR(sum, 0.0, 1e-13);
+    EXPECT_NEAR(moment, 0.0, 1e-13);
+}
+
+TEST(Detrend, OneValueLosesItsMeanAndNoValuesAreFine) {
+    std::vector<double> one = {7.5};
+    transform::remove_trend(one, Detrend::linear);
+    EXPECT_EQ(one[0], 0.0);
+    transform::remove_trend({}, Detrend::linear);
+    transform::remove_trend({}, Detrend::mean);
+}
+
+}  // namespace

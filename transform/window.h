@@ -1,0 +1,47 @@
+// Windows and detrending, applied to the samples before a transform so
+// that a spectrum is not smeared by leakage or dominated by frequency 0.
+//
+//   std::vector<double> x = ...;
+//   transform::remove_trend(x, transform::Detrend::mean);
+//   const double gain = transform::apply_window(x, transform::Window::hann);
+//   // ... transform; an amplitude divided by gain reads as the sine's own
+//
+// The windows are the usual ones in their periodic form (the N-point
+// window is the first N points of the (N+1)-point symmetric one, as for
+// spectral analysis): w[i] = a0 - a1 cos(x) + a2 cos(2x) - a3 cos(3x) +
+// a4 cos(4x), x = 2 pi i / N. A window's coherent gain is its mean,
+// sum w[i] / N: the factor by which it scales a sine's peak.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string_view>
+
+namespace transform {
+
+enum class Window { rect, hann, hamming, blackman, flattop };
+enum class Detrend { none, mean, linear };
+
+// The names a user types: "rect", "hann", "hamming", "blackman", "flattop";
+// "none", "mean", "linear". An unknown name gives nothing.
+std::optional<Window> window_named(std::string_view name);
+std::optional<Detrend> detrend_named(std::string_view name);
+std::string_view name_of(Window window);
+std::string_view name_of(Detrend detrend);
+
+// w[i] of the count-point window, i < count.
+double window_value(Window window, std::size_t i, std::size_t count);
+
+// Multiplies the values by the window of their count and returns its
+// coherent gain (1 for rect and for no values, which are left alone).
+double apply_window(std::span<double> values, Window window);
+
+// The coherent gain of the count-point window without applying it.
+double coherent_gain(Window window, std::size_t count);
+
+// Subtracts the mean (mean) or the least-squares line through the values
+// against their index (linear; one value has no slope and loses its mean).
+void remove_trend(std::span<double> values, Detrend detrend);
+
+}  // namespace transform
