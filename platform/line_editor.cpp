@@ -114,7 +114,7 @@ void insert_sequence(LineEditor& editor, const std::string& bytes) {
     insert(editor, bytes, bytes, char_cells(c));
 }
 
-// Takes one byte of text; false when it only went into an unfinished character.
+// Takes one byte of text, putting UTF-8 characters together.
 void take_byte(LineEditor& editor, unsigned char byte) {
     if (!editor.partial.empty()) {
         if (is_continuation(byte)) {
