@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <optional>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "datafile/number_stream.h"
+#include "datafile/number_text.h"
 #include "datafile/point_range.h"
 #include "platform/safe_file.h"
 #include "platform/utf8.h"
@@ -397,12 +397,6 @@ std::string shown_cell(std::string_view text) {
     return shown;
 }
 
-std::string printed(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", value);
-    return text;
-}
-
 std::string plural(std::size_t count, const char* word) {
     return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
 }
@@ -542,12 +536,12 @@ std::string add_time(TimeCheck& check, double time, std::optional<long> place, b
         const double allowed = (finest ? 1.5 * std::pow(10.0, static_cast<double>(*finest)) : 0.0) +
                                1e-9 * std::fabs(check.first_step);
         if (check_spacing && step <= 0.0) {
-            error = "line " + std::to_string(line) + ": the time " + printed(time) + " does not come after " +
-                    printed(check.last);
+            error = "line " + std::to_string(line) + ": the time " + printed_number(time) + " does not come after " +
+                    printed_number(check.last);
         } else if (check_spacing && std::fabs(step - check.first_step) > allowed) {
-            error = "line " + std::to_string(line) + ": the time " + printed(time) +
-                    " is not evenly spaced (a step of " + printed(step) + ", the first step " +
-                    printed(check.first_step) + ")";
+            error = "line " + std::to_string(line) + ": the time " + printed_number(time) +
+                    " is not evenly spaced (a step of " + printed_number(step) + ", the first step " +
+                    printed_number(check.first_step) + ")";
         }
     }
     check.last = time;
@@ -632,12 +626,6 @@ Reading read_points(TextStream& stream, const Layout& layout, std::size_t value_
     return reading;
 }
 
-Imported refused(std::string error) {
-    Imported imported;
-    imported.error = std::move(error);
-    return imported;
-}
-
 }  // namespace
 
 bool cell_number(std::string_view cell, bool decimal_comma, double& value) {
@@ -652,29 +640,30 @@ bool cell_number(std::string_view cell, bool decimal_comma, double& value) {
 }
 
 Imported read_column_text(TextStream& stream, const ImportOptions& options) {
-    if (std::string refusal = count_refusal(options); !refusal.empty()) return refused(refusal);
+    if (std::string refusal = count_refusal(options); !refusal.empty()) return refused_import(refusal);
     bool whole = false;
     const std::string sample = first_window(stream, whole);
-    if (whole && sample.find_first_not_of(" \t\r\n") == std::string::npos) return refused("the file is empty");
+    if (whole && sample.find_first_not_of(" \t\r\n") == std::string::npos) return refused_import("the file is empty");
     const SoxHeader sox = sox_header(sample);
+    if (!options.column.empty() && options.channel > 0) return refused_import("give --column or --channel, not both");
     if (!sox.present && options.channel > 0) {
-        return refused("--channel is for sound files and sox's text files; a column is chosen with --column");
+        return refused_import("--channel is for sound files and sox's text files; a column is chosen with --column");
     }
     const std::optional<Layout> layout = find_layout(sample, whole, options.decimal_comma, sox.present);
-    if (!layout) return refused("the file has no numeric column");
+    if (!layout) return refused_import("the file has no numeric column");
 
     std::string error;
     const std::size_t value_column = choose_column(*layout, options, sox.present, error);
-    if (!error.empty()) return refused(error);
+    if (!error.empty()) return refused_import(error);
     const std::optional<std::size_t> time_at = time_column(*layout, value_column, sox.present);
-    if (options.check_spacing && !time_at) return refused("--check-spacing needs a time column; the file has none");
+    if (options.check_spacing && !time_at) return refused_import("--check-spacing needs a time column; the file has none");
 
     Imported imported;
     Reading reading = read_points(stream, *layout, value_column, time_at, options, imported.values);
-    if (!reading.error.empty()) return refused(reading.error);
-    if (reading.total == 0) return refused("the file has no numeric column");
+    if (!reading.error.empty()) return refused_import(reading.error);
+    if (reading.total == 0) return refused_import("the file has no numeric column");
     if (std::string refusal = range_refusal(reading.total, options, imported.notices); !refusal.empty()) {
-        return refused(refusal);
+        return refused_import(refusal);
     }
 
     std::vector<std::string> notices;
@@ -683,11 +672,11 @@ Imported read_column_text(TextStream& stream, const ImportOptions& options) {
     if (!sox.present) notices.push_back("took " + column_title(*layout, value_column));
     if (sox.present) {
         imported.interval = 1.0 / sox.rate;
-        notices.push_back("sample rate " + printed(sox.rate) + " Hz: sampling interval " +
-                          printed(*imported.interval) + " s");
+        notices.push_back("sample rate " + printed_number(sox.rate) + " Hz: sampling interval " +
+                          printed_number(*imported.interval) + " s");
     } else if (time_at && reading.times.taken >= 2) {
         imported.interval = (reading.times.last - reading.times.first) / static_cast<double>(reading.times.taken - 1);
-        notices.push_back("sampling interval " + printed(*imported.interval) + " s, from " +
+        notices.push_back("sampling interval " + printed_number(*imported.interval) + " s, from " +
                           column_title(*layout, *time_at));
     }
     notices.insert(notices.end(), imported.notices.begin(), imported.notices.end());

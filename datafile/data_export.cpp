@@ -2,18 +2,13 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <optional>
+
+#include "datafile/number_text.h"
 
 namespace datafile {
 
 namespace {
-
-std::string printed(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", value);
-    return text;
-}
 
 // sox reads its sample rate as a whole number.
 std::optional<long long> whole_rate(double interval) {
@@ -64,8 +59,8 @@ Exported export_text(std::span<const std::span<const double>> components, const 
         }
         const std::optional<long long> rate = whole_rate(axis.step);
         if (!rate) {
-            exported.error = "sox's format needs a whole sample rate, and 1/" + printed(axis.step) + " s is " +
-                             printed(1.0 / axis.step) + " Hz";
+            exported.error = "sox's format needs a whole sample rate, and 1/" + printed_number(axis.step) + " s is " +
+                             printed_number(1.0 / axis.step) + " Hz";
             return exported;
         }
         text += "; Sample Rate " + std::to_string(*rate) + "\n; Channels " + std::to_string(components.size()) + "\n";

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "datafile/data_file.h"
@@ -28,5 +29,12 @@ struct Imported {
     std::optional<double> interval;    // the sampling interval the data gives, in seconds
     std::string error;                 // why the data was refused; empty when it was not
 };
+
+// An import refused for that reason.
+inline Imported refused_import(std::string error) {
+    Imported imported;
+    imported.error = std::move(error);
+    return imported;
+}
 
 }  // namespace datafile

@@ -13,6 +13,12 @@ void append_number(std::string& text, double value) {
     text.append(buffer, result.ptr);
 }
 
+std::string printed_number(double value) {
+    std::string text;
+    append_number(text, value);
+    return text;
+}
+
 bool read_number(std::string_view text, std::size_t& position, double& value) {
     if (position > text.size()) return false;
     TextStream stream = stream_over_text(text.substr(position));

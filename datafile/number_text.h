@@ -10,6 +10,8 @@ namespace datafile {
 
 // Appends the value as "%lg" prints it (six significant digits).
 void append_number(std::string& text, double value);
+// The same text on its own, for a message.
+std::string printed_number(double value);
 
 // One "%lg" read at `position`: blanks and line ends skipped, then any
 // number text strtod accepts (signs, exponents, hexadecimal, inf, nan).

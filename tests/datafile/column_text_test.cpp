@@ -207,6 +207,13 @@ TEST(ColumnText, RefusalsNameTheLineAndColumn) {
          "no column is named \"v\"; the file has no header row, so give the column's number"},
         {"a channel sox's file lacks", "; Sample Rate 100\n; Channels 2\n0 1 2\n0.01 3 4\n", channel,
          "channel 3 is out of range: the file has 2 channels"},
+        {"a column and a channel", "; Sample Rate 100\n0 1 2\n", [] {
+             ImportOptions options;
+             options.column = "2";
+             options.channel = 1;
+             return options;
+         }(),
+         "give --column or --channel, not both"},
         {"a channel of plain text", "1\n2\n", channel,
          "--channel is for sound files and sox's text files; a column is chosen with --column"},
         {"uneven times", "time,v\n0,1\n0.10,2\n0.20,3\n0.40,4\n", spacing,

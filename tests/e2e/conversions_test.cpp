@@ -90,6 +90,19 @@ TEST(Import, ARecordedWavFileGivesItsSamples) {
     }
     EXPECT_EQ(read_file(dir.path / "take.dat"), expected);
 
+    // On standard input: from a file it is read, from a pipe it cannot be.
+    const ScriptResult redirected = run_script([&] {
+        ScriptOptions options = korvane_script(dir, "");
+        options.argv = {"/bin/sh", "-c", std::string(KORVANE_BINARY) + " import --count 10 - < take.wav"};
+        return options;
+    }());
+    EXPECT_EQ(redirected.status, 0) << redirected.err;
+    EXPECT_TRUE(redirected.out.starts_with("10 ")) << redirected.out;
+    const ScriptResult piped = run_command(dir, {"import", "-", "-o", "piped.dat"}, read_file(dir.path / "take.wav"));
+    EXPECT_EQ(piped.status, 1);
+    EXPECT_EQ(piped.err, "korvane import: standard input: a sound file must be read from a file, not from a pipe\n");
+    EXPECT_FALSE(fs::exists(dir.path / "piped.dat"));
+
     // The command line takes more than the menus' 4096 points.
     const ScriptResult whole = run_command(dir, {"import", "take.wav", "-o", "take.dat"});
     EXPECT_EQ(whole.status, 0) << whole.err;
