@@ -54,9 +54,8 @@ ReadResult settle(DataText parsed, int error, std::size_t limit) {
 }
 
 std::string line_of(const char* format, auto... values) {
-    const int length = std::snprintf(nullptr, 0, format, values...);
-    std::string text(static_cast<std::size_t>(length), '\0');
-    std::snprintf(text.data(), text.size() + 1, format, values...);
+    std::string text;
+    append_formatted(text, format, values...);
     return text;
 }
 

@@ -3,10 +3,22 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
 namespace datafile {
+
+// Appends what printf would print for the format and the values.
+template <typename... Values>
+void append_formatted(std::string& text, const char* format, Values... values) {
+    const int length = std::snprintf(nullptr, 0, format, values...);
+    if (length <= 0) return;
+    const std::size_t at = text.size();
+    text.resize(at + static_cast<std::size_t>(length) + 1);
+    std::snprintf(text.data() + at, static_cast<std::size_t>(length) + 1, format, values...);
+    text.resize(at + static_cast<std::size_t>(length));
+}
 
 // Appends the value as "%lg" prints it (six significant digits).
 void append_number(std::string& text, double value);

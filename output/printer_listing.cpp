@@ -3,18 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "datafile/number_text.h"
+
 namespace output {
-namespace {
-
-void append_formatted(std::string& text, const char* format, auto... values) {
-    const int length = std::snprintf(nullptr, 0, format, values...);
-    const std::size_t at = text.size();
-    text.resize(at + static_cast<std::size_t>(length) + 1);
-    std::snprintf(text.data() + at, static_cast<std::size_t>(length) + 1, format, values...);
-    text.resize(at + static_cast<std::size_t>(length));
-}
-
-}  // namespace
 
 Axis listing_axis(Domain domain, double number, std::size_t n, settings::FreqLayout layout) {
     if (domain == Domain::time) return {0.0, number};
@@ -40,7 +31,7 @@ std::string listing_text(const std::string& name, std::span<const double> values
     const std::size_t count = std::min(n, values.size());
     for (std::size_t row = 0; row < count; row += 3) {
         for (std::size_t k = row; k < row + 3 && k < count; ++k) {
-            append_formatted(text, "%zu. %.*g, %.*g  ", k + 1, precision,
+            datafile::append_formatted(text, "%zu. %.*g, %.*g  ", k + 1, precision,
                              static_cast<double>(k) * axis.step + axis.start, precision, values[k]);
         }
         text += "\n";

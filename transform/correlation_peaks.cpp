@@ -4,6 +4,7 @@
 #include <new>
 #include <utility>
 
+#include "datafile/number_text.h"
 
 namespace transform {
 namespace {
@@ -12,11 +13,8 @@ std::string format_entry(const Peak& peak, double interval, double reference, in
     // A largest peak of 0.0 has no finite quotient: show the value itself.
     const double shown = reference == 0.0 ? peak.value : peak.value / reference;
     const double seconds = peak.lag * interval;
-    const char* format = "%d,%.*g,%.*g    ";
-    const int length = std::snprintf(nullptr, 0, format, peak.lag, precision, seconds, precision, shown);
-    std::string entry(static_cast<std::size_t>(length), '\0');
-    std::snprintf(entry.data(), entry.size() + 1, format, peak.lag, precision, seconds, precision,
-                  shown);
+    std::string entry;
+    datafile::append_formatted(entry, "%d,%.*g,%.*g    ", peak.lag, precision, seconds, precision, shown);
     return entry;
 }
 

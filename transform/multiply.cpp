@@ -6,6 +6,7 @@
 
 #include "datafile/data_file.h"
 #include "datafile/number_stream.h"
+#include "datafile/number_text.h"
 
 namespace transform {
 namespace {
@@ -29,13 +30,6 @@ double next_value(ValueReader& reader) {
     return reader.last;
 }
 
-void append_formatted(std::string& text, const char* format, auto... values) {
-    const int length = std::snprintf(nullptr, 0, format, values...);
-    const std::size_t at = text.size();
-    text.resize(at + static_cast<std::size_t>(length) + 1);
-    std::snprintf(text.data() + at, static_cast<std::size_t>(length) + 1, format, values...);
-    text.resize(at + static_cast<std::size_t>(length));
-}
 
 }  // namespace
 
@@ -66,8 +60,8 @@ std::string product_file_text(const std::vector<double>& products) {
     double maximum = 0.0;
     datafile::find_min_max(products, products.size(), minimum, maximum);
     std::string text;
-    append_formatted(text, "%zu %f %f\n", products.size(), minimum, maximum);
-    for (double product : products) append_formatted(text, "%f\n", product);
+    datafile::append_formatted(text, "%zu %f %f\n", products.size(), minimum, maximum);
+    for (double product : products) datafile::append_formatted(text, "%f\n", product);
     return text;
 }
 

@@ -335,6 +335,36 @@ TEST(CommandLine, ChartIsDrawnAsTheGraphicsSettingSays) {
     EXPECT_TRUE(sixel.out.ends_with("\x1b\\\n"));
 }
 
+// The bash completion offers the commands, a command's flags and a flag's
+// values as the program's help gives them.
+TEST(Completion, OffersCommandsFlagsAndValues) {
+    if (!fs::exists("/bin/bash")) GTEST_SKIP() << "bash is not installed";
+    TempDir dir = make_work_dir(standard_cnf, examples({"sine.dat"}));
+    struct Case {
+        std::vector<std::string> words;  // the line up to the word completed, which is last
+        std::string offered;
+    };
+    const Case cases[] = {
+        {{"cor"}, "correlate"},
+        {{"forward", "--la"}, "--layout"},
+        {{"forward", "--layout", ""}, "full half"},
+        {{"hpgl", "--b"}, "--bars"},
+        {{"list", "si"}, "sine.dat"},
+        {{"forward", "-o", "si"}, "sine.dat"},
+    };
+    for (const Case& c : cases) {
+        std::string words = "'" KORVANE_BINARY "'";
+        for (const std::string& word : c.words) words += " '" + word + "'";
+        ScriptOptions script = korvane_script(dir, "");
+        script.argv = {"/bin/bash", "-c",
+                       "source '" + source_path("completion/korvane.bash").string() + "'; COMP_WORDS=(" + words +
+                           "); COMP_CWORD=" + std::to_string(c.words.size()) +
+                           "; _korvane; printf '%s' \"${COMPREPLY[*]}\""};
+        const ScriptResult r = run_script(script);
+        EXPECT_EQ(r.out, c.offered) << words << r.err;
+    }
+}
+
 // "-" reads standard input and writes standard output; without -o the first
 // component goes to standard output, a notice to standard error.
 TEST(CommandLine, DashIsStandardInputAndOutput) {

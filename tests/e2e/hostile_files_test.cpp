@@ -126,8 +126,8 @@ bool can_run_as_plain_user() {
 }
 
 // korvane run as `user` on a keystroke script.
-ScriptResult run_as(const PlainUser& user, const TempDir& dir, const std::string& keys) {
-    ScriptOptions script = korvane_script(dir, keys);
+ScriptResult run_as(const PlainUser& user, const TempDir& dir, const std::string& keys, EnvAdditions env = {}) {
+    ScriptOptions script = korvane_script(dir, keys, std::move(env));
     script.argv = {"/usr/bin/setpriv", "--reuid=" + std::to_string(user.uid),
                    "--regid=" + std::to_string(user.gid), "--clear-groups", KORVANE_BINARY};
     return run_script(script);
@@ -313,11 +313,9 @@ TEST(FailureMessages, TellTheReasonInOneForm) {
             TempDir dir = make_work_dir(standard_cnf, {"examples/sine.dat"});
             ASSERT_EQ(::chmod(dir.path.c_str(), 0777), 0);
             give(write_file(dir, "ro.dat", "1 7 7\n7\n"), *saver, 0444);
-            ScriptOptions script = korvane_script(dir, writer.keys(target.name));
-            if (writer.printer) script.env.push_back({"KORVANE_PRINTER", target.name});
-            script.argv = {"/usr/bin/setpriv", "--reuid=" + std::to_string(saver->uid),
-                           "--regid=" + std::to_string(saver->gid), "--clear-groups", KORVANE_BINARY};
-            const ScriptResult r = run_script(script);
+            EnvAdditions env;
+            if (writer.printer) env.push_back({"KORVANE_PRINTER", target.name});
+            const ScriptResult r = run_as(*saver, dir, writer.keys(target.name), env);
             ASSERT_EQ(r.status, 0) << r.err << tail_of(r.out, 600);
             EXPECT_EQ(testsupport::count_of(r.out, writer.message(target)), 1u) << tail_of(r.out, 800);
             EXPECT_EQ(read_file(dir.path / "ro.dat"), "1 7 7\n7\n");

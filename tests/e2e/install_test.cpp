@@ -87,7 +87,8 @@ TEST(Installed, StartsInAnEmptyDirectory) {
     ASSERT_TRUE(install_into(prefix.path));
     for (const char* file : {"bin/korvane", "share/man/man1/korvane.1.gz", "share/korvane/korvane.cnf",
                              "share/doc/korvane/examples/sine.dat", "share/doc/korvane/examples/short100.dat",
-                             "share/doc/korvane/copyright", "share/doc/korvane/changelog.gz"})
+                             "share/doc/korvane/copyright", "share/doc/korvane/changelog.gz",
+                             "share/bash-completion/completions/korvane"})
         EXPECT_TRUE(fs::is_regular_file(prefix.path / file)) << file;
     EXPECT_EQ(read_file(prefix.path / "share/korvane/korvane.cnf"), read_file(source_path("korvane.cnf")));
 
@@ -151,7 +152,8 @@ void expect_contents_and_modes(const std::string& listing) {
     }
     std::vector<std::string> expected = {"./usr/bin/korvane", "./usr/share/man/man1/korvane.1.gz",
                                          "./etc/korvane.cnf", "./usr/share/doc/korvane/copyright",
-                                         "./usr/share/doc/korvane/changelog.gz"};
+                                         "./usr/share/doc/korvane/changelog.gz",
+                                         "./usr/share/bash-completion/completions/korvane"};
     for (const auto& example : fs::directory_iterator(source_path("examples")))
         if (example.path().extension() == ".dat")
             expected.push_back("./usr/share/doc/korvane/examples/" + example.path().filename().string());

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <utility>
@@ -384,6 +386,19 @@ TEST(Png, SnapshotReadsBackAsTheCanvas) {
         EXPECT_EQ(testsupport::read_png(path).pixels, canvas.pixels);
     }
     EXPECT_TRUE(std::filesystem::exists(dir + "/chart-0004.png"));
+}
+
+// The image made in memory is the very file write_png writes.
+TEST(Png, ImageInMemoryIsTheSnapshotFile) {
+    const testsupport::TempDir temp("korvane-graphics");
+    Canvas canvas = platform::make_canvas(640, 480);
+    platform::draw_line(canvas, 64, 460, 576, 30, 1);
+    const std::string path = temp.path.string() + "/chart.png";
+    ASSERT_EQ(platform::write_png(path, canvas), 0);
+    std::ifstream file(path, std::ios::binary);
+    const std::string written((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(platform::png_image(canvas), written);
+    EXPECT_EQ(platform::png_image(platform::Canvas{}), "");
 }
 
 TEST(Png, NeverReplacesAFileAndLeavesNothingOnFailure) {
