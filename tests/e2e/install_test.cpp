@@ -37,13 +37,6 @@ std::vector<std::string> lines_of(const std::string& text) {
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-// The first line of `text` that holds `marker`, or "".
-std::string line_with(const std::string& text, const std::string& marker) {
-    for (const std::string& line : lines_of(text))
-        if (contains(line, marker)) return line;
-    return {};
-}
-
 std::vector<std::string> words_of(const std::string& line) {
     std::vector<std::string> words;
     std::istringstream in(line);
@@ -292,6 +285,13 @@ TEST(Package, LintianFindsNoErrorOrWarning) {
 }
 
 #if KORVANE_HARDENED
+// The first line of `text` that holds `marker`, or "".
+std::string line_with(const std::string& text, const std::string& marker) {
+    for (const std::string& line : lines_of(text))
+        if (contains(line, marker)) return line;
+    return {};
+}
+
 // The program is built as Debian builds its programs: a position-independent
 // executable, its relocations bound at start-up and read-only after
 // (BIND_NOW, GNU_RELRO), stack canaries and, where the build optimizes, the
