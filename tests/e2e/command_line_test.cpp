@@ -352,6 +352,11 @@ TEST(Completion, OffersCommandsFlagsAndValues) {
         {{"hpgl", "--b"}, "--bars"},
         {{"list", "si"}, "sine.dat"},
         {{"forward", "-o", "si"}, "sine.dat"},
+        {{"imp"}, "import"},
+        {{"import", "--dec"}, "--decimal-comma"},
+        {{"import", "--column", ""}, ""},
+        {{"exp"}, "export"},
+        {{"export", "--format", ""}, "csv tsv sox-dat"},
     };
     for (const Case& c : cases) {
         std::string words = "'" KORVANE_BINARY "'";
