@@ -191,7 +191,8 @@ const Flag flags[] = {
     {"--bars", "", "draw a bar chart", nullptr, set_bars},
     {"--line", "", "draw a line graph", nullptr, set_line},
     {"--png", "FILE", "also write the chart as a black-and-white PNG file", nullptr, set_png},
-    {"--column", "N|NAME", "the column to import: its number from 1 or the name in its header (default: the last "
+    // COLUMN, not N|NAME: a value with '|' is a list of choices to the completion.
+    {"--column", "COLUMN", "the column to import: its number from 1 or the name in its header (default: the last "
      "numeric column)", nullptr, set_column},
     {"--channel", "N", "the channel of a sound file or of sox's text format, from 1 (default 1)", nullptr, set_channel},
     {"--decimal-comma", "", "read commas as decimal points (found without it where the delimiter is not a comma)",

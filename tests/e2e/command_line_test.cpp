@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/korvane.h"
+#include "support/requirements.h"
 #include "support/text_count.h"
 
 namespace e2e {
@@ -341,7 +342,7 @@ TEST(CommandLine, ChartIsDrawnAsTheGraphicsSettingSays) {
 // The bash completion offers the commands, a command's flags and a flag's
 // values as the program's help gives them.
 TEST(Completion, OffersCommandsFlagsAndValues) {
-    if (!fs::exists("/bin/bash")) GTEST_SKIP() << "bash is not installed";
+    if (!testsupport::have_program("/bin/bash")) return;
     TempDir dir = make_work_dir(standard_cnf, examples({"sine.dat"}));
     struct Case {
         std::vector<std::string> words;  // the line up to the word completed, which is last
@@ -354,6 +355,11 @@ TEST(Completion, OffersCommandsFlagsAndValues) {
         {{"hpgl", "--b"}, "--bars"},
         {{"list", "si"}, "sine.dat"},
         {{"forward", "-o", "si"}, "sine.dat"},
+        {{"imp"}, "import"},
+        {{"import", "--dec"}, "--decimal-comma"},
+        {{"import", "--column", ""}, ""},
+        {{"exp"}, "export"},
+        {{"export", "--format", ""}, "csv tsv sox-dat"},
     };
     for (const Case& c : cases) {
         std::string words = "'" KORVANE_BINARY "'";

@@ -276,7 +276,7 @@ TEST(Conversions, HelpListsTheFlags) {
     TempDir dir = make_work_dir();
     const ScriptResult import_help = run_command(dir, {"import", "--help"});
     EXPECT_EQ(import_help.status, 0);
-    for (const char* flag : {"--column N|NAME", "--channel N", "--decimal-comma", "--check-spacing", "--from N",
+    for (const char* flag : {"--column COLUMN", "--channel N", "--decimal-comma", "--check-spacing", "--from N",
                              "--count N", "-o, --output FILE"}) {
         EXPECT_NE(import_help.out.find(flag), std::string::npos) << flag << "\n" << import_help.out;
     }

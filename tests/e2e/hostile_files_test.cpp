@@ -264,10 +264,9 @@ TEST(TwoUsers, AnUnreadableInitializationFileGivesItsReason) {
 // message does not.
 
 TEST(FailureMessages, TellTheReasonInOneForm) {
-    if (::geteuid() != 0) GTEST_SKIP() << "needs root to create the plain user it runs korvane as";
-    if (!fs::exists("/usr/bin/setpriv")) GTEST_SKIP() << "needs setpriv to run korvane as a plain user";
+    if (!can_run_as_plain_user()) return;
     const std::optional<PlainUser> saver = plain_user("korvane-saver");
-    if (!saver) GTEST_SKIP() << "could not create the plain user korvane-saver";
+    ASSERT_TRUE(saver) << "could not create the plain user korvane-saver";
     struct Target {
         const char* name;
         const char* reason;
