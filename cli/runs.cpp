@@ -382,9 +382,12 @@ int run_list(const Job& job) {
     const output::Domain domain = job.interval ? output::Domain::time : output::Domain::frequency;
     const double number = job.interval ? *job.interval : *job.nyquist;
     const output::Axis axis = output::listing_axis(domain, number, loaded->n, job.options.freq_layout);
-    const std::string text = output::listing_text(job.inputs[0], loaded->values,
-                                                  loaded->n, domain, axis, job.options.precision);
-    return write_output(job, output_name(job, 0), text, "output file") ? succeeded : failed;
+    // Streamed: a listing takes about 27 bytes a point.
+    const platform::ContentProducer listing = [&](const platform::ContentSink& sink) {
+        return output::put_listing_text(job.inputs[0], loaded->values, loaded->n, domain, axis,
+                                        job.options.precision, sink);
+    };
+    return write_output(job, output_name(job, 0), listing, "output file") ? succeeded : failed;
 }
 
 int run_import(const Job& job) {
