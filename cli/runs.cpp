@@ -16,6 +16,7 @@
 #include "datafile/data_file.h"
 #include "datafile/data_import.h"
 #include "datafile/number_stream.h"
+#include "datafile/number_text.h"
 #include "output/hpgl.h"
 #include "output/printer_listing.h"
 #include "output/screen_charts.h"
@@ -130,32 +131,44 @@ int print_peak_table(const Job& job, std::span<const double> correlation, std::s
     return write_output(job, "-", table, "output file") ? succeeded : failed;
 }
 
-int run_filter(const Job& job, transform::FilterKind kind) {
+// The filter's flags: misused when the sampling frequency, the cutoff or
+// the rolloff is missing or given twice, or there are more than two
+// response files.
+bool filter_flags_given(const Job& job) {
     if (job.rate && job.nyquist) {
         report(job, "--rate and --nyquist both give the sampling frequency: give one");
-        return misused;
+        return false;
     }
     if ((!job.rate && !job.nyquist) || !job.cutoff || !job.rolloff) {
         report(job, "needs --rate F (or --nyquist F), --cutoff F and --rolloff R");
-        return misused;
+        return false;
     }
-    std::optional<datafile::LoadedData> loaded = read_input(job, job.inputs[0]);
-    if (!loaded) return failed;
-    if (!transform::can_filter(loaded->n)) {
+    if (job.responses.size() > 2) {
+        report(job, "one response file too many: '" + shown_output(job.responses[2]) + "'");
+        return false;
+    }
+    return true;
+}
+
+// The settings of a filter of `count` points; empty after the message when
+// the data or the initialization file cannot make one.
+std::optional<transform::FilterSettings> filter_settings(const Job& job, transform::FilterKind kind,
+                                                         std::size_t count) {
+    if (!transform::can_filter(count)) {
         report(job, "A one-point data set has no frequency spacing and cannot be filtered.");
-        return failed;
+        return std::nullopt;
     }
     const double base = job.options.rolloff_base;
     if (!transform::valid_rolloff_base(base)) {
-        char text[160];
-        std::snprintf(text, sizeof text,
-                      "The rolloff base in the initialization file (%g) must be a positive number other than 1.",
-                      base);
+        std::string text;
+        datafile::append_formatted(
+            text, "The rolloff base in the initialization file (%g) must be a positive number other than 1.", base);
         report(job, text);
-        return failed;
+        return std::nullopt;
     }
     transform::FilterSettings settings;
     settings.kind = kind;
+    // As the menus halve the sampling frequency typed.
     settings.nyquist = job.nyquist ? *job.nyquist : *job.rate / 2.0;
     settings.cutoff = *job.cutoff;
     settings.rolloff = *job.rolloff;
@@ -163,21 +176,34 @@ int run_filter(const Job& job, transform::FilterKind kind) {
     settings.min_phase_amplitude = job.options.min_phase_amplitude;
     if (!transform::cutoff_below_nyquist(settings.cutoff, settings.nyquist)) {
         report(job, "Cutoff frequency exceeds Nyquist limit of data set.");
-        return failed;
+        return std::nullopt;
     }
-    const transform::FilterResult result = transform::filter_job(loaded->values, loaded->n, settings);
-    const transform::JobResult& filtered = result.filtered;
-    if (write_components(job, filtered.data.first, filtered.data.second, filtered.count) != succeeded)
-        return failed;
-    if (job.responses.empty()) return succeeded;
+    return settings;
+}
+
+// The response as the menus' response file: amplitude, then zero phase.
+int write_response(const Job& job, const transform::FilterResult& result) {
     const std::vector<double> phase(result.response.size(), 0.0);
     const transform::ResponseView view = transform::response_view(result.response, phase, job.options.freq_layout);
-    for (std::size_t i = 0; i < job.responses.size() && i < 2; ++i) {
+    for (std::size_t i = 0; i < job.responses.size(); ++i) {
         const std::span<const double> values = i == 0 ? view.amplitude : view.phase;
         if (!write_output(job, job.responses[i], data_file_pieces(values, view.count), "data file"))
             return failed;
     }
     return succeeded;
+}
+
+int run_filter(const Job& job, transform::FilterKind kind) {
+    if (!filter_flags_given(job)) return misused;
+    std::optional<datafile::LoadedData> loaded = read_input(job, job.inputs[0]);
+    if (!loaded) return failed;
+    const std::optional<transform::FilterSettings> settings = filter_settings(job, kind, loaded->n);
+    if (!settings) return failed;
+    const transform::FilterResult result = transform::filter_job(loaded->values, loaded->n, *settings);
+    const transform::JobResult& filtered = result.filtered;
+    if (write_components(job, filtered.data.first, filtered.data.second, filtered.count) != succeeded)
+        return failed;
+    return write_response(job, result);
 }
 
 // The value range of a chart; empty after the message when every value is
@@ -187,8 +213,8 @@ std::optional<std::pair<double, double>> chart_range(const Job& job, const dataf
     double maximum = 0.0;
     datafile::chart_range(data, minimum, maximum);
     if (minimum == maximum) {
-        char text[400];
-        std::snprintf(text, sizeof text, "All datapoints have the same value (%lf).", minimum);
+        std::string text;
+        datafile::append_formatted(text, "All datapoints have the same value (%lf).", minimum);
         report(job, text);
         return std::nullopt;
     }
@@ -356,9 +382,12 @@ int run_list(const Job& job) {
     const output::Domain domain = job.interval ? output::Domain::time : output::Domain::frequency;
     const double number = job.interval ? *job.interval : *job.nyquist;
     const output::Axis axis = output::listing_axis(domain, number, loaded->n, job.options.freq_layout);
-    const std::string text = output::listing_text(job.inputs[0], loaded->values,
-                                                  loaded->n, domain, axis, job.options.precision);
-    return write_output(job, output_name(job, 0), text, "output file") ? succeeded : failed;
+    // Streamed: a listing takes about 27 bytes a point.
+    const platform::ContentProducer listing = [&](const platform::ContentSink& sink) {
+        return output::put_listing_text(job.inputs[0], loaded->values, loaded->n, domain, axis,
+                                        job.options.precision, sink);
+    };
+    return write_output(job, output_name(job, 0), listing, "output file") ? succeeded : failed;
 }
 
 int run_import(const Job& job) {

@@ -1,7 +1,8 @@
 // Sound files (WAV, AIFF, FLAC, Ogg and whatever else libsndfile reads):
 // one channel of a range of frames as doubles. Every call into libsndfile is
-// in sound_file.cpp behind this one function, so the library is needed only
-// where a sound file is read.
+// in sound_file.cpp behind this one function, and the library is loaded
+// only when a sound file is read (error "cannot load libsndfile.so.1" where
+// it is missing).
 #pragma once
 
 #include <cstddef>

@@ -3,7 +3,6 @@
 #include "platform/graphics.h"
 
 #include <dirent.h>
-#include <dlfcn.h>
 #include <png.h>
 
 #include <algorithm>
@@ -15,6 +14,7 @@
 #include <memory>
 
 #include "platform/file_handle.h"
+#include "platform/shared_library.h"
 
 namespace platform {
 
@@ -197,10 +197,8 @@ std::string sixel_image(const Canvas& canvas) {
 
 namespace {
 
-// libpng is loaded on the first snapshot, not at start-up: a program that
-// writes none (nearly every run) does not pay for loading and relocating it
-// and zlib, a good part of its start-up time. The package depends on it all
-// the same. The library the headers describe, by its shared-object name:
+// libpng is loaded on the first snapshot (see platform/shared_library.h).
+// The library the headers describe, by its shared-object name:
 static_assert(PNG_LIBPNG_VER_DLLNUM == 16 && PNG_LIBPNG_VER_SONUM == 16,
               "the shared-object name below follows the libpng headers");
 constexpr const char* png_library_name = "libpng16.so.16";
@@ -217,31 +215,19 @@ struct PngLibrary {
     decltype(&png_write_end) write_end = nullptr;
 };
 
-template <class Function>
-bool find_function(void* library, const char* name, Function& function) {
-    function = reinterpret_cast<Function>(dlsym(library, name));
-    return function != nullptr;
-}
-
-// The library's functions, loaded once and kept for the rest of the run;
-// nullptr when it cannot be loaded.
+// The library's functions, loaded on the first call; nullptr when it
+// cannot be loaded.
 const PngLibrary* png_library() {
-    static const PngLibrary* const loaded = []() -> const PngLibrary* {
-        void* library = dlopen(png_library_name, RTLD_NOW | RTLD_LOCAL);
-        if (library == nullptr) return nullptr;
-        static PngLibrary functions;
-        const bool found = find_function(library, "png_create_write_struct", functions.create_write_struct) &&
-                           find_function(library, "png_create_info_struct", functions.create_info_struct) &&
-                           find_function(library, "png_destroy_write_struct", functions.destroy_write_struct) &&
-                           find_function(library, "png_set_longjmp_fn", functions.set_longjmp_fn) &&
-                           find_function(library, "png_init_io", functions.init_io) &&
-                           find_function(library, "png_set_IHDR", functions.set_IHDR) &&
-                           find_function(library, "png_write_info", functions.write_info) &&
-                           find_function(library, "png_write_image", functions.write_image) &&
-                           find_function(library, "png_write_end", functions.write_end);
-        return found ? &functions : nullptr;
-    }();
-    return loaded;
+    return load_functions<PngLibrary>(png_library_name, [](void* library, PngLibrary& f) {
+        return find_function(library, "png_create_write_struct", f.create_write_struct) &&
+               find_function(library, "png_create_info_struct", f.create_info_struct) &&
+               find_function(library, "png_destroy_write_struct", f.destroy_write_struct) &&
+               find_function(library, "png_set_longjmp_fn", f.set_longjmp_fn) &&
+               find_function(library, "png_init_io", f.init_io) && find_function(library, "png_set_IHDR", f.set_IHDR) &&
+               find_function(library, "png_write_info", f.write_info) &&
+               find_function(library, "png_write_image", f.write_image) &&
+               find_function(library, "png_write_end", f.write_end);
+    });
 }
 
 struct PngWriter {

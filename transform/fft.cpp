@@ -163,7 +163,7 @@ void plain_loops(double* re, double* im, std::int16_t count, std::int16_t direct
 // n: cos and sin of exactly two_pi / 4.
 FftWork whole_array_work(double* re, double* im, int count, std::int16_t direction,
                          const FftAngles& angles, int angle_count) {
-    FftWork work;
+    FftWork work{};
     work.re = re;
     work.im = im;
     work.count = count;
@@ -208,7 +208,7 @@ void run_passes(double* re, double* im, std::int16_t count, std::int16_t directi
 
 FftLargeWork large_work(double* re, double* im, std::size_t count, std::int16_t direction,
                         const FftLargeTables& t) {
-    FftLargeWork work;
+    FftLargeWork work{};
     const FftTables& block = *t.block;
     work.whole = whole_array_work(re, im, static_cast<int>(count), direction, *block.angles,
                                   t.block_count);

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +18,8 @@
 
 namespace e2e {
 namespace {
+
+namespace fs = std::filesystem;
 
 // The values of a data file, after its header.
 std::vector<double> values_of(const std::string& text) {
@@ -190,6 +195,36 @@ TEST(CommandLineLarge, A2To20PointForwardJobMatchesNumpyWithinItsMemory) {
     check.timeout = std::chrono::milliseconds(60000);
     const ScriptResult compared = run_script(check);
     EXPECT_EQ(compared.status, 0) << compared.out << compared.err;
+}
+
+// A large result on a full file system: one message, exit status 1, the
+// old file as it was and no temporary file left, however far the streamed
+// writes got.
+TEST(CommandLineLarge, AFullDiskLeavesTheOldFileAndNoPartOfTheNew) {
+    const std::size_t n = std::size_t{1} << 18;
+    std::string text = std::to_string(n) + " -1 1\n";
+    for (std::size_t i = 0; i < n; ++i) {
+        char line[32];
+        std::snprintf(line, sizeof line, "%.6g\n", std::sin(0.001 * static_cast<double>(i)));
+        text += line;
+    }
+    TempDir dir = make_work_dir(standard_cnf);
+    write_file(dir, "large.dat", text);
+    fs::create_directory(dir.path / "full");
+    write_file(dir, "full/amp.dat", "old contents\n");
+    const std::set<std::string> before = names_in(dir.path / "full");
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string asan_options = asan != nullptr && *asan != '\0' ? std::string(asan) + ":" : "";
+    const ScriptResult r = run_command(dir, {"forward", "large.dat", "-o", "full/amp.dat"}, "",
+                                       {{"LD_PRELOAD", KORVANE_FAIL_WRITE_SHIM},
+                                        {"FAIL_WRITE_DIR", (dir.path / "full").string()},
+                                        {"FAIL_WRITE_CALLS", "write"},
+                                        {"FAIL_WRITE_LIMIT", "1000000"},
+                                        {"ASAN_OPTIONS", asan_options + "verify_asan_link_order=0"}});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "korvane forward: Error writing data file full/amp.dat: No space left on device\n");
+    EXPECT_EQ(names_in(dir.path / "full"), before);
+    EXPECT_EQ(read_file(dir.path / "full/amp.dat"), "old contents\n");
 }
 
 }  // namespace

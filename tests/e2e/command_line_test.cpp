@@ -271,6 +271,9 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"cutoff_above_nyquist", {"lowpass", "sine.dat", "--rate", "100", "--cutoff", "50", "--rolloff",
                                            "6", "-o", "old.dat"},
                   1, "korvane lowpass: Cutoff frequency exceeds Nyquist limit of data set.\n"},
+        ErrorCase{"three_responses", {"lowpass", "sine.dat", "--rate", "100", "--cutoff", "5", "--rolloff", "6",
+                                      "--response", "a", "--response", "b", "--response", "c"},
+                  2, "korvane lowpass: one response file too many: 'c'\n"},
         ErrorCase{"filter_one_point", {"highpass", "one.dat", "--rate", "100", "--cutoff", "5", "--rolloff", "6"}, 1,
                   "korvane highpass: A one-point data set has no frequency spacing and cannot be filtered.\n"},
         ErrorCase{"crosspower_one_file", {"crosspower", "sine.dat"}, 2,
@@ -352,6 +355,11 @@ TEST(Completion, OffersCommandsFlagsAndValues) {
         {{"hpgl", "--b"}, "--bars"},
         {{"list", "si"}, "sine.dat"},
         {{"forward", "-o", "si"}, "sine.dat"},
+        {{"imp"}, "import"},
+        {{"import", "--dec"}, "--decimal-comma"},
+        {{"import", "--column", ""}, ""},
+        {{"exp"}, "export"},
+        {{"export", "--format", ""}, "csv tsv sox-dat"},
     };
     for (const Case& c : cases) {
         std::string words = "'" KORVANE_BINARY "'";
@@ -364,6 +372,29 @@ TEST(Completion, OffersCommandsFlagsAndValues) {
         const ScriptResult r = run_script(script);
         EXPECT_EQ(r.out, c.offered) << words << r.err;
     }
+}
+
+// A job on a terminal leaves it as it was: no mode switched, no screen
+// taken, no escape sent; the Braille chart is plain text there too.
+TEST(CommandLine, AJobOnATerminalTouchesNoMode) {
+    TempDir dir = make_work_dir(standard_cnf, examples({"sine.dat"}));
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"forward", "sine.dat", "-o", "amp.dat", "-o", "phase.dat"},
+          std::vector<std::string>{"chart", "--bars", "sine.dat"},
+          std::vector<std::string>{"list", "sine.dat", "--interval", "0.5"},
+          std::vector<std::string>{"forward", "--layout", "wrong", "sine.dat"}}) {
+        SCOPED_TRACE(arguments[0]);
+        SessionOptions session = korvane_session(dir);
+        session.argv = {KORVANE_BINARY};
+        session.argv.insert(session.argv.end(), arguments.begin(), arguments.end());
+        PtySession s(session);
+        EXPECT_EQ(wait_exit(s), arguments[2] == "wrong" ? 2 : 0);
+        EXPECT_FALSE(s.alt_screen_entered);
+        EXPECT_EQ(s.received.find('\x1b'), std::string::npos) << s.received.substr(0, 200);
+        ASSERT_TRUE(s.have_modes_after);
+        EXPECT_TRUE(same_modes(s.modes_before, s.modes_after));
+    }
+    EXPECT_TRUE(fs::exists(dir.path / "phase.dat"));
 }
 
 // "-" reads standard input and writes standard output; without -o the first

@@ -194,15 +194,17 @@ std::set<std::string> library_packages(const fs::path& program) {
 
 // libc6 and libpng16-16 always; any other package only for a library the
 // program links (a library another feature brings, found by dpkg-shlibdeps).
-// libpng is loaded when the first snapshot is written, so the program does
-// not link it and dpkg-shlibdeps cannot see it: the package names it itself.
+// libpng and libsndfile are loaded when a snapshot is written or a sound
+// file read, so the program does not link them and dpkg-shlibdeps cannot
+// see them: the package names them itself.
 void expect_depends(const std::string& depends, const fs::path& program) {
     const std::set<std::string> names = package_names(depends);
+    const std::set<std::string> loaded_at_run_time = {"libpng16-16", "libsndfile1"};
     EXPECT_EQ(names.count("libc6"), 1u) << depends;
-    EXPECT_EQ(names.count("libpng16-16"), 1u) << depends;
+    for (const std::string& name : loaded_at_run_time) EXPECT_EQ(names.count(name), 1u) << depends;
     const std::set<std::string> linked = library_packages(program);
     for (const std::string& name : names) {
-        if (name == "libpng16-16") continue;
+        if (loaded_at_run_time.count(name) != 0) continue;
         EXPECT_EQ(linked.count(name), 1u) << name << " holds no library the program links: " << depends;
     }
 }
