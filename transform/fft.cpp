@@ -8,7 +8,6 @@
 #include <emmintrin.h>
 #endif
 
-#include "platform/terminal.h"
 #include "transform/fft_large_passes.h"
 #include "transform/fft_passes.h"
 #include "transform/fft_tables.h"
@@ -283,12 +282,10 @@ bool fft_use_path(FftPath path) {
     return true;
 }
 
-void fft(std::span<double> re, std::span<double> im, std::size_t count, std::int16_t direction) {
-    if (!detail::can_transform(re, im, count, direction)) return;
-    const bool done = count <= detail::largest_in_cache
-                          ? detail::transform_in_cache(re.data(), im.data(), count, direction)
-                          : detail::transform_large(re.data(), im.data(), count, direction);
-    if (!done) platform::print("malloc() error in fft function\n");
+bool fft(std::span<double> re, std::span<double> im, std::size_t count, std::int16_t direction) {
+    if (!detail::can_transform(re, im, count, direction)) return true;
+    return count <= detail::largest_in_cache ? detail::transform_in_cache(re.data(), im.data(), count, direction)
+                                             : detail::transform_large(re.data(), im.data(), count, direction);
 }
 
 void fft_forget_tables() { detail::forget_tables(); }
