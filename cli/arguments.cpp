@@ -73,15 +73,18 @@ bool set_cutoff(std::string_view value, Job& job) { return set_positive(value, j
 bool set_rolloff(std::string_view value, Job& job) { return set_positive(value, job.rolloff); }
 bool set_peaks(std::string_view value, Job& job) { return set_positive(value, job.peaks); }
 
-bool set_bars(std::string_view, Job& job) {
-    job.style = output::ChartStyle::bars;
+// Refused when the other style was given before: neither may silently win.
+bool set_style(Job& job, output::ChartStyle style) {
+    if (job.style && *job.style != style) {
+        job.style_clash = true;
+        return true;
+    }
+    job.style = style;
     return true;
 }
 
-bool set_line(std::string_view, Job& job) {
-    job.style = output::ChartStyle::line;
-    return true;
-}
+bool set_bars(std::string_view, Job& job) { return set_style(job, output::ChartStyle::bars); }
+bool set_line(std::string_view, Job& job) { return set_style(job, output::ChartStyle::line); }
 
 bool set_png(std::string_view value, Job& job) {
     job.png = value;
@@ -170,8 +173,7 @@ std::string shown_detrend(const settings::Options&) { return "none"; }
 // apply function above; a subcommand takes it once its name stands in the
 // subcommand's list of flags.
 const Flag flags[] = {
-    {"--output", "FILE", "write the result to FILE (- for standard output); a second -o writes the second component",
-     nullptr, set_output},
+    {"--output", "FILE", "write the result to FILE (- for standard output)", nullptr, set_output},
     {"--layout", "full|half", "frequency layout: both halves with frequency 0 in the middle, or the positive half",
      shown_layout, set_layout},
     {"--coords", "rect|polar", "coordinates of a spectrum: real/imaginary or amplitude/phase", shown_coords,
@@ -275,6 +277,16 @@ bool check_counts(const Subcommand& command, const Job& job) {
         refuse(command, "standard input '-' can be read only once");
         return false;
     }
+    // Two files on one stream could not be told apart again. Without -o
+    // the result (or the chart) goes to standard output.
+    int stdout_uses = job.outputs.empty() ? 1 : 0;
+    for (const std::string& output : job.outputs) stdout_uses += output == "-";
+    for (const std::string& response : job.responses) stdout_uses += response == "-";
+    stdout_uses += job.png == "-";
+    if (stdout_uses > 1) {
+        refuse(command, "standard output '-' can be written only once");
+        return false;
+    }
     return true;
 }
 
@@ -339,6 +351,10 @@ std::optional<Job> parse_job(const Subcommand& command, std::span<char* const> a
             return std::nullopt;
         }
     }
+    if (job.style_clash) {
+        refuse(command, "--bars and --line both give the style: give one");
+        return std::nullopt;
+    }
     if (!check_counts(command, job)) return std::nullopt;
     return job;
 }
@@ -351,6 +367,7 @@ std::string command_help(const Subcommand& command, const settings::Options* opt
         std::string head = flag.name == "--output" ? "  -o, --output" : "  " + std::string(flag.name);
         if (!flag.value.empty()) head += " " + std::string(flag.value);
         std::string help(flag.help);
+        if (flag.name == "--output" && command.max_outputs > 1) help += "; a second -o writes the second component";
         if (flag.shown_default != nullptr && options != nullptr)
             help += " (default " + flag.shown_default(*options) + ")";
         text += wrapped(head, help, 24);

@@ -31,6 +31,7 @@ struct Job {
     std::optional<double> rolloff;       // --rolloff, dB per decade or octave
     std::optional<double> peaks;         // --peaks: the peak table's sampling interval, s
     std::optional<output::ChartStyle> style;  // --bars or --line
+    bool style_clash = false;            // both --bars and --line: refused
     std::string png;                     // --png: the chart's snapshot
     std::string column;                  // --column: import's column, a number from 1 or a header's name
     int channel = 0;                     // --channel: import's channel, from 1; 0 none given

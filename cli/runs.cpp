@@ -107,6 +107,15 @@ void prepare_samples(const Job& job, std::vector<datafile::LoadedData>& inputs) 
     report(job, text);
 }
 
+// A transform the kernel could not run (no memory for its tables) leaves
+// the data as it was: nothing is written rather than that under a
+// result's name.
+bool kernel_failed(const Job& job, const transform::JobResult& result) {
+    if (result.kernel_failures == 0) return false;
+    report(job, "malloc() error in fft function");
+    return true;
+}
+
 int run_transform(const Job& job, transform::Direction direction, settings::CoordSystem coords) {
     std::optional<std::vector<datafile::LoadedData>> inputs = read_inputs(job);
     if (!inputs) return failed;
@@ -120,6 +129,7 @@ int run_transform(const Job& job, transform::Direction direction, settings::Coor
     }
     const transform::JobResult result =
         transform::transform_job(first.values, second, first.n, direction, form_of(job, coords));
+    if (kernel_failed(job, result)) return failed;
     inputs.reset();  // the result holds its own copy: the memory goes back before the writes
     return write_components(job, result.data.first, result.data.second, result.count);
 }
@@ -201,6 +211,7 @@ int run_filter(const Job& job, transform::FilterKind kind) {
     if (!settings) return failed;
     const transform::FilterResult result = transform::filter_job(loaded->values, loaded->n, *settings);
     const transform::JobResult& filtered = result.filtered;
+    if (kernel_failed(job, filtered)) return failed;
     if (write_components(job, filtered.data.first, filtered.data.second, filtered.count) != succeeded)
         return failed;
     return write_response(job, result);
@@ -264,6 +275,7 @@ int run_autopower(const Job& job) {
     prepare_samples(job, *inputs);
     const transform::JobResult result =
         transform::auto_power_job(loaded.values, loaded.n, form_of(job, settings::CoordSystem::power));
+    if (kernel_failed(job, result)) return failed;
     inputs.reset();
     return write_components(job, result.data.first, {}, result.count);
 }
@@ -278,6 +290,7 @@ int run_crosspower(const Job& job) {
     prepare_samples(job, *inputs);
     const transform::JobResult result = transform::cross_power_job(
         first.values, second.values, first.n, form_of(job, settings::CoordSystem::power));
+    if (kernel_failed(job, result)) return failed;
     inputs.reset();
     return write_components(job, result.data.first, {}, result.count);
 }
@@ -291,6 +304,7 @@ int run_correlate(const Job& job) {
     if (!loaded) return failed;
     const transform::JobResult result = transform::transform_job(
         loaded->values, {}, loaded->n, transform::Direction::inverse, form_of(job, settings::CoordSystem::power));
+    if (kernel_failed(job, result)) return failed;
     if (write_components(job, result.data.first, {}, result.count) != succeeded) return failed;
     if (!job.peaks) return succeeded;
     return print_peak_table(job, result.data.first, result.count);
@@ -382,9 +396,12 @@ int run_list(const Job& job) {
     const output::Domain domain = job.interval ? output::Domain::time : output::Domain::frequency;
     const double number = job.interval ? *job.interval : *job.nyquist;
     const output::Axis axis = output::listing_axis(domain, number, loaded->n, job.options.freq_layout);
-    const std::string text = output::listing_text(job.inputs[0], loaded->values,
-                                                  loaded->n, domain, axis, job.options.precision);
-    return write_output(job, output_name(job, 0), text, "output file") ? succeeded : failed;
+    // Streamed: a listing takes about 27 bytes a point.
+    const platform::ContentProducer listing = [&](const platform::ContentSink& sink) {
+        return output::put_listing_text(job.inputs[0], loaded->values, loaded->n, domain, axis,
+                                        job.options.precision, sink);
+    };
+    return write_output(job, output_name(job, 0), listing, "output file") ? succeeded : failed;
 }
 
 int run_import(const Job& job) {

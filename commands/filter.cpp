@@ -91,6 +91,7 @@ SavedFiles filter_command(transform::FilterKind kind) {
     show_processing();
     transform::FilterResult result = transform::filter_job(loaded->values, loaded->n, *chosen);
     const transform::JobResult& filtered = result.filtered;
+    report_kernel_failures(filtered);
     SavedFiles saved = save_components(filtered.data.first, filtered.data.second, filtered.count,
                                        transform::Direction::inverse, settings::CoordSystem::polar);
     const SavedFiles response = offer_response_file(result, filtered.data.second);

@@ -76,6 +76,7 @@ SavedFiles auto_power_command() {
     if (!loaded || refuse_empty_result(loaded->n, transform::Direction::forward)) return {};
     show_processing();
     const transform::JobResult result = transform::auto_power_job(loaded->values, loaded->n, current_form(power));
+    report_kernel_failures(result);
     return save_components(result.data.first, result.data.second, result.count, transform::Direction::forward,
                            power);
 }
@@ -105,6 +106,7 @@ SavedFiles cross_power_command() {
     show_processing();
     const transform::JobResult result =
         transform::cross_power_job(first_file->values, second_file->values, first_file->n, current_form(power));
+    report_kernel_failures(result);
     return save_components(result.data.first, result.data.second, result.count, transform::Direction::forward,
                            power);
 }

@@ -57,6 +57,10 @@ void show_processing() {
     platform::print("Processing...");
 }
 
+void report_kernel_failures(const transform::JobResult& result) {
+    for (int i = 0; i < result.kernel_failures; ++i) platform::print("malloc() error in fft function\n");
+}
+
 SavedFiles transform_command(transform::Direction direction) {
     return transform_command(direction, settings::options.coord_system);
 }
@@ -93,6 +97,7 @@ SavedFiles transform_command(transform::Direction direction, settings::CoordSyst
     const transform::JobResult result = transform::transform_job(
         first->values, second ? std::span<const double>(second->values) : std::span<const double>(),
         first->n, direction, current_form(coords));
+    report_kernel_failures(result);
     SavedFiles saved = save_components(result.data.first, result.data.second, result.count, direction, coords);
     if (power && direction == transform::Direction::inverse && correlation_peaks(result.data.first, result.count))
         saved.push_back(printer_destination());

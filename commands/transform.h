@@ -3,6 +3,7 @@
 
 #include "commands/save_step.h"
 #include "settings/settings.h"
+#include "transform/jobs.h"
 #include "transform/pipeline.h"
 
 namespace commands {
@@ -21,6 +22,10 @@ void refuse_different_sizes();
 
 // The clear screen and "Processing..." shown while a transform runs.
 void show_processing();
+
+// The kernel's message for each transform of a job that found no memory
+// for its tables; the command carries on with the data as it was.
+void report_kernel_failures(const transform::JobResult& result);
 
 SavedFiles transform_command(transform::Direction direction);
 // The transform command on data of the given coordinates: with power, an

@@ -22,6 +22,12 @@ _korvane() {
     fi
     local command=${COMP_WORDS[1]} name value
     [[ $command == -* ]] && return
+    # bash splits "--layout=ha" at the '=': complete the value as after "--layout ".
+    if [[ $cur == = ]]; then
+        cur="" prev=${COMP_WORDS[COMP_CWORD - 1]}
+    elif [[ $prev == = ]] && ((COMP_CWORD > 2)); then
+        prev=${COMP_WORDS[COMP_CWORD - 2]}
+    fi
     [[ $prev == -o ]] && prev=--output
     if [[ $prev == --* ]]; then
         while read -r name value; do

@@ -473,13 +473,24 @@ bool names_time(std::string_view name) {
     return lower.starts_with("time") || lower == "t" || lower == "s" || lower == "sec" || lower == "seconds";
 }
 
+// The heading that names column i a time: in the header row or in a row
+// of text under it, since a preamble line as wide as the data ("Device,DL-1")
+// is taken for the header row as well as one of units.
+std::string time_heading(const Layout& layout, std::size_t i) {
+    if (i < layout.names.size() && names_time(layout.names[i])) return layout.names[i];
+    for (const std::vector<std::string>& units : layout.unit_rows) {
+        if (i < units.size() && names_time(units[i])) return units[i];
+    }
+    return "";
+}
+
 // The time column (from 0), if the file has one: sox's first column, a
 // numeric column headed "time" (or "Time (s)", "t", ...), or the first of
 // exactly two numeric columns in a file without a header row.
 std::optional<std::size_t> time_column(const Layout& layout, std::size_t value_column, bool sox) {
     if (sox) return 0;
-    for (std::size_t i = 0; i < layout.names.size(); ++i) {
-        if (i != value_column && layout.numeric[i] && names_time(layout.names[i])) return i;
+    for (std::size_t i = 0; i < layout.numeric.size(); ++i) {
+        if (i != value_column && layout.numeric[i] && !time_heading(layout, i).empty()) return i;
     }
     if (!layout.names.empty() || numeric_count(layout) != 2) return std::nullopt;
     const std::size_t first = static_cast<std::size_t>(
@@ -558,11 +569,11 @@ std::string cell_refusal(const Row& row, std::size_t column) {
     return where + ": \"" + shown_cell(trimmed(cell.text)) + "\" is not a number";
 }
 
-std::string column_title(const Layout& layout, std::size_t column) {
+// "column 2 (\"volts\")": the column's heading in the header row, or the one given.
+std::string column_title(const Layout& layout, std::size_t column, std::string heading = "") {
+    if (heading.empty() && column < layout.names.size()) heading = layout.names[column];
     std::string title = "column " + std::to_string(column + 1);
-    if (column < layout.names.size() && !layout.names[column].empty()) {
-        title += " (\"" + shown_cell(layout.names[column]) + "\")";
-    }
+    if (!heading.empty()) title += " (\"" + shown_cell(heading) + "\")";
     return title;
 }
 
@@ -677,7 +688,7 @@ Imported read_column_text(TextStream& stream, const ImportOptions& options) {
     } else if (time_at && reading.times.taken >= 2) {
         imported.interval = (reading.times.last - reading.times.first) / static_cast<double>(reading.times.taken - 1);
         notices.push_back("sampling interval " + printed_number(*imported.interval) + " s, from " +
-                          column_title(*layout, *time_at));
+                          column_title(*layout, *time_at, time_heading(*layout, *time_at)));
     }
     notices.insert(notices.end(), imported.notices.begin(), imported.notices.end());
     imported.notices = std::move(notices);

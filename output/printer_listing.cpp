@@ -18,8 +18,9 @@ Axis listing_axis(Domain domain, double number, std::size_t n, settings::FreqLay
     return {0.0, number / static_cast<double>(n)};
 }
 
-std::string listing_text(const std::string& name, std::span<const double> values, std::size_t n,
-                         Domain domain, Axis axis, int precision) {
+bool put_listing_text(const std::string& name, std::span<const double> values, std::size_t n,
+                      Domain domain, Axis axis, int precision, const platform::ContentSink& sink) {
+    constexpr std::size_t piece = 65536;
     std::string text = "DATAFILE: ";
     for (const char byte : name) {
         const auto code = static_cast<unsigned char>(byte);
@@ -35,7 +36,21 @@ std::string listing_text(const std::string& name, std::span<const double> values
                              static_cast<double>(k) * axis.step + axis.start, precision, values[k]);
         }
         text += "\n";
+        if (text.size() >= piece) {
+            if (!sink(text)) return false;
+            text.clear();
+        }
     }
+    return text.empty() || sink(text);
+}
+
+std::string listing_text(const std::string& name, std::span<const double> values, std::size_t n,
+                         Domain domain, Axis axis, int precision) {
+    std::string text;
+    put_listing_text(name, values, n, domain, axis, precision, [&text](std::string_view piece) {
+        text += piece;
+        return true;
+    });
     return text;
 }
 

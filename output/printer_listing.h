@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 
+#include "platform/safe_file.h"
 #include "settings/settings.h"
 
 namespace output {
@@ -27,5 +28,9 @@ Axis listing_axis(Domain domain, double number, std::size_t n, settings::FreqLay
 // its control bytes, which never reach the printer: each is a '?'.
 std::string listing_text(const std::string& name, std::span<const double> values, std::size_t n,
                          Domain domain, Axis axis, int precision);
+// The same text a piece of about 64 KB at a time, so that a large listing
+// never stands whole in memory; false as soon as the sink refuses a piece.
+bool put_listing_text(const std::string& name, std::span<const double> values, std::size_t n,
+                      Domain domain, Axis axis, int precision, const platform::ContentSink& sink);
 
 }  // namespace output

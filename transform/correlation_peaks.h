@@ -20,7 +20,8 @@ struct Peak {
 std::vector<Peak> find_peaks(std::span<const double> correlation, std::size_t count);
 
 // The exchange sort by descending value; equal values are never exchanged
-// with each other.
+// with each other. Above 2048 peaks, more than the menus' 4096 points give,
+// a stable sort: equal values in the order they came.
 void sort_peaks(std::vector<Peak>& peaks);
 
 // The four heading lines and the rows, three entries to a line. Values are

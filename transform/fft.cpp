@@ -8,7 +8,6 @@
 #include <emmintrin.h>
 #endif
 
-#include "platform/terminal.h"
 #include "transform/fft_large_passes.h"
 #include "transform/fft_passes.h"
 #include "transform/fft_tables.h"
@@ -163,7 +162,7 @@ void plain_loops(double* re, double* im, std::int16_t count, std::int16_t direct
 // n: cos and sin of exactly two_pi / 4.
 FftWork whole_array_work(double* re, double* im, int count, std::int16_t direction,
                          const FftAngles& angles, int angle_count) {
-    FftWork work;
+    FftWork work{};
     work.re = re;
     work.im = im;
     work.count = count;
@@ -208,7 +207,7 @@ void run_passes(double* re, double* im, std::int16_t count, std::int16_t directi
 
 FftLargeWork large_work(double* re, double* im, std::size_t count, std::int16_t direction,
                         const FftLargeTables& t) {
-    FftLargeWork work;
+    FftLargeWork work{};
     const FftTables& block = *t.block;
     work.whole = whole_array_work(re, im, static_cast<int>(count), direction, *block.angles,
                                   t.block_count);
@@ -283,12 +282,10 @@ bool fft_use_path(FftPath path) {
     return true;
 }
 
-void fft(std::span<double> re, std::span<double> im, std::size_t count, std::int16_t direction) {
-    if (!detail::can_transform(re, im, count, direction)) return;
-    const bool done = count <= detail::largest_in_cache
-                          ? detail::transform_in_cache(re.data(), im.data(), count, direction)
-                          : detail::transform_large(re.data(), im.data(), count, direction);
-    if (!done) platform::print("malloc() error in fft function\n");
+bool fft(std::span<double> re, std::span<double> im, std::size_t count, std::int16_t direction) {
+    if (!detail::can_transform(re, im, count, direction)) return true;
+    return count <= detail::largest_in_cache ? detail::transform_in_cache(re.data(), im.data(), count, direction)
+                                             : detail::transform_large(re.data(), im.data(), count, direction);
 }
 
 void fft_forget_tables() { detail::forget_tables(); }

@@ -14,8 +14,8 @@
 // only the directions -1 and +1 are taken (another leaves the arrays as
 // they are). The twiddle tables of each count are made on its
 // first call (the N/2 cosines and sines both directions share, then what
-// one direction reads) and kept; if they cannot be allocated it prints
-// "malloc() error in fft function\n" and leaves both arrays untouched.
+// one direction reads) and kept; if they cannot be allocated it leaves both
+// arrays untouched and returns false (the caller tells the user), else true.
 // Not for use from two threads at once (the kept tables are shared).
 #pragma once
 
@@ -31,7 +31,7 @@ namespace transform {
 // The largest count fft takes: 2^24 points.
 constexpr std::size_t fft_max_count = std::size_t{1} << 24;
 
-void fft(std::span<double> re, std::span<double> im, std::size_t count, std::int16_t direction);
+bool fft(std::span<double> re, std::span<double> im, std::size_t count, std::int16_t direction);
 
 // Test seam: the tables are made from a cosine table (table 1) and a sine
 // table (table 2) of `size` zero-filled doubles each, both taken from this

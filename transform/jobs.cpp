@@ -9,7 +9,9 @@ namespace transform {
 JobResult transform_job(std::span<const double> first, std::span<const double> second,
                         std::size_t count, Direction direction, const ResultForm& form) {
     JobResult result{make_data_set(count, first, second), 0};
-    result.count = transform_data(result.data.first, result.data.second, count, direction, form);
+    const Transformed done = transform_data(result.data.first, result.data.second, count, direction, form);
+    result.count = done.count;
+    result.kernel_failures = done.kernel_failed ? 1 : 0;
     return result;
 }
 
@@ -28,6 +30,7 @@ JobResult cross_power_job(std::span<const double> first, std::span<const double>
                           std::size_t count, const ResultForm& form) {
     JobResult x = transform_job(first, {}, count, Direction::forward, form);
     const JobResult y = transform_job(second, {}, count, Direction::forward, form);
+    x.kernel_failures += y.kernel_failures;
     // Re(X * conj(Y)): the product of the first transform with the conjugate of the second.
     for (std::size_t i = 0; i < x.count; ++i) {
         x.data.first[i] = x.data.first[i] * y.data.first[i] + x.data.second[i] * y.data.second[i];
@@ -48,10 +51,12 @@ FilterResult filter_job(std::span<const double> values, std::size_t count,
     filter_response(result.response, count, sign, settings.nyquist, settings.cutoff, settings.rolloff,
                     settings.rolloff_base);
     JobResult& data = result.filtered;
-    std::size_t n = transform_data(data.data.first, data.data.second, count, Direction::forward, form);
-    for (std::size_t i = 0; i < n; ++i) data.data.first[i] = result.response[i] * data.data.first[i];
-    n = transform_data(data.data.first, data.data.second, n, Direction::inverse, form);
-    data.count = n;
+    const Transformed spectrum = transform_data(data.data.first, data.data.second, count, Direction::forward, form);
+    for (std::size_t i = 0; i < spectrum.count; ++i) data.data.first[i] = result.response[i] * data.data.first[i];
+    const Transformed back =
+        transform_data(data.data.first, data.data.second, spectrum.count, Direction::inverse, form);
+    data.count = back.count;
+    data.kernel_failures = int{spectrum.kernel_failed} + int{back.kernel_failed};
     return result;
 }
 

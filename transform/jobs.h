@@ -13,10 +13,13 @@
 
 namespace transform {
 
-// A job's result: `count` points of each component of `data`.
+// A job's result: `count` points of each component of `data`, and how many
+// of its transforms the kernel could not run for want of memory for its
+// tables (each one the caller reports; the data then went untransformed).
 struct JobResult {
     DataSet data;
     std::size_t count = 0;
+    int kernel_failures = 0;
 };
 
 // Two inputs pad to the same power of two (100 and 120 points both make 128).

@@ -9,13 +9,6 @@
 namespace transform {
 namespace {
 
-// The kernel called with its own parameter types, whatever their width.
-template <typename Count, typename Sign>
-void run_fft(void (*kernel)(std::span<double>, std::span<double>, Count, Sign), std::span<double> first,
-             std::span<double> second, std::size_t count, Direction direction) {
-    kernel(first, second, static_cast<Count>(count), static_cast<Sign>(direction));
-}
-
 void swap_both(std::span<double> first, std::span<double> second, std::size_t count) {
     swap_halves(first, count);
     swap_halves(second, count);
@@ -39,7 +32,7 @@ ResultForm form_of(const settings::Options& options) {
     return {options.freq_layout, options.coord_system, options.min_phase_amplitude};
 }
 
-std::size_t transform_data(std::span<double> first, std::span<double> second, std::size_t count,
+Transformed transform_data(std::span<double> first, std::span<double> second, std::size_t count,
                            Direction direction, const ResultForm& form) {
     using settings::CoordSystem;
     using settings::FreqLayout;
@@ -49,7 +42,7 @@ std::size_t transform_data(std::span<double> first, std::span<double> second, st
         if (form.coord_system == CoordSystem::polar) polar_to_rect(first, second, first, second, count);
     }
 
-    run_fft(&fft, first, second, count, direction);
+    const bool kernel_done = fft(first, second, count, static_cast<std::int16_t>(direction));
 
     if (direction == Direction::inverse && form.coord_system == CoordSystem::power) {
         swap_both(first, second, count);  // lag 0 of a correlation to index N/2
@@ -62,7 +55,7 @@ std::size_t transform_data(std::span<double> first, std::span<double> second, st
             rect_to_polar(first, second, first, second, result, form.min_phase_amplitude);
         }
     }
-    return result;
+    return {result, !kernel_done};
 }
 
 std::size_t result_count(std::size_t count, Direction direction, settings::FreqLayout freq_layout) {

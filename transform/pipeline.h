@@ -29,10 +29,17 @@ struct ResultForm {
 // The form the options give.
 ResultForm form_of(const settings::Options& options);
 
-// Transforms the data set in place and returns the number of points that
-// hold the result: count / 2 after a forward transform with the positive
-// half only, otherwise count.
-std::size_t transform_data(std::span<double> first, std::span<double> second, std::size_t count,
+// What transform_data did: the number of points that hold the result
+// (count / 2 after a forward transform with the positive half only,
+// otherwise count), and whether the kernel could not get its tables, in
+// which case the data went through the layout and coordinate steps alone.
+struct Transformed {
+    std::size_t count = 0;
+    bool kernel_failed = false;
+};
+
+// Transforms the data set in place.
+Transformed transform_data(std::span<double> first, std::span<double> second, std::size_t count,
                            Direction direction, const ResultForm& form);
 
 // The number of points transform_data returns for count and direction.

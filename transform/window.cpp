@@ -89,7 +89,10 @@ std::string_view name_of(Detrend detrend) { return find_name(detrend_names, detr
 
 double window_value(Window window, std::size_t i, std::size_t count) {
     const Coefficients& a = coefficients[static_cast<std::size_t>(window)];
-    if (window == Window::rect) return 1.0;
+    // The periodic window of one point would be its value at 0, which is 0
+    // for Hann and Blackman: a lone sample keeps its value instead, and the
+    // coherent gain stays 1 (never a division by zero).
+    if (window == Window::rect || count <= 1) return 1.0;
     const double x = two_pi * static_cast<double>(i) / static_cast<double>(count);
     double w = a[0];
     double sign = -1.0;

@@ -30,7 +30,7 @@ std::optional<Detrend> detrend_named(std::string_view name);
 std::string_view name_of(Window window);
 std::string_view name_of(Detrend detrend);
 
-// w[i] of the count-point window, i < count.
+// w[i] of the count-point window, i < count; 1 for a window of one point.
 double window_value(Window window, std::size_t i, std::size_t count);
 
 // Multiplies the values by the window of their count and returns its

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -216,6 +217,15 @@ INSTANTIATE_TEST_SUITE_P(
                   "korvane inverse: one output too many: 'c'\n"},
         ErrorCase{"standard_input_twice", {"forward", "-", "-"}, 2,
                   "korvane forward: standard input '-' can be read only once\n"},
+        ErrorCase{"standard_output_twice", {"forward", "sine.dat", "-o", "-", "-o", "-"}, 2,
+                  "korvane forward: standard output '-' can be written only once\n"},
+        ErrorCase{"response_on_standard_output_with_the_result",
+                  {"lowpass", "sine.dat", "--rate", "100", "--cutoff", "5", "--rolloff", "6", "--response", "-"}, 2,
+                  "korvane lowpass: standard output '-' can be written only once\n"},
+        ErrorCase{"snapshot_on_standard_output_with_the_chart", {"chart", "--line", "sine.dat", "--png", "-"}, 2,
+                  "korvane chart: standard output '-' can be written only once\n"},
+        ErrorCase{"bars_and_line", {"hpgl", "--bars", "--line", "sine.dat", "-o", "old.dat"}, 2,
+                  "korvane hpgl: --bars and --line both give the style: give one\n"},
         ErrorCase{"switch_with_value", {"hpgl", "--bars=yes", "sine.dat"}, 2,
                   "korvane hpgl: --bars takes no value: '--bars=yes'\n"},
         ErrorCase{"unknown_window", {"forward", "--window", "kaiser", "sine.dat", "-o", "old.dat"}, 2,
@@ -360,6 +370,9 @@ TEST(Completion, OffersCommandsFlagsAndValues) {
         {{"import", "--column", ""}, ""},
         {{"exp"}, "export"},
         {{"export", "--format", ""}, "csv tsv sox-dat"},
+        {{"forward", "--layout", "="}, "full half"},  // bash splits "--layout=" at the '='
+        {{"forward", "--layout", "=", "h"}, "half"},
+        {{"forward", "-o", "=", "si"}, "sine.dat"},
     };
     for (const Case& c : cases) {
         std::string words = "'" KORVANE_BINARY "'";
@@ -430,6 +443,20 @@ TEST(CommandLine, CommandHelpShowsTheDefaultsOfTheInitializationFile) {
     for (const char* name : {"forward", "inverse", "autopower", "crosspower", "correlate", "lowpass", "highpass",
                              "multiply", "hpgl", "chart", "list"})
         EXPECT_NE(main_help.out.find("\n  " + std::string(name) + " "), std::string::npos) << name;
+}
+
+// Only the commands with a two-component result say that a second -o
+// writes the second component.
+TEST(CommandLine, CommandHelpOffersASecondOutputOnlyWhereThereIsOne) {
+    TempDir dir = make_work_dir(standard_cnf);
+    for (const char* name : {"forward", "inverse", "lowpass", "highpass", "autopower", "crosspower", "correlate",
+                             "multiply", "hpgl", "list", "import", "export"}) {
+        const ScriptResult r = run_command(dir, {name, "--help"});
+        ASSERT_EQ(r.status, 0) << name << r.err;
+        const bool two = std::string_view(name) == "forward" || std::string_view(name) == "inverse" ||
+                         std::string_view(name).ends_with("pass");
+        EXPECT_EQ(r.out.find("second -o writes the second component") != std::string::npos, two) << r.out;
+    }
 }
 
 // Without an initialization file a job cannot know its defaults.

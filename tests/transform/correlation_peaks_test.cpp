@@ -71,6 +71,32 @@ TEST(SortPeaks, DescendingWithEqualValuesInTheOrderTheExchangeSortGives) {
     EXPECT_EQ(entries(shuffled), (Entries{{3, 4}, {2, 2}, {1, 2}, {4, 1}}));
 }
 
+// A command-line correlation of millions of points has hundreds of
+// thousands of peaks: they are sorted in n log n time (the exchange sort
+// would take minutes), descending, equal values in the order of their lags.
+TEST(SortPeaks, ALargeTableIsSortedQuicklyWithEqualValuesInLagOrder) {
+    std::vector<Peak> peaks;
+    unsigned state = 12345;
+    for (int lag = 0; lag < 200000; ++lag) {
+        state = state * 1103515245u + 12345u;  // a fixed pseudo-random sequence of values 0 to 9
+        peaks.push_back({static_cast<double>((state >> 16) % 10), lag});
+    }
+    std::vector<int> counts(10, 0);
+    for (const Peak& p : peaks) ++counts[static_cast<int>(p.value)];
+    transform::sort_peaks(peaks);
+    ASSERT_EQ(peaks.size(), 200000u);
+    std::vector<int> sorted_counts(10, 0);
+    for (std::size_t i = 0; i < peaks.size(); ++i) {
+        ++sorted_counts[static_cast<int>(peaks[i].value)];
+        if (i == 0) continue;
+        ASSERT_GE(peaks[i - 1].value, peaks[i].value) << i;
+        if (peaks[i - 1].value == peaks[i].value) {
+            ASSERT_LT(peaks[i - 1].lag, peaks[i].lag) << i;
+        }
+    }
+    EXPECT_EQ(sorted_counts, counts);
+}
+
 const std::string heading =
     "TABLE OF CORRELATION PEAKS (POSITIVE LAG ONLY) IN DESCENDING ORDER\n\n"
     "Format: lag count, lag in seconds, normalized correlation.\n"

@@ -29,8 +29,8 @@ using transform_test::random_signal;
 
 constexpr double eps = std::numeric_limits<double>::epsilon();
 
-void run_fft(Signal& s, int direction) {
-    transform::fft(s.re, s.im, s.re.size(), static_cast<std::int16_t>(direction));
+bool run_fft(Signal& s, int direction) {
+    return transform::fft(s.re, s.im, s.re.size(), static_cast<std::int16_t>(direction));
 }
 
 // Every 97th index and the ones where a wrong ordering shows first.
@@ -145,12 +145,12 @@ TEST(FftLargeRefusals, FailedTableAllocationLeavesTheArraysBitForBit) {
     {
         testsupport::ConsoleScript console("");
         const transform_test::FailingFftTable failing(2);
-        run_fft(s, -1);
-        EXPECT_EQ(console.output(), "malloc() error in fft function\n");
+        EXPECT_FALSE(run_fft(s, -1));
+        EXPECT_EQ(console.output(), "");
     }
     EXPECT_TRUE(same_bits(s.re, original.re));
     EXPECT_TRUE(same_bits(s.im, original.im));
-    run_fft(s, -1);
+    EXPECT_TRUE(run_fft(s, -1));
     EXPECT_FALSE(same_bits(s.re, original.re));
 }
 

@@ -26,9 +26,9 @@ using transform_test::LongComplex;
 constexpr double eps = std::numeric_limits<double>::epsilon();
 
 
-void run_fft(Signal& s, int direction) {
-    transform::fft(s.re, s.im, static_cast<std::int16_t>(s.re.size()),
-                   static_cast<std::int16_t>(direction));
+bool run_fft(Signal& s, int direction) {
+    return transform::fft(s.re, s.im, static_cast<std::int16_t>(s.re.size()),
+                          static_cast<std::int16_t>(direction));
 }
 
 // Norm-wise relative error of the transform against the oracle.
@@ -151,10 +151,11 @@ TEST(Fft, FailedTableAllocationLeavesTheArraysBitForBit) {
                 const Signal original = random_signal(c.count, 6);
                 Signal s = original;
                 {
+                    // The kernel says nothing itself: its caller tells the user.
                     testsupport::ConsoleScript console("");
                     const transform_test::FailingFftTable failing(table);
-                    run_fft(s, direction);
-                    EXPECT_EQ(console.output(), "malloc() error in fft function\n");
+                    EXPECT_FALSE(run_fft(s, direction));
+                    EXPECT_EQ(console.output(), "");
                 }
                 EXPECT_TRUE(same_bits(s.re, original.re));
                 EXPECT_TRUE(same_bits(s.im, original.im));

@@ -1,4 +1,5 @@
 #include "transform/pipeline.h"
+#include "transform/jobs.h"
 #include "support/program_state.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <cstdint>
 #include <limits>
 #include <numbers>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -116,8 +118,8 @@ TEST_F(Pipeline, RunsTheRightStepsForEveryCombination) {
             first.push_back(static_cast<double>(z.real()));
             second.push_back(static_cast<double>(z.imag()));
         }
-        const std::size_t returned = transform::transform_data(first, second, n,
-                                                               static_cast<transform::Direction>(c.direction), form_);
+        const std::size_t returned =
+            transform::transform_data(first, second, n, static_cast<transform::Direction>(c.direction), form_).count;
         EXPECT_EQ(returned, count);
         // All N points: the half beyond the count must not have been converted.
         for (int i = 0; i < n; ++i) {
@@ -136,8 +138,8 @@ TEST_F(Pipeline, ForwardThenInverseInPolarCentredFormReturnsTheData) {
     for (int i = 0; i < n; ++i) first[i] = value(generator), second[i] = value(generator);
     const std::vector<double> original_first = first, original_second = second;
 
-    EXPECT_EQ(transform::transform_data(first, second, n, transform::Direction::forward, form_), n);
-    EXPECT_EQ(transform::transform_data(first, second, n, transform::Direction::inverse, form_), n);
+    EXPECT_EQ(transform::transform_data(first, second, n, transform::Direction::forward, form_).count, n);
+    EXPECT_EQ(transform::transform_data(first, second, n, transform::Direction::inverse, form_).count, n);
     for (int i = 0; i < n; ++i) {
         EXPECT_NEAR(first[i], original_first[i], 1e-13) << "i = " << i;
         EXPECT_NEAR(second[i], original_second[i], 1e-13) << "i = " << i;
@@ -153,11 +155,34 @@ TEST_F(Pipeline, CarriesOnWhenTheKernelFails) {
     testsupport::ConsoleScript script("");
     {
         const transform_test::FailingFftTable failing(1);
-        EXPECT_EQ(transform::transform_data(first, second, 4, transform::Direction::forward, form_), 4u);
+        const transform::Transformed done =
+            transform::transform_data(first, second, 4, transform::Direction::forward, form_);
+        EXPECT_EQ(done.count, 4u);
+        EXPECT_TRUE(done.kernel_failed);
     }
-    EXPECT_EQ(script.output(), "malloc() error in fft function\n");
+    EXPECT_EQ(script.output(), "");
     EXPECT_EQ(first, (std::vector<double>{3, 4, 1, 2}));
     EXPECT_EQ(second, (std::vector<double>{7, 8, 5, 6}));
+}
+
+// Each transform of a job that the kernel could not run is counted, for the
+// caller to report: one for a transform, two for the cross-power spectrum
+// and the filter, which transform twice.
+TEST_F(Pipeline, JobsCountTheTransformsTheKernelCouldNotRun) {
+    set_form(1, 1);
+    const std::vector<double> values{1, 2, 3, 4};
+    transform::FilterSettings low;
+    low.nyquist = 2.0, low.cutoff = 1.0, low.rolloff = 20.0;
+    for (const bool failing : {false, true}) {
+        SCOPED_TRACE(failing ? "tables refused" : "tables served");
+        std::optional<transform_test::FailingFftTable> refusal;
+        if (failing) refusal.emplace(1);
+        const int once = failing ? 1 : 0;
+        EXPECT_EQ(transform::transform_job(values, {}, 4, transform::Direction::forward, form_).kernel_failures, once);
+        EXPECT_EQ(transform::auto_power_job(values, 4, form_).kernel_failures, once);
+        EXPECT_EQ(transform::cross_power_job(values, values, 4, form_).kernel_failures, 2 * once);
+        EXPECT_EQ(transform::filter_job(values, 4, low).filtered.kernel_failures, 2 * once);
+    }
 }
 
 // A spectrum of ones correlates to a single spike: lag 0 at index N/2.
@@ -166,7 +191,7 @@ TEST_F(Pipeline, CorrelationPutsLagZeroAtTheCentre) {
         set_form(layout, 3);
         const int n = 32;
         std::vector<double> first(n, 1.0), second(n, 0.0);
-        EXPECT_EQ(transform::transform_data(first, second, n, transform::Direction::inverse, form_), n);
+        EXPECT_EQ(transform::transform_data(first, second, n, transform::Direction::inverse, form_).count, n);
         for (int i = 0; i < n; ++i) {
             EXPECT_NEAR(first[i], i == n / 2 ? 1.0 : 0.0, 1e-15) << "layout " << layout << ", i = " << i;
             EXPECT_NEAR(second[i], 0.0, 1e-15) << "layout " << layout << ", i = " << i;
@@ -198,7 +223,7 @@ TEST_F(Pipeline, AmplitudesOfTheForwardTransformStayInRange) {
         transform::swap_halves(re, 4);
         transform::swap_halves(im, 4);
 
-        ASSERT_EQ(transform::transform_data(first, second, 4, transform::Direction::forward, form_), 4u);
+        ASSERT_EQ(transform::transform_data(first, second, 4, transform::Direction::forward, form_).count, 4u);
         for (int i = 0; i < 4; ++i) {
             if (c.amplitude != 0.0) {
                 EXPECT_EQ(first[i], c.amplitude) << "i = " << i;

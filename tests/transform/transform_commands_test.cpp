@@ -9,6 +9,7 @@
 
 #include "command_fixture.h"
 #include "dft_oracle.h"
+#include "failing_fft_table.h"
 #include "support/console_script.h"
 
 namespace {
@@ -178,6 +179,23 @@ TEST_F(Correlation, NoTableOnEnterAndTheOptionComesBackAfterAnAbort) {
         commands::correlation_command();
     }
     EXPECT_EQ(testsupport::code_of(settings::options.coord_system), 2);
+}
+
+// Without memory for the kernel's tables the menu command carries on: the
+// kernel's message after "Processing...", then the save prompts.
+TEST_F(TransformCommand, AKernelWithoutItsTablesIsReportedAndTheCommandGoesOn) {
+    settings::options.freq_layout = testsupport::layout_of(1);
+    settings::options.coord_system = testsupport::coords_of(1);
+    write_data("signal.dat", {1, 2, 3, 4});
+    testsupport::ConsoleScript script(" " + pick("signal.dat") + " " + quit() + save("re.dat") + save("im.dat"));
+    {
+        const transform_test::FailingFftTable failing(2);
+        commands::transform_command(transform::Direction::forward);
+    }
+    const std::string out = script.output();
+    EXPECT_EQ(count_of(out, "Processing...malloc() error in fft function\n"), 1u);
+    EXPECT_TRUE(exists("re.dat"));
+    EXPECT_TRUE(exists("im.dat"));
 }
 
 }  // namespace

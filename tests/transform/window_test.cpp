@@ -144,6 +144,16 @@ TEST(Window, CorrectedPeaksReadTheAmplitude) {
     EXPECT_NEAR(corrected_peak(Window::rect, 0.5), amplitude * 2 / std::numbers::pi, 1e-6);
 }
 
+// A lone sample would meet the window's value at 0 (0 for Hann): it keeps
+// its value, and the gain that --window-correct divides by stays 1.
+TEST(Window, OneSampleKeepsItsValueUnderEveryWindow) {
+    for (Window window : every_window) {
+        std::vector<double> one = {2.5};
+        EXPECT_EQ(transform::apply_window(one, window), 1.0) << transform::name_of(window);
+        EXPECT_EQ(one[0], 2.5) << transform::name_of(window);
+    }
+}
+
 TEST(Window, RectAndNoValuesAreLeftAlone) {
     std::vector<double> values = {1.5, -2.0, 3.25};
     EXPECT_EQ(transform::apply_window(values, Window::rect), 1.0);
