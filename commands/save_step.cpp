@@ -17,11 +17,11 @@ namespace commands {
 namespace {
 
 void print_with_name(const char* format, const std::string& shown) {
-    // The designed texts take the name once, or not at all.
+    // Each message takes the name once, or not at all.
     platform::print(format, shown.c_str());
 }
 
-// The failure's designed text, its reason and, where the texts have it,
+// The failure's own message, its reason and, where the texts have it,
 // the key line and a key.
 void tell_failure(const SaveTexts& texts, const char* message, const std::string& path, int error,
                   bool wait) {

@@ -1,6 +1,6 @@
 // The one "save under a typed name" step of every save: a data file, an
 // HPGL plot, the product file. The prompt and the messages are each
-// save's own designed texts; a failure is told as that text, then the
+// save's own texts; a failure is told as that text, then the
 // system's reason in one form (console::print_reason).
 #pragma once
 

@@ -71,7 +71,7 @@ ReadResult read_data_file(const std::string& path, std::size_t limit = max_point
 // The same on an open descriptor (standard input), which stays the caller's.
 ReadResult read_data_descriptor(int fd, std::size_t limit = max_points);
 
-// The designed words for a refused read of the file shown as `shown`, each
+// The messages for a refused read of the file shown as `shown`, each
 // line ended by '\n'; the system's reason (error) is the caller's to add.
 std::string refusal_text(const ReadResult& result, const std::string& shown);
 
