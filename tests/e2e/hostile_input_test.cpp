@@ -41,11 +41,7 @@ TEST_P(SlowSequence, NoByteOfItEntersTheLine) {
     const Millis gap(GetParam());
     KorvaneRun run;
     PtySession& s = run.session;
-    ASSERT_TRUE(wait_for_text(s, "MAIN MENU"));
-    press(s, "c");
-    ASSERT_TRUE(wait_for_text(s, "Press any key to continue."));
-    press(s, " ");
-    ASSERT_TRUE(wait_for_text(s, path_prompt));
+    ASSERT_TRUE(open_forward_path_prompt(s));
     ASSERT_TRUE(settle(s));
     // An Up arrow (no role in a line) cut after its Escape and after its
     // '[', a mouse report cut in three, an F5 one byte at a time.

@@ -13,15 +13,6 @@ namespace {
 constexpr const char* path_prompt = "Enter new path, or <CR> to keep current path";
 constexpr const char* pattern_prompt = "Enter file format for search, or <CR> to keep default";
 
-// From the main menu to the forward transform's path prompt.
-testing::AssertionResult to_path_prompt(PtySession& s) {
-    if (auto shown = wait_for_text(s, "MAIN MENU"); !shown) return shown;
-    press(s, "c");
-    if (auto shown = wait_for_text(s, "Press any key to continue."); !shown) return shown;
-    press(s, " ");
-    return wait_for_text_at(s, 1, 0, path_prompt);
-}
-
 testing::AssertionResult prompt_in_sight(PtySession& s) {
     if (!settle(s)) return testing::AssertionFailure() << "the program did not settle";
     if (row_text(s, 1).rfind(path_prompt, 0) != 0)
@@ -40,7 +31,7 @@ std::string long_line() {
 TEST(LongLines, PasteBackspaceAndCtrlUKeepThePrompt) {
     KorvaneRun run;
     PtySession& s = run.session;
-    ASSERT_TRUE(to_path_prompt(s));
+    ASSERT_TRUE(open_forward_path_prompt(s));
     const std::string line = long_line();
     send(s, line);
     ASSERT_TRUE(prompt_in_sight(s));
@@ -75,7 +66,7 @@ TEST(MidLineEditing, LeftAndHomeInsertWhereTheCursorIs) {
     std::filesystem::create_directory(run.dir.path / "lab");
     write_file(run.dir, "lab/a.dat", "2 0 1\n0\n1\n");
     PtySession& s = run.session;
-    ASSERT_TRUE(to_path_prompt(s));
+    ASSERT_TRUE(open_forward_path_prompt(s));
     press(s, "lb");
     press(s, std::string(keys::left) + "a");
     ASSERT_TRUE(wait_for_text_at(s, 2, 0, "lab "));

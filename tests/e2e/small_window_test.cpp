@@ -44,11 +44,7 @@ TEST(SmallWindow, AtAMenuTheWarningHoldsAndKeysAreNoAnswers) {
 TEST(SmallWindow, AtALinePromptTheLineComesBack) {
     KorvaneRun run;
     PtySession& s = run.session;
-    ASSERT_TRUE(wait_for_title(s, "MAIN MENU"));
-    press(s, "c");
-    ASSERT_TRUE(wait_for_text(s, "Press any key to continue."));
-    press(s, " ");
-    ASSERT_TRUE(wait_for_text(s, "Enter new path, or <CR> to keep current path"));
+    ASSERT_TRUE(open_forward_path_prompt(s));
     press(s, "abc");
     ASSERT_TRUE(wait_for_text_at(s, 2, 0, "abc "));
     resize(s, 20, 70);

@@ -24,10 +24,7 @@ std::string as_shown(const std::string& note) {
 
 // The forward transform of sine.dat alone, its two components saved.
 testing::AssertionResult forward_transform_saved(PtySession& s) {
-    if (auto shown = wait_for_title(s, "MAIN MENU"); !shown) return shown;
-    press(s, "c");
-    if (auto shown = wait_for_text(s, "Press any key to continue."); !shown) return shown;
-    press(s, " ");
+    if (auto shown = open_forward_path_prompt(s); !shown) return shown;
     if (auto listed = list_files(s, "sine.dat", 1); !listed) return listed;
     press(s, keys::left);
     press(s, "\r");

@@ -83,6 +83,14 @@ testing::AssertionResult list_files(PtySession& s, const std::string& pattern, i
     return wait_for_text(s, "Number of matching files: " + std::to_string(count));
 }
 
+testing::AssertionResult open_forward_path_prompt(PtySession& s) {
+    if (auto shown = wait_for_title(s, "MAIN MENU"); !shown) return shown;
+    press(s, "c");
+    if (auto shown = wait_for_text(s, "Press any key to continue."); !shown) return shown;
+    press(s, " ");
+    return wait_for_text_at(s, 1, 0, "Enter new path, or <CR> to keep current path");
+}
+
 testing::AssertionResult open_forward_file_list(PtySession& s, const std::string& pattern, int count) {
     if (auto shown = wait_for_text(s, "MAIN MENU"); !shown) return shown;
     press(s, "C");

@@ -64,6 +64,10 @@ std::string forward_transform_of(const std::string& name);
 [[nodiscard]] testing::AssertionResult list_files(PtySession& session, const std::string& pattern,
                                                   int count);
 
+// From the main menu to the forward transform's path prompt, shown on the
+// prompt's row.
+[[nodiscard]] testing::AssertionResult open_forward_path_prompt(PtySession& session);
+
 // From the main menu to the forward transform's file list: the default
 // directory, `pattern`, and a count line of `count` files.
 [[nodiscard]] testing::AssertionResult open_forward_file_list(PtySession& session,
