@@ -54,11 +54,6 @@ std::string transform_keys(char item, const std::string& first, const std::strin
     return std::string(1, item) + " " + pick(first) + notice_key + " " + second_keys + saves(outputs) + "A";
 }
 
-std::vector<std::string> examples(std::vector<std::string> names) {
-    for (std::string& name : names) name = "examples/" + name;
-    return names;
-}
-
 class SameBytes : public testing::TestWithParam<IdentityCase> {};
 
 TEST_P(SameBytes, MenuAndCommandLineWriteTheSameFiles) {

@@ -23,11 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> examples(std::vector<std::string> names) {
-    for (std::string& name : names) name = "examples/" + name;
-    return names;
-}
-
 const char scope_csv[] =
     "Model,DSO-X 1102G\r\nSample Interval,1e-05\r\n\r\ntime,volts\r\n0,0.5\r\n1e-05,-0.25\r\n2e-05,0.125\r\n"
     "3e-05,1\r\n";
@@ -134,13 +129,6 @@ TEST(Export, EveryExampleComesBackByteForByte) {
             EXPECT_EQ(read_file(dir.path / "back.dat"), read_file(dir.path / name));
         }
     }
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
 }
 
 // The export's axis is the printer listing's: both halves and the positive

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <sstream>
 #include <stdexcept>
 
 namespace e2e {
@@ -123,6 +124,13 @@ ScriptResult run_script(const ScriptOptions& options) {
     result.status = decode_wait_status(status);
     result.peak_memory_kb = usage.ru_maxrss;
     return result;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
 }
 
 }  // namespace e2e

@@ -36,4 +36,7 @@ inline std::string tail_of(const std::string& text, std::size_t count) {
     return text.substr(text.size() > count ? text.size() - count : 0);
 }
 
+// A program's output line by line, without the line ends.
+std::vector<std::string> lines_of(const std::string& text);
+
 }  // namespace e2e

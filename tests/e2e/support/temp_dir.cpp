@@ -39,4 +39,9 @@ TempDir make_work_dir(const std::string& cnf_text, const std::vector<std::string
     return dir;
 }
 
+std::vector<std::string> examples(std::vector<std::string> names) {
+    for (std::string& name : names) name = "examples/" + name;
+    return names;
+}
+
 }  // namespace e2e

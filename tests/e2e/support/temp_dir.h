@@ -28,6 +28,8 @@ std::string read_file(const std::filesystem::path& path);
 // "examples/sine.dat").
 TempDir make_work_dir(const std::string& cnf_text = standard_cnf,
                       const std::vector<std::string>& source_files = {});
+// The example data files of those names, as make_work_dir takes them.
+std::vector<std::string> examples(std::vector<std::string> names);
 
 // A file of the source tree, by its path relative to the top.
 std::filesystem::path source_path(const std::string& relative);
