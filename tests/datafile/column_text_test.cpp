@@ -9,18 +9,13 @@
 
 #include "datafile/column_text.h"
 #include "datafile/number_stream.h"
+#include "support/imported_notices.h"
 
 namespace {
 
 using datafile::ImportOptions;
 using datafile::Imported;
-
-bool has_notice(const Imported& imported, const std::string& notice) {
-    for (const std::string& line : imported.notices) {
-        if (line == notice) return true;
-    }
-    return false;
-}
+using testsupport::has_notice;
 
 std::string notices_of(const Imported& imported) {
     std::string all;

@@ -13,6 +13,7 @@
 
 #include "datafile/data_file.h"
 #include "datafile/data_import.h"
+#include "support/imported_notices.h"
 #include "support/temp_directory.h"
 
 namespace {
@@ -20,6 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 using datafile::ImportOptions;
 using datafile::Imported;
+using testsupport::has_notice;
 
 enum class Samples { pcm16, pcm24, float32 };
 
@@ -76,13 +78,6 @@ std::vector<double> channel_of(const std::vector<double>& interleaved, int chann
         values.push_back(interleaved[i]);
     }
     return values;
-}
-
-bool has_notice(const Imported& imported, const std::string& notice) {
-    for (const std::string& line : imported.notices) {
-        if (line == notice) return true;
-    }
-    return false;
 }
 
 void write_text(const fs::path& path, const std::string& text) {
