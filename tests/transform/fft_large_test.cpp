@@ -9,7 +9,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -26,6 +25,7 @@ using transform::FftPath;
 using transform_test::LongComplex;
 using transform_test::Signal;
 using transform_test::random_signal;
+using transform_test::same_bits;
 
 constexpr double eps = std::numeric_limits<double>::epsilon();
 
@@ -132,10 +132,6 @@ TEST(FftLargeRoundTrip, SingleFrequencyAt2To24LandsInItsBin) {
     EXPECT_NEAR(s.re[frequency], static_cast<double>(n), 1e-6);
     EXPECT_NEAR(s.im[frequency], 0.0, 1e-6);
     EXPECT_LE(leak, 1e-6);
-}
-
-bool same_bits(const std::vector<double>& a, const std::vector<double>& b) {
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
 }
 
 TEST(FftLargeRefusals, FailedTableAllocationLeavesTheArraysBitForBit) {

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
@@ -19,6 +18,7 @@ namespace {
 
 using transform_test::Signal;
 using transform_test::random_signal;
+using transform_test::same_bits;
 
 using transform_test::direct_dft;
 using transform_test::LongComplex;
@@ -125,10 +125,6 @@ TEST(Fft, ForwardThenInverseReturnsTheInput) {
         EXPECT_NEAR(s.re[i], original.re[i], 64 * eps) << "i = " << i;
         EXPECT_NEAR(s.im[i], original.im[i], 64 * eps) << "i = " << i;
     }
-}
-
-bool same_bits(const std::vector<double>& a, const std::vector<double>& b) {
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
 }
 
 // A failed table allocation touches neither array (no scaling, no

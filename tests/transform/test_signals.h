@@ -1,6 +1,7 @@
 // Test data for the transform tests: a complex signal as two arrays.
 #pragma once
 
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -21,6 +22,11 @@ inline Signal random_signal(int n, unsigned seed) {
         s.im[i] = value(generator);
     }
     return s;
+}
+
+// The same doubles bit for bit (a NaN equals itself, 0.0 differs from -0.0).
+inline bool same_bits(const std::vector<double>& a, const std::vector<double>& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
 }
 
 }  // namespace transform_test
