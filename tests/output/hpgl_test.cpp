@@ -24,6 +24,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::read_output_file;
 
 const std::vector<double> four_points{0.0, 1.0, 0.5, 0.25};
 const std::string start = "\x1b.(;IN;PU;PU;SP1;LT;PU;PU;";
@@ -106,15 +107,8 @@ struct Bitmap {
     }
 };
 
-std::string read_all(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 std::optional<Bitmap> read_pbm(const fs::path& path) {
-    std::istringstream in(read_all(path));
+    std::istringstream in(read_output_file(path));
     std::string magic;
     Bitmap bitmap;
     in >> magic >> bitmap.width >> bitmap.height;
@@ -147,9 +141,9 @@ protected:
                                     "-y 0 -Y 10000 -w 100 -h 100 -d 75 plot.hpgl "
                                     "</dev/null >/dev/null 2>stderr.txt";
         const int status = std::system(command.c_str());
-        EXPECT_EQ(status, 0) << read_all(dir_ / "stderr.txt");
+        EXPECT_EQ(status, 0) << read_output_file(dir_ / "stderr.txt");
         Rendering rendering;
-        rendering.log = read_all(dir_ / "plot.log");
+        rendering.log = read_output_file(dir_ / "plot.log");
         const auto bitmap = read_pbm(dir_ / "plot.pbm");
         EXPECT_TRUE(bitmap.has_value());
         if (bitmap) rendering.bitmap = *bitmap;
@@ -255,7 +249,7 @@ TEST_F(HpglFile, NameIsReadFromTheKeyboardWhateverTheInputMode) {
     mouse.buttons_after = 2;
     console::set_input_mode(1);
     commands::hpgl_line_graph(four_points, 4, 0.0, 1.0);
-    EXPECT_EQ(read_all(path_of("plot.hpgl")),
+    EXPECT_EQ(read_output_file(path_of("plot.hpgl")),
               output::hpgl_line_graph_commands(four_points, 4, 0.0, 1.0));
     EXPECT_EQ(mouse.log, "");
     EXPECT_EQ(script.output().find("Error"), std::string::npos);
@@ -265,7 +259,7 @@ TEST_F(HpglFile, AnExistingFileIsReplaced) {
     std::ofstream(path_of("plot.hpgl")) << std::string(5000, 'x');
     testsupport::ConsoleScript script(path_of("plot.hpgl") + "\n");
     commands::hpgl_bar_chart(four_points, 4, 0.0, 1.0);
-    EXPECT_EQ(read_all(path_of("plot.hpgl")),
+    EXPECT_EQ(read_output_file(path_of("plot.hpgl")),
               output::hpgl_bar_chart_commands(four_points, 4, 0.0, 1.0));
 }
 
@@ -307,7 +301,7 @@ TEST_F(HpglFile, WriteFailureIsReportedAndTheOldFileKept) {
                                        path_of("plot.hpgl") + ": No space left on device.\n"),
                   std::string::npos);
     }
-    EXPECT_EQ(read_all(path_of("plot.hpgl")), "old plot");
+    EXPECT_EQ(read_output_file(path_of("plot.hpgl")), "old plot");
     // A device that is full, without injection.
     platform::inject_write_failure(platform::WriteStep::none, 0);
     testsupport::ConsoleScript script("/dev/full\nk");
@@ -328,7 +322,7 @@ TEST_F(HpglFile, Hp2xxReadsAWrittenPlot) {
                                 "' && hp2xx -m pbm -f wave.pbm -l wave.log wave.hpgl "
                                 "</dev/null >/dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);
-    const std::string log = read_all(dir_ / "wave.log");
+    const std::string log = read_output_file(dir_ / "wave.log");
     EXPECT_NE(log.find("HPGL command(s) ignored: 0"), std::string::npos) << log;
     EXPECT_NE(log.find("Unexpected event(s):  0"), std::string::npos) << log;
     // The plot spans from the axis start to its end, and from the axis line

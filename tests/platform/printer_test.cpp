@@ -10,22 +10,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <unistd.h>
 
+#include "support/console_script.h"
 #include "support/temp_directory.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_all(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using testsupport::read_output_file;
 
 class Printer : public ::testing::Test {
 protected:
@@ -53,7 +47,7 @@ TEST_F(Printer, AppendsBytesUnchangedToAFile) {
     platform::printer_print("next\n");
     EXPECT_TRUE(platform::printer_flush());
 
-    EXPECT_EQ(read_all(file), "old\nDATAFILE: a.dat\n\n1. -100  \r\x1bnext\n");
+    EXPECT_EQ(read_output_file(file), "old\nDATAFILE: a.dat\n\n1. -100  \r\x1bnext\n");
 }
 
 TEST_F(Printer, DefaultsToKorvanePrnInTheCurrentDirectory) {
@@ -69,7 +63,7 @@ TEST_F(Printer, DefaultsToKorvanePrnInTheCurrentDirectory) {
         EXPECT_TRUE(platform::printer_flush());
     }
     fs::current_path(before);
-    EXPECT_EQ(read_all(dir_ / "korvane.prn"), "xx");
+    EXPECT_EQ(read_output_file(dir_ / "korvane.prn"), "xx");
 }
 
 TEST_F(Printer, ReportsAPrinterThatCannotBeOpenedAndRecovers) {
@@ -86,7 +80,7 @@ TEST_F(Printer, ReportsAPrinterThatCannotBeOpenedAndRecovers) {
     platform::printer_print("kept\n");
     EXPECT_TRUE(platform::printer_flush());
     EXPECT_EQ(platform::printer_error(), "");
-    EXPECT_EQ(read_all(missing), "kept\n");
+    EXPECT_EQ(read_output_file(missing), "kept\n");
 }
 
 TEST_F(Printer, PipesEachJobToTheCommand) {
@@ -95,10 +89,10 @@ TEST_F(Printer, PipesEachJobToTheCommand) {
     platform::printer_print("first job\n");
     ASSERT_TRUE(platform::printer_flush()) << platform::printer_error();
     // The command has been waited for: its output is complete.
-    EXPECT_EQ(read_all(file), "first job\n");
+    EXPECT_EQ(read_output_file(file), "first job\n");
     platform::printer_print("second job\n");
     ASSERT_TRUE(platform::printer_flush());
-    EXPECT_EQ(read_all(file), "first job\nsecond job\n");
+    EXPECT_EQ(read_output_file(file), "first job\nsecond job\n");
 }
 
 // The command's own exit status is the reason, also when it stopped
