@@ -26,10 +26,7 @@ const char zero_fill_notice[] = "NOTICE: Number of points in data file is not a 
 
 std::string contents_of(const std::string& path) { return testsupport::read_output_file(path); }
 
-bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
-
+using testsupport::contains;
 using testsupport::count_of;
 
 class DataFile : public ::testing::Test {

@@ -15,6 +15,7 @@
 #include "support/console_script.h"
 #include "support/scoped_env.h"
 #include "support/temp_directory.h"
+#include "support/text_count.h"
 
 namespace {
 
@@ -41,9 +42,7 @@ bool highlighted(int index) {
            console::highlight_attr;
 }
 
-bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
+using testsupport::contains;
 
 class FileDialog : public ::testing::Test {
 protected:

@@ -12,11 +12,13 @@
 
 #include "support/korvane.h"
 #include "support/requirements.h"
+#include "support/text_count.h"
 
 namespace e2e {
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::contains;
 using testsupport::have_program;
 
 constexpr std::chrono::milliseconds tool_timeout{240000};
@@ -27,8 +29,6 @@ std::string output_of(const std::vector<std::string>& argv, const std::string& i
     EXPECT_EQ(r.status, 0) << argv[0] << " failed: " << r.err;
     return r.out;
 }
-
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 std::vector<std::string> words_of(const std::string& line) {
     std::vector<std::string> words;

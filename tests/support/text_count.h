@@ -1,4 +1,4 @@
-// How often a text occurs in another, overlapping occurrences included.
+// Texts within texts: whether one occurs in another, and how often.
 #pragma once
 
 #include <cstddef>
@@ -6,6 +6,11 @@
 
 namespace testsupport {
 
+inline bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+// Overlapping occurrences included.
 inline std::size_t count_of(const std::string& text, const std::string& part) {
     std::size_t count = 0;
     for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
