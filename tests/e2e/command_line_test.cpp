@@ -109,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
         IdentityCase{"inverse_rect_half_one_file", cnf("2", "1"), {"twosines.dat"},
                      transform_keys('D', "twosines.dat", "", two_outputs),
                      {"inverse", "twosines.dat", "-o", "c1.dat", "-o", "c2.dat"}, two_files, cnf("2", "1")}),
-    [](const testing::TestParamInfo<IdentityCase>& info) { return info.param.name; });
+    case_name<IdentityCase>);
 
 // Filter-menu item B or C on twosines.dat (5 Hz and 40 Hz at 256 Hz), then
 // its response file.
@@ -168,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
         IdentityCase{"list_frequency_half", cnf("2", "2"), {"twosines.dat"},
                      "JF " + pick("twosines.dat") + "\r128\nAA", {"list", "twosines.dat", "--nyquist", "128"}, {},
                      cnf("2", "2"), {}, "korvane.prn"}),
-    [](const testing::TestParamInfo<IdentityCase>& info) { return info.param.name; });
+    case_name<IdentityCase>);
 
 // A bad argument is one line naming it and status 2; a file that cannot be
 // used is one line and status 1. Either way no output is written, and an

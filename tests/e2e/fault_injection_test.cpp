@@ -408,7 +408,7 @@ TEST_P(EndOfInput, EndsCleanlyWithNoHalfWrittenFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Prompts, EndOfInput, testing::ValuesIn(end_cases),
-                         [](const testing::TestParamInfo<EndCase>& info) { return info.param.name; });
+                         case_name<EndCase>);
 
 }  // namespace
 }  // namespace e2e

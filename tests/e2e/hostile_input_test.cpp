@@ -111,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(WaysOut, FailedSnapshot,
                          testing::Values(WayOutCase{"quit", WayOut::quit, 0},
                                          WayOutCase{"sigterm", WayOut::sigterm, 128 + SIGTERM},
                                          WayOutCase{"ctrl_c", WayOut::ctrl_c, 128 + SIGINT}),
-                         [](const testing::TestParamInfo<WayOutCase>& info) { return info.param.name; });
+                         case_name<WayOutCase>);
 
 // ---------------------------------------------------------------------------
 // A print command that cannot be started is named with its control bytes

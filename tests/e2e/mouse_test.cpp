@@ -89,7 +89,7 @@ TEST_P(MouseWayOut, SwitchesReportingOffAndGivesTheTerminalBack) {
 INSTANTIATE_TEST_SUITE_P(MouseSession, MouseWayOut,
                          testing::Values(WayOutCase{"right_click_on_quit", true, 0},
                                          WayOutCase{"sigterm", false, 128 + SIGTERM}),
-                         [](const testing::TestParamInfo<WayOutCase>& info) { return info.param.name; });
+                         case_name<WayOutCase>);
 
 TEST(MouseSession, ALeftOrMiddleClickDoesNothingInAMenu) {
     TempDir dir = make_work_dir(mouse_cnf);
@@ -233,7 +233,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(NoMouseCase{"dumb_terminal", {{"TERM", "dumb"}}},
                     NoMouseCase{"linux_console", {{"TERM", "linux"}}},
                     NoMouseCase{"switched_off", {{"TERM", "xterm-256color"}, {"KORVANE_MOUSE", "off"}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    case_name<NoMouseCase>);
 
 }  // namespace
 }  // namespace e2e

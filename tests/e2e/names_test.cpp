@@ -85,7 +85,7 @@ TEST_P(SaveName, ANameTooLongForAPathIsRefusedNotCut) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Savers, SaveName, testing::ValuesIn(savers),
-                         [](const testing::TestParamInfo<Saver>& info) { return info.param.name; });
+                         case_name<Saver>);
 
 // The search path is not cut at the width of a screen line.
 TEST(SearchPath, ALongPathListsItsFiles) {

@@ -120,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(Places, ScriptEnd,
                                          EndCase{"threshold_question", "ba\n"},
                                          EndCase{"layout_question", "bx\n"},
                                          EndCase{"back_in_menu", "bx\np\n"}),
-                         [](const testing::TestParamInfo<EndCase>& info) { return info.param.name; });
+                         case_name<EndCase>);
 
 // Control bytes in a typed line (an Escape, a tab) are dropped: the pattern
 // finds the file and is never printed back with them.

@@ -444,7 +444,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, SpineSignals,
                                          SignalCase{"sigint_in_line", SIGINT, true},
                                          SignalCase{"sigterm_in_line", SIGTERM, true},
                                          SignalCase{"sighup_in_line", SIGHUP, true}),
-                         [](const testing::TestParamInfo<SignalCase>& info) { return info.param.name; });
+                         case_name<SignalCase>);
 
 struct TypedSignalCase {
     const char* name;
@@ -471,7 +471,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, SpineTypedSignals,
                          testing::Values(TypedSignalCase{"ctrl_c", "\x03", 128 + SIGINT},
                                          TypedSignalCase{"ctrl_backslash", "\x1c", 128 + SIGQUIT},
                                          TypedSignalCase{"ctrl_z_then_ctrl_c", "\x1a\x03", 128 + SIGINT}),
-                         [](const testing::TestParamInfo<TypedSignalCase>& info) { return info.param.name; });
+                         case_name<TypedSignalCase>);
 
 // Ctrl+Z gives the terminal back and the program carries on afterwards: here
 // the process group is orphaned, so the stop never happens and the program
@@ -628,7 +628,7 @@ TEST_P(SpineScriptAtATerminal, LeavesTheTerminalPlain) {
 INSTANTIATE_TEST_SUITE_P(Ways, SpineScriptAtATerminal,
                          testing::Values(ScriptAtTerminalCase{"quit", "bx\\np\\na", 0},
                                          ScriptAtTerminalCase{"end_of_input_in_a_menu", "\\033[B", 1}),
-                         [](const testing::TestParamInfo<ScriptAtTerminalCase>& info) { return info.param.name; });
+                         case_name<ScriptAtTerminalCase>);
 
 }  // namespace
 }  // namespace e2e

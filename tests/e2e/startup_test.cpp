@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentCase{"help_and_more", {"--help", "x"}, 2, "", "korvane: unknown argument 'x'\n" + usage_hint},
         // An argument is shown, never obeyed: its control bytes print as '?'.
         ArgumentCase{"control_bytes", {"\x1b]0;title\a"}, 2, "", "korvane: unknown argument '?]0;title?'\n" + usage_hint}),
-    [](const testing::TestParamInfo<ArgumentCase>& info) { return info.param.name; });
+    case_name<ArgumentCase>);
 
 TEST(CommandLine, VersionIsTheWholeLine) {
     ScriptOptions script;

@@ -235,7 +235,7 @@ TEST_P(BlockedOutput, TwoSignalsStillRestoreTheModes) {
 INSTANTIATE_TEST_SUITE_P(Signals, BlockedOutput,
                          testing::Values(BlockedCase{"sigint_then_sigterm", SIGINT, SIGTERM},
                                          BlockedCase{"ctrl_z_then_ctrl_c", SIGTSTP, SIGINT}),
-                         [](const testing::TestParamInfo<BlockedCase>& info) { return info.param.name; });
+                         case_name<BlockedCase>);
 
 // With the mouse on, the plot file's name is typed while the mouse moves
 // and clicks: the file has exactly the typed name.
