@@ -24,6 +24,27 @@ std::string characters(const VTermScreenCell& cell) {
 
 }  // namespace
 
+std::string vterm_cell_text(VTermScreen* screen, int row, int column) {
+    const VTermScreenCell cell = cell_at(screen, row, column);
+    if (cell.chars[0] == static_cast<std::uint32_t>(-1)) return "";
+    if (cell.chars[0] == 0) return " ";
+    return characters(cell);
+}
+
+std::string vterm_row_text(VTermScreen* screen, int row, int columns) {
+    std::string line;
+    for (int column = 0; column < columns; ++column) {
+        const VTermScreenCell cell = cell_at(screen, row, column);
+        if (cell.chars[0] == 0 || cell.chars[0] == static_cast<std::uint32_t>(-1)) {
+            line += ' ';
+            continue;
+        }
+        line += characters(cell);
+        if (cell.width == 2) ++column;
+    }
+    return line;
+}
+
 EmulatedScreen::EmulatedScreen(int rows_, int columns_) : rows(rows_), columns(columns_) {
     vt = vterm_new(rows, columns);
     vterm_set_utf8(vt, 1);
@@ -37,26 +58,9 @@ void EmulatedScreen::reset() { vterm_screen_reset(screen, 1); }
 
 void EmulatedScreen::feed(std::string_view bytes) { vterm_input_write(vt, bytes.data(), bytes.size()); }
 
-std::string EmulatedScreen::cell(int row, int column) const {
-    const VTermScreenCell cell = cell_at(screen, row, column);
-    if (cell.chars[0] == static_cast<std::uint32_t>(-1)) return "";
-    if (cell.chars[0] == 0) return " ";
-    return characters(cell);
-}
+std::string EmulatedScreen::cell(int row, int column) const { return vterm_cell_text(screen, row, column); }
 
-std::string EmulatedScreen::row_text(int row) const {
-    std::string line;
-    for (int column = 0; column < columns; ++column) {
-        const VTermScreenCell cell = cell_at(screen, row, column);
-        if (cell.chars[0] == 0 || cell.chars[0] == static_cast<std::uint32_t>(-1)) {
-            line += ' ';
-            continue;
-        }
-        line += characters(cell);
-        if (cell.width == 2) ++column;
-    }
-    return line;
-}
+std::string EmulatedScreen::row_text(int row) const { return vterm_row_text(screen, row, columns); }
 
 std::string EmulatedScreen::text() const {
     std::string all;

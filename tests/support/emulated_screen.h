@@ -12,6 +12,13 @@ struct VTermScreen;
 
 namespace testsupport {
 
+// The characters of a libvterm screen's cell, its marks included: " " for
+// a blank, "" for the right half of a wide character.
+std::string vterm_cell_text(VTermScreen* screen, int row, int column);
+// A row of a libvterm screen `columns` cells wide as text: blanks as
+// spaces, a wide character once.
+std::string vterm_row_text(VTermScreen* screen, int row, int columns);
+
 struct EmulatedScreen {
     EmulatedScreen(int rows, int columns);
     ~EmulatedScreen();

@@ -1,6 +1,7 @@
 #include "support/pty_session.h"
 
 #include "platform/utf8.h"
+#include "support/emulated_screen.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -351,26 +352,11 @@ testing::AssertionResult wait_for_text_at(PtySession& session, int row, int colu
 }
 
 std::string cell_text(const PtySession& session, int row, int column) {
-    VTermScreenCell cell = cell_at(session, row, column);
-    if (cell.chars[0] == static_cast<std::uint32_t>(-1)) return "";
-    if (cell.chars[0] == 0) return " ";
-    std::string text;
-    for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) text += platform::utf8_encode(cell.chars[i]);
-    return text;
+    return testsupport::vterm_cell_text(session.screen, row, column);
 }
 
 std::string row_text(const PtySession& session, int row) {
-    std::string line;
-    for (int column = 0; column < session.options.columns; ++column) {
-        VTermScreenCell cell = cell_at(session, row, column);
-        if (cell.chars[0] == 0 || cell.chars[0] == static_cast<std::uint32_t>(-1)) {
-            line += ' ';
-            continue;
-        }
-        for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) line += platform::utf8_encode(cell.chars[i]);
-        if (cell.width == 2) ++column;
-    }
-    return line;
+    return testsupport::vterm_row_text(session.screen, row, session.options.columns);
 }
 
 std::string screen_text(const PtySession& session) {
