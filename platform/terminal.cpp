@@ -128,12 +128,6 @@ void write_all(int fd, const char* data, std::size_t size) {
     }
 }
 
-long monotonic_ms() {
-    timespec now = {};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<long>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
-}
-
 // Async-signal-safe: writes what the terminal takes within a bounded time,
 // so that a terminal nobody reads never holds the way out for ever. On a
 // descriptor that blocks, small pieces only, each after the terminal said
@@ -399,6 +393,12 @@ void catch_up_with_signals() {
 
 
 }  // namespace
+
+long monotonic_ms() {
+    timespec now = {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+}
 
 // A resize or a resume repaints first; the signals are held from that check
 // until ppoll lets them in, so one that comes just before the wait still

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <deque>
 #include <string>
 #include <vector>
@@ -44,11 +43,6 @@ void dispatch(const std::vector<InputEvent>& events) {
             state.mouse_sink(event.mouse);
         }
     }
-}
-
-long long monotonic_ms() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 void advance_decoder_clock() {
@@ -113,12 +107,12 @@ int shorter_wait(int first, int second) {
 // becomes the key once the decoder's time for it has passed, however often
 // the caller looks in between.
 bool decode_until_key(int timeout_ms) {
-    const long long deadline = timeout_ms < 0 ? -1 : monotonic_ms() + timeout_ms;
+    const long deadline = timeout_ms < 0 ? -1 : monotonic_ms() + timeout_ms;
     std::vector<InputEvent> events;
     for (bool looked = false;; looked = true) {
         advance_decoder_clock();
         if (!state.keys.empty()) return true;
-        const int left = deadline < 0 ? -1 : static_cast<int>(std::max(0LL, deadline - monotonic_ms()));
+        const int left = deadline < 0 ? -1 : static_cast<int>(std::max(0L, deadline - monotonic_ms()));
         if (looked && left == 0 && state.raw_position == state.raw.size()) return false;
         const int byte = next_raw_byte(shorter_wait(left, decoder_wait_ms(state.decoder)));
         events.clear();

@@ -16,6 +16,8 @@ namespace platform {
 // resume draws the screen anew before the wait.
 int wait_input_readable(int timeout_ms);
 int input_descriptor();
+// Milliseconds on the monotonic clock, from any start; async-signal-safe.
+long monotonic_ms();
 // Where the line being typed begins on a screen of that size: after the
 // text printed since the last clear.
 ScreenPlace typed_line_place(int columns, int rows);
