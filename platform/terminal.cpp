@@ -323,8 +323,6 @@ bool repaint_due() {
     return repaint_delay_ms() == 0;
 }
 
-bool too_small(const TerminalSize& size) { return size.columns < 80 || size.rows < 24; }
-
 // Takes the signals that came: true when one asked for a repaint.
 bool take_signals(bool& resumed) {
     SignalsHeld held;
@@ -425,6 +423,8 @@ int wait_input_readable(int timeout_ms) {
 int input_descriptor() { return restore_state.input_fd; }
 
 void accept_small_window() { state.small_window_accepted = true; }
+
+bool too_small(const TerminalSize& size) { return size.columns < 80 || size.rows < 24; }
 
 ScreenPlace typed_line_place(int columns, int rows) {
     // Text too long to keep has filled the screen: the line starts a row of its own.

@@ -158,8 +158,6 @@ std::string read_script_line(std::size_t capacity) {
     return line;
 }
 
-bool too_small(const TerminalSize& size) { return size.columns < 80 || size.rows < 24; }
-
 // Decodes every byte waiting, the descriptor's too, as `fill` reads them.
 template <typename Fill>
 void decode_waiting(Fill fill) {
