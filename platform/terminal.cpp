@@ -409,9 +409,12 @@ int wait_input_readable(int timeout_ms) {
         SignalsHeld held;
         if (repaint_due()) continue;
         long wait = timeout_ms < 0 ? -1 : std::max(deadline - monotonic_ms(), 0L);
-        // A repaint put off: the wait ends when it is due, or when a key comes.
-        const bool repaint_waiting = restore_state.resized && state.input_tty && restore_state.active;
-        if (repaint_waiting) wait = wait < 0 ? repaint_delay_ms() : std::min(wait, repaint_delay_ms());
+        // A resize whose repaint repaint_due put off: the wait ends when it
+        // is due, or when a key comes.
+        if (restore_state.resized) {
+            const long delay = repaint_delay_ms();
+            wait = wait < 0 ? delay : std::min(wait, delay);
+        }
         const timespec limit = {wait / 1000, (wait % 1000) * 1000000L};
         const int ready = ppoll(&request, 1, wait < 0 ? nullptr : &limit, &held.previous);
         if (ready < 0 && errno == EINTR) continue;
