@@ -344,13 +344,18 @@ void show_small_warning(const TerminalSize& size) {
     send_output();
 }
 
+// After a resume, the bytes that switch the program's modes on again.
+void write_resume_if(bool& resumed) {
+    if (resumed) write_raw(std::string_view(restore_state.resume, restore_state.resume_length));
+    resumed = false;
+}
+
 // A window made too small: the warning stays until the window is large
 // enough again. Keys pressed meanwhile are dropped (the user could not see
 // what they would answer); mouse reports still reach the mouse driver.
 void hold_while_small(TerminalSize size, bool& resumed) {
     drop_pending_output();
-    if (resumed) write_raw(std::string_view(restore_state.resume, restore_state.resume_length));
-    resumed = false;
+    write_resume_if(resumed);
     show_small_warning(size);
     while (too_small(size)) {
         pollfd request = {restore_state.input_fd, POLLIN, 0};
@@ -362,8 +367,7 @@ void hold_while_small(TerminalSize size, bool& resumed) {
         }
         if (ready > 0 && !drop_keys_typed_now()) end_of_input();
         if (take_signals(resumed)) {
-            if (resumed) write_raw(std::string_view(restore_state.resume, restore_state.resume_length));
-            resumed = false;
+            write_resume_if(resumed);
             size = terminal_size();
             if (too_small(size)) show_small_warning(size);
         }
@@ -384,7 +388,7 @@ void catch_up_with_signals() {
         hold_while_small(size, resumed);
     }
     drop_pending_output();
-    if (resumed) write_raw(std::string_view(restore_state.resume, restore_state.resume_length));
+    write_resume_if(resumed);
     repaint_screen();
     state.last_repaint_ms = monotonic_ms();
 }
