@@ -505,9 +505,4 @@ ScreenPlace place_after(std::string_view text, int columns, int rows) {
     return ScreenPlace{row, column};
 }
 
-int column_after(std::string_view text, int columns) {
-    constexpr int any_height = 1 << 20;
-    return place_after(text, columns, any_height).column;
-}
-
 }  // namespace platform
