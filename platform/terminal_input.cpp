@@ -28,8 +28,7 @@ struct InputState {
     std::deque<std::int16_t> keys;
     MouseReportSink mouse_sink = nullptr;
     bool editing = false;            // a line is being edited on the screen
-    bool echo = false;
-    LineEditor line;
+    LineEditor line;                 // on_screen: the line is echoed
     bool last_line_cut = false;
 };
 
@@ -186,7 +185,7 @@ bool drop_keys_typed_now() {
 }
 
 std::string typed_line_redraw(int columns, int rows, ScreenPlace start) {
-    if (!state.editing || !state.echo) return {};
+    if (!state.editing || !state.line.on_screen) return {};
     return line_editor_redraw(state.line, columns, rows - start.row, start.column);
 }
 
@@ -281,7 +280,6 @@ void line_edit_begin(std::size_t capacity, bool echo) {
                                   echo && output_is_terminal());
     state.line.on_screen = echo;
     state.editing = true;
-    state.echo = echo;
     if (echo) {
         video_end_cells();
         // The cursor goes where the first character will stand.
@@ -292,7 +290,7 @@ void line_edit_begin(std::size_t capacity, bool echo) {
 bool line_edit_key(std::int16_t code) {
     std::string echo;
     const bool ended = line_editor_key(state.line, code, echo);
-    if (state.echo) write_raw(echo);
+    if (state.line.on_screen) write_raw(echo);
     return ended;
 }
 
@@ -301,7 +299,7 @@ std::string line_edit_end() {
     std::string line = line_editor_finish(state.line, echo);
     state.editing = false;
     state.last_line_cut = state.line.cut;
-    if (state.echo) {
+    if (state.line.on_screen) {
         write_raw(echo);
         write_raw("\n");
         note_shown_text(line_editor_shown_text(state.line) + "\n");
