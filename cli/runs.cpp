@@ -251,6 +251,17 @@ platform::TerminalSize chart_cells() {
     return {80, 24};
 }
 
+// The axis of `count` points that --interval (time-domain data) or
+// --nyquist (frequency-domain data) gives; one of them is given.
+output::Domain flagged_domain(const Job& job) {
+    return job.interval ? output::Domain::time : output::Domain::frequency;
+}
+
+output::Axis flagged_axis(const Job& job, std::size_t count) {
+    return output::listing_axis(flagged_domain(job), job.interval ? *job.interval : *job.nyquist, count,
+                                job.options.freq_layout);
+}
+
 bool needs_style(const Job& job) {
     if (job.style) return false;
     report(job, "needs --bars or --line");
@@ -393,9 +404,8 @@ int run_list(const Job& job) {
     }
     std::optional<datafile::LoadedData> loaded = read_input(job, job.inputs[0]);
     if (!loaded) return failed;
-    const output::Domain domain = job.interval ? output::Domain::time : output::Domain::frequency;
-    const double number = job.interval ? *job.interval : *job.nyquist;
-    const output::Axis axis = output::listing_axis(domain, number, loaded->n, job.options.freq_layout);
+    const output::Domain domain = flagged_domain(job);
+    const output::Axis axis = flagged_axis(job, loaded->n);
     // Streamed: a listing takes about 27 bytes a point.
     const platform::ContentProducer listing = [&](const platform::ContentSink& sink) {
         return output::put_listing_text(job.inputs[0], loaded->values, loaded->n, domain, axis,
@@ -445,9 +455,7 @@ int run_export(const Job& job) {
     datafile::ExportOptions options;
     options.format = job.format;
     if (job.interval || job.nyquist) {
-        const output::Domain domain = job.interval ? output::Domain::time : output::Domain::frequency;
-        const output::Axis axis = output::listing_axis(domain, job.interval ? *job.interval : *job.nyquist,
-                                                       inputs[0].data.n, job.options.freq_layout);
+        const output::Axis axis = flagged_axis(job, inputs[0].data.n);
         options.axis = {job.interval ? datafile::AxisName::time : datafile::AxisName::frequency, axis.start,
                         axis.step};
     }

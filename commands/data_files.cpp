@@ -1,5 +1,6 @@
 #include "commands/data_files.h"
 
+#include "commands/file_dialog.h"
 #include "console/input.h"
 #include "console/keyboard.h"
 #include "console/prompts.h"
@@ -66,6 +67,12 @@ std::optional<datafile::LoadedData> load_data_file(const std::string& path) {
         wait_and_clear();
     }
     return std::move(result.data);
+}
+
+std::optional<datafile::LoadedData> choose_and_load_data_file() {
+    const std::optional<std::string> path = choose_data_file();
+    if (!path) return std::nullopt;
+    return load_data_file(*path);
 }
 
 SaveOutcome write_data_file(const std::string& path, std::span<const double> values, std::size_t count) {

@@ -22,6 +22,9 @@ namespace commands {
 // (its message, the reason on standard error, status 255).
 std::optional<datafile::LoadedData> load_data_file(const std::string& path);
 
+// The file selection, then load_data_file on the file chosen; empty when
+// the user aborted the selection or the file was refused.
+std::optional<datafile::LoadedData> choose_and_load_data_file();
 
 // Writes the first `count` values after the overwrite question.
 SaveOutcome write_data_file(const std::string& path, std::span<const double> values, std::size_t count);

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "commands/data_files.h"
-#include "commands/file_dialog.h"
 #include "commands/transform.h"
 #include "console/input.h"
 #include "console/prompts.h"
@@ -60,10 +59,8 @@ SavedFiles offer_response_file(const transform::FilterResult& result, std::span<
 SavedFiles filter_command(transform::FilterKind kind) {
     platform::print("First, get the time-domain data file for filtering.  Press any key...\n");
     console::wait_key();
-    const std::optional<std::string> path = choose_data_file();
-    if (!path) return {};
-    std::optional<datafile::LoadedData> loaded = load_data_file(*path);
-    if (!loaded) return {};  // refused with its own message and key
+    std::optional<datafile::LoadedData> loaded = choose_and_load_data_file();
+    if (!loaded) return {};  // aborted, or refused with its own message and key
     if (!transform::can_filter(loaded->n)) {
         platform::print("A one-point data set has no frequency spacing and cannot be filtered.\n");
         platform::print("Press any key...\n");

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "commands/data_files.h"
-#include "commands/file_dialog.h"
 #include "commands/transform.h"
 #include "console/input.h"
 #include "platform/terminal.h"
@@ -57,13 +56,6 @@ void explain_cross_power() {
     platform::print("Now, select the first data file.  Press any key to continue.\n");
 }
 
-// A chosen and loaded file; empty when the user aborted or the file was refused.
-std::optional<datafile::LoadedData> choose_and_load() {
-    const std::optional<std::string> path = choose_data_file();
-    if (!path) return std::nullopt;
-    return load_data_file(*path);
-}
-
 }  // namespace
 
 constexpr settings::CoordSystem power = settings::CoordSystem::power;
@@ -72,7 +64,7 @@ SavedFiles auto_power_command() {
     explain_auto_power();
     console::wait_key();
 
-    std::optional<datafile::LoadedData> loaded = choose_and_load();
+    std::optional<datafile::LoadedData> loaded = choose_and_load_data_file();
     if (!loaded || refuse_empty_result(loaded->n, transform::Direction::forward)) return {};
     show_processing();
     const transform::JobResult result = transform::auto_power_job(loaded->values, loaded->n, current_form(power));
@@ -86,14 +78,14 @@ SavedFiles cross_power_command() {
     console::wait_key();
     platform::clear_screen();
 
-    std::optional<datafile::LoadedData> first_file = choose_and_load();
+    std::optional<datafile::LoadedData> first_file = choose_and_load_data_file();
     if (!first_file || refuse_empty_result(first_file->n, transform::Direction::forward)) return {};
 
     platform::clear_screen();
     platform::print("Now, select the second file for cross-analysis.  Press any key to continue.\n");
     console::wait_key();
     platform::clear_screen();
-    std::optional<datafile::LoadedData> second_file = choose_and_load();
+    std::optional<datafile::LoadedData> second_file = choose_and_load_data_file();
     if (!second_file) return {};
 
     if (!transform::same_size(first_file->n, second_file->n)) {

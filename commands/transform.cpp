@@ -73,10 +73,8 @@ SavedFiles transform_command(transform::Direction direction, settings::CoordSyst
                     first_name.c_str());
     console::wait_key();
 
-    const std::optional<std::string> first_path = choose_data_file();
-    if (!first_path) return {};
-    std::optional<datafile::LoadedData> first = load_data_file(*first_path);
-    if (!first) return {};  // refused with its own message and key
+    std::optional<datafile::LoadedData> first = choose_and_load_data_file();
+    if (!first) return {};  // aborted, or refused with its own message and key
     if (refuse_empty_result(first->n, direction)) return {};
 
     // A power spectrum has no second component; without one it is all zeros.

@@ -172,10 +172,6 @@ std::string data_file_text(std::span<const double> values, std::size_t count) {
     return text;
 }
 
-platform::SafeWriteResult save_text(const std::string& path, std::string_view text) {
-    return save_streamed(path, [text](const platform::ContentSink& sink) { return sink(text); });
-}
-
 platform::SafeWriteResult save_streamed(const std::string& path, const platform::ContentProducer& produce) {
     platform::SafeWriteResult result;
     for (int attempt = 0; attempt < open_attempts; ++attempt) {

@@ -96,9 +96,8 @@ std::string data_file_text(std::span<const double> values, std::size_t count);
 bool put_data_file_text(std::span<const double> values, std::size_t count,
                         const platform::ContentSink& sink);
 
-// Replaces the file at `path` with `text` safely (four attempts where it
-// cannot be opened).
-platform::SafeWriteResult save_text(const std::string& path, std::string_view text);
+// Replaces the file at `path` with what `produce` puts out, safely (four
+// attempts where it cannot be opened).
 platform::SafeWriteResult save_streamed(const std::string& path, const platform::ContentProducer& produce);
 
 }  // namespace datafile

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <string_view>
+#include <utility>
 
 #include "datafile/column_text.h"
 #include "datafile/data_file.h"
@@ -53,7 +54,7 @@ Imported import_sound(int fd, const ImportOptions& options) {
         return refused_import("a sound file must be read from a file, not from a pipe");
     }
     const int channel = options.channel > 0 ? options.channel : 1;
-    const SoundChannel sound = read_sound_channel(fd, channel, options.from, points_to_keep(options));
+    SoundChannel sound = read_sound_channel(fd, channel, options.from, points_to_keep(options));
     if (!sound.error.empty() && sound.channels == 0) {
         return refused_import("not a format korvane reads (libsndfile: " + sound.error + ")");
     }
@@ -79,7 +80,7 @@ Imported import_sound(int fd, const ImportOptions& options) {
                            " is not a finite number");
         }
     }
-    imported.values = sound.values;
+    imported.values = std::move(sound.values);
     imported.interval = 1.0 / sound.sample_rate;
     std::vector<std::string> notices = {
         sound.format + ", " + std::to_string(sound.channels) + (sound.channels == 1 ? " channel" : " channels") +

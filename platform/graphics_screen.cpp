@@ -34,6 +34,13 @@ struct ModeInfo {
 constexpr ModeInfo mode_table[] = {
     {6, 640, 200, 80, 25}, {14, 640, 200, 80, 25}, {17, 640, 480, 80, 30}, {8, 720, 348, 90, 25}};
 
+// The mode's row of the table; null for a mode not in it.
+const ModeInfo* find_mode(std::int16_t mode) {
+    const auto* found = std::find_if(std::begin(mode_table), std::end(mode_table),
+                                     [mode](const ModeInfo& info) { return info.mode == mode; });
+    return found == std::end(mode_table) ? nullptr : found;
+}
+
 struct Screen {
     const ModeInfo* mode = nullptr;  // null on the text screen
     Canvas canvas;
@@ -193,9 +200,8 @@ void set_video_mode(std::int16_t mode) {
         video_forget_cursor();
         return;
     }
-    const auto* found = std::find_if(std::begin(mode_table), std::end(mode_table),
-                                     [mode](const ModeInfo& info) { return info.mode == mode; });
-    if (found == std::end(mode_table)) return;
+    const ModeInfo* found = find_mode(mode);
+    if (found == nullptr) return;
     screen = Screen{};
     screen.mode = found;
     screen.canvas = make_canvas(found->width, found->height);
@@ -249,10 +255,8 @@ void set_text_position(std::int16_t row, std::int16_t column) {
 }
 
 Canvas make_mode_canvas(std::int16_t mode) {
-    for (const ModeInfo& info : mode_table) {
-        if (info.mode == mode) return make_canvas(info.width, info.height);
-    }
-    return {};
+    const ModeInfo* found = find_mode(mode);
+    return found == nullptr ? Canvas{} : make_canvas(found->width, found->height);
 }
 
 std::int16_t video_mode() { return screen.mode ? screen.mode->mode : -1; }

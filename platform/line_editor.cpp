@@ -290,17 +290,29 @@ void move_to(LineEditor& editor, int cell, std::string& out) {
     editor.terminal_wrapping = false;
 }
 
-// Writes the cells [first, last] of one row as they are in `cells`.
-void write_cells(LineEditor& editor, const std::vector<LineCell>& cells, int first, int last, std::string& out) {
-    move_to(editor, first, out);
+// The bytes that show the cells [first, last]: a blank as a space, a wide
+// character once.
+void append_cells(const std::vector<LineCell>& cells, int first, int last, std::string& out) {
     for (int cell = first; cell <= last; ++cell) {
         const LineCell& shown = cells[static_cast<std::size_t>(cell)];
         if (shown.right_half) continue;
         out += shown.shown.empty() ? std::string_view(" ") : std::string_view(shown.shown);
     }
+}
+
+// Where the terminal's cursor stands once the cell `last` was written: on
+// the next cell, or past the row's end when `last` ends a row.
+void stand_after(LineEditor& editor, int last) {
     const int next = last + 1;
     editor.terminal_wrapping = next % editor.columns == 0;
     editor.terminal_cell = editor.terminal_wrapping ? last : next;
+}
+
+// Writes the cells [first, last] of one row as they are in `cells`.
+void write_cells(LineEditor& editor, const std::vector<LineCell>& cells, int first, int last, std::string& out) {
+    move_to(editor, first, out);
+    append_cells(cells, first, last, out);
+    stand_after(editor, last);
 }
 
 bool either_is_right_half(const LineEditor& editor, const std::vector<LineCell>& cells, int cell) {
@@ -414,24 +426,14 @@ std::string line_editor_redraw(LineEditor& editor, int columns, int rows, int st
     editor.screen = std::move(view.cells);
     std::string out = line_editor_shown_text(editor);
     const int last = last_shown_cell(editor);
-    if (last >= 0) {
-        const int next = last + 1;
-        editor.terminal_wrapping = next % editor.columns == 0;
-        editor.terminal_cell = editor.terminal_wrapping ? last : next;
-    }
+    if (last >= 0) stand_after(editor, last);
     if (view.cursor_cell >= 0) move_to(editor, view.cursor_cell, out);
     return out;
 }
 
 std::string line_editor_shown_text(const LineEditor& editor) {
     std::string out;
-    const int last = last_shown_cell(editor);
-    const int first = editor.start_column;
-    for (int cell = first; cell <= last; ++cell) {
-        const LineCell& shown = editor.screen[static_cast<std::size_t>(cell)];
-        if (shown.right_half) continue;
-        out += shown.shown.empty() ? std::string_view(" ") : std::string_view(shown.shown);
-    }
+    append_cells(editor.screen, editor.start_column, last_shown_cell(editor), out);
     return out;
 }
 
@@ -501,11 +503,6 @@ ScreenPlace place_after(std::string_view text, int columns, int rows) {
         ++i;
     }
     return ScreenPlace{row, column};
-}
-
-int column_after(std::string_view text, int columns) {
-    constexpr int any_height = 1 << 20;
-    return place_after(text, columns, any_height).column;
 }
 
 }  // namespace platform

@@ -97,7 +97,5 @@ std::string line_editor_shown_text(const LineEditor& editor);
 // leaves the cursor, following line ends, the cursor moves the program
 // prints, the wrap at the right edge and the scroll at the bottom.
 ScreenPlace place_after(std::string_view text, int columns, int rows);
-// The column of that place (0 to columns), on a screen of any height.
-int column_after(std::string_view text, int columns);
 
 }  // namespace platform

@@ -128,12 +128,6 @@ void write_all(int fd, const char* data, std::size_t size) {
     }
 }
 
-long monotonic_ms() {
-    timespec now = {};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<long>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
-}
-
 // Async-signal-safe: writes what the terminal takes within a bounded time,
 // so that a terminal nobody reads never holds the way out for ever. On a
 // descriptor that blocks, small pieces only, each after the terminal said
@@ -329,8 +323,6 @@ bool repaint_due() {
     return repaint_delay_ms() == 0;
 }
 
-bool too_small(const TerminalSize& size) { return size.columns < 80 || size.rows < 24; }
-
 // Takes the signals that came: true when one asked for a repaint.
 bool take_signals(bool& resumed) {
     SignalsHeld held;
@@ -352,13 +344,18 @@ void show_small_warning(const TerminalSize& size) {
     send_output();
 }
 
+// After a resume, the bytes that switch the program's modes on again.
+void write_resume_if(bool& resumed) {
+    if (resumed) write_raw(std::string_view(restore_state.resume, restore_state.resume_length));
+    resumed = false;
+}
+
 // A window made too small: the warning stays until the window is large
 // enough again. Keys pressed meanwhile are dropped (the user could not see
 // what they would answer); mouse reports still reach the mouse driver.
 void hold_while_small(TerminalSize size, bool& resumed) {
     drop_pending_output();
-    if (resumed) write_raw(std::string_view(restore_state.resume, restore_state.resume_length));
-    resumed = false;
+    write_resume_if(resumed);
     show_small_warning(size);
     while (too_small(size)) {
         pollfd request = {restore_state.input_fd, POLLIN, 0};
@@ -370,8 +367,7 @@ void hold_while_small(TerminalSize size, bool& resumed) {
         }
         if (ready > 0 && !drop_keys_typed_now()) end_of_input();
         if (take_signals(resumed)) {
-            if (resumed) write_raw(std::string_view(restore_state.resume, restore_state.resume_length));
-            resumed = false;
+            write_resume_if(resumed);
             size = terminal_size();
             if (too_small(size)) show_small_warning(size);
         }
@@ -392,13 +388,19 @@ void catch_up_with_signals() {
         hold_while_small(size, resumed);
     }
     drop_pending_output();
-    if (resumed) write_raw(std::string_view(restore_state.resume, restore_state.resume_length));
+    write_resume_if(resumed);
     repaint_screen();
     state.last_repaint_ms = monotonic_ms();
 }
 
 
 }  // namespace
+
+long monotonic_ms() {
+    timespec now = {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+}
 
 // A resize or a resume repaints first; the signals are held from that check
 // until ppoll lets them in, so one that comes just before the wait still
@@ -411,9 +413,12 @@ int wait_input_readable(int timeout_ms) {
         SignalsHeld held;
         if (repaint_due()) continue;
         long wait = timeout_ms < 0 ? -1 : std::max(deadline - monotonic_ms(), 0L);
-        // A repaint put off: the wait ends when it is due, or when a key comes.
-        const bool repaint_waiting = restore_state.resized && state.input_tty && restore_state.active;
-        if (repaint_waiting) wait = wait < 0 ? repaint_delay_ms() : std::min(wait, repaint_delay_ms());
+        // A resize whose repaint repaint_due put off: the wait ends when it
+        // is due, or when a key comes.
+        if (restore_state.resized) {
+            const long delay = repaint_delay_ms();
+            wait = wait < 0 ? delay : std::min(wait, delay);
+        }
         const timespec limit = {wait / 1000, (wait % 1000) * 1000000L};
         const int ready = ppoll(&request, 1, wait < 0 ? nullptr : &limit, &held.previous);
         if (ready < 0 && errno == EINTR) continue;
@@ -425,6 +430,8 @@ int wait_input_readable(int timeout_ms) {
 int input_descriptor() { return restore_state.input_fd; }
 
 void accept_small_window() { state.small_window_accepted = true; }
+
+bool too_small(const TerminalSize& size) { return size.columns < 80 || size.rows < 24; }
 
 ScreenPlace typed_line_place(int columns, int rows) {
     // Text too long to keep has filled the screen: the line starts a row of its own.

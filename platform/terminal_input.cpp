@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <deque>
 #include <string>
 #include <vector>
@@ -29,8 +28,7 @@ struct InputState {
     std::deque<std::int16_t> keys;
     MouseReportSink mouse_sink = nullptr;
     bool editing = false;            // a line is being edited on the screen
-    bool echo = false;
-    LineEditor line;
+    LineEditor line;                 // on_screen: the line is echoed
     bool last_line_cut = false;
 };
 
@@ -44,11 +42,6 @@ void dispatch(const std::vector<InputEvent>& events) {
             state.mouse_sink(event.mouse);
         }
     }
-}
-
-long long monotonic_ms() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 void advance_decoder_clock() {
@@ -113,12 +106,12 @@ int shorter_wait(int first, int second) {
 // becomes the key once the decoder's time for it has passed, however often
 // the caller looks in between.
 bool decode_until_key(int timeout_ms) {
-    const long long deadline = timeout_ms < 0 ? -1 : monotonic_ms() + timeout_ms;
+    const long deadline = timeout_ms < 0 ? -1 : monotonic_ms() + timeout_ms;
     std::vector<InputEvent> events;
     for (bool looked = false;; looked = true) {
         advance_decoder_clock();
         if (!state.keys.empty()) return true;
-        const int left = deadline < 0 ? -1 : static_cast<int>(std::max(0LL, deadline - monotonic_ms()));
+        const int left = deadline < 0 ? -1 : static_cast<int>(std::max(0L, deadline - monotonic_ms()));
         if (looked && left == 0 && state.raw_position == state.raw.size()) return false;
         const int byte = next_raw_byte(shorter_wait(left, decoder_wait_ms(state.decoder)));
         events.clear();
@@ -164,8 +157,6 @@ std::string read_script_line(std::size_t capacity) {
     return line;
 }
 
-bool too_small(const TerminalSize& size) { return size.columns < 80 || size.rows < 24; }
-
 // Decodes every byte waiting, the descriptor's too, as `fill` reads them.
 template <typename Fill>
 void decode_waiting(Fill fill) {
@@ -194,7 +185,7 @@ bool drop_keys_typed_now() {
 }
 
 std::string typed_line_redraw(int columns, int rows, ScreenPlace start) {
-    if (!state.editing || !state.echo) return {};
+    if (!state.editing || !state.line.on_screen) return {};
     return line_editor_redraw(state.line, columns, rows - start.row, start.column);
 }
 
@@ -289,7 +280,6 @@ void line_edit_begin(std::size_t capacity, bool echo) {
                                   echo && output_is_terminal());
     state.line.on_screen = echo;
     state.editing = true;
-    state.echo = echo;
     if (echo) {
         video_end_cells();
         // The cursor goes where the first character will stand.
@@ -300,7 +290,7 @@ void line_edit_begin(std::size_t capacity, bool echo) {
 bool line_edit_key(std::int16_t code) {
     std::string echo;
     const bool ended = line_editor_key(state.line, code, echo);
-    if (state.echo) write_raw(echo);
+    if (state.line.on_screen) write_raw(echo);
     return ended;
 }
 
@@ -309,7 +299,7 @@ std::string line_edit_end() {
     std::string line = line_editor_finish(state.line, echo);
     state.editing = false;
     state.last_line_cut = state.line.cut;
-    if (state.echo) {
+    if (state.line.on_screen) {
         write_raw(echo);
         write_raw("\n");
         note_shown_text(line_editor_shown_text(state.line) + "\n");

@@ -10,12 +10,16 @@
 
 namespace platform {
 
+struct TerminalSize;  // platform/terminal.h, which both files include
+
 // From terminal.cpp.
 // Waits until the input descriptor can be read or timeout_ms pass (-1: no
 // limit), as poll answers; the output is sent first, and a resize or a
 // resume draws the screen anew before the wait.
 int wait_input_readable(int timeout_ms);
 int input_descriptor();
+// Milliseconds on the monotonic clock, from any start; async-signal-safe.
+long monotonic_ms();
 // Where the line being typed begins on a screen of that size: after the
 // text printed since the last clear.
 ScreenPlace typed_line_place(int columns, int rows);
@@ -24,6 +28,8 @@ void note_shown_text(std::string_view text);
 // The user chose to go on with a window smaller than the screens need: a
 // resize to another small size does not hold the program.
 void accept_small_window();
+// Smaller than the 80 x 24 cells the screens need.
+bool too_small(const TerminalSize& size);
 
 // From terminal_input.cpp.
 // Forgets every byte and key read so far (the layer was opened anew).

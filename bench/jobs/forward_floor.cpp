@@ -61,10 +61,9 @@ int main(int argc, char** argv) {
         p = std::from_chars(skip_blanks(p, end), end, re[i]).ptr;
     }
     transform::fft(re, im, padded, -1);
-    const auto n = static_cast<std::int16_t>(padded);
-    transform::swap_halves(re, n);
-    transform::swap_halves(im, n);
-    transform::rect_to_polar(re, im, re, im, n, 0.0);
+    transform::swap_halves(re, padded);
+    transform::swap_halves(im, padded);
+    transform::rect_to_polar(re, im, re, im, padded, 0.0);
     const bool ok = bench_jobs::durable_replace(argv[2], bench_jobs::data_file_text(re, padded)) &&
                     bench_jobs::durable_replace(argv[3], bench_jobs::data_file_text(im, padded));
     return ok ? 0 : 1;

@@ -319,7 +319,8 @@ TEST(PlaceAfter, FollowsLineEndsMovesTheWrapAndTheScroll) {
     }
 }
 
-TEST(ColumnAfter, FollowsTextLineEndsCursorMovesAndTheWrap) {
+// The column alone, on a screen tall enough never to scroll.
+TEST(PlaceAfter, TheColumnFollowsTextLineEndsCursorMovesAndTheWrap) {
     struct Case {
         std::string text;
         int columns;
@@ -342,7 +343,9 @@ TEST(ColumnAfter, FollowsTextLineEndsCursorMovesAndTheWrap) {
         {"abc\x1b", 80, 3},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(platform::column_after(c.text, c.columns), c.column) << testing::PrintToString(c.text);
+        constexpr int any_height = 1 << 20;
+        EXPECT_EQ(platform::place_after(c.text, c.columns, any_height).column, c.column)
+            << testing::PrintToString(c.text);
     }
 }
 
