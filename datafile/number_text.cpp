@@ -13,6 +13,23 @@ void append_number(std::string& text, double value) {
     text.append(buffer, result.ptr);
 }
 
+void append_shortest(std::string& text, double value) {
+    char buffer[32];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    text.append(buffer, result.ptr);
+}
+
+void append_digits(std::string& text, double value, Digits digits) {
+    if (digits.full) {
+        append_shortest(text, value);
+        return;
+    }
+    char buffer[40];
+    auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, digits.significant);
+    text.append(buffer, result.ptr);
+}
+
 std::string printed_number(double value) {
     std::string text;
     append_number(text, value);

@@ -25,6 +25,18 @@ void append_number(std::string& text, double value);
 // The same text on its own, for a message.
 std::string printed_number(double value);
 
+// How many significant digits a written number keeps: 1 to 17, or every
+// digit needed to read the same double back (the shortest such text).
+struct Digits {
+    int significant = 6;  // "%lg"
+    bool full = false;
+};
+// Appends the shortest text that reads back to the same double.
+void append_shortest(std::string& text, double value);
+// Appends the value with the digits asked for: "%lg" at six, "%.Ng" at N,
+// the shortest round-trip text for full.
+void append_digits(std::string& text, double value, Digits digits);
+
 // One "%lg" read at `position`: blanks and line ends skipped, then any
 // number text strtod accepts (signs, exponents, hexadecimal, inf, nan).
 // On success stores the value, moves `position` past the number and returns
