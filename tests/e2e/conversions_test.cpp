@@ -6,6 +6,7 @@
 #include <sndfile.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -193,6 +194,36 @@ TEST(Import, AReplacedOutputKeepsItsMode) {
     struct stat info {};
     ASSERT_EQ(::stat((dir.path / "out.dat").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0640u);
+}
+
+// An input that never ends is read only to one point past the limit, then
+// refused with the size message, in the memory of the points kept.
+TEST(Import, AnEndlessInputStopsAtThePointLimit) {
+    TempDir dir = make_work_dir();
+    ScriptOptions options = korvane_script(dir, "");
+    options.argv = {"/bin/sh", "-c", std::string("yes 1 | '") + KORVANE_BINARY + "' import - -o out.dat"};
+    options.timeout = std::chrono::seconds(60);
+    const ScriptResult r = run_script(options);
+    ASSERT_FALSE(r.timed_out) << "the endless input was read on";
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "korvane import: standard input: the file holds more than 16777216 points; at most 16777216 can be "
+              "imported: take a range with --from and --count\n");
+    EXPECT_FALSE(fs::exists(dir.path / "out.dat"));
+    EXPECT_LT(r.peak_memory_kb, 4L * (16L << 20) * 8 / 1024);
+}
+
+// A cell too long for a number is refused where it stands, quoted or not.
+TEST(Import, ACellTooLongForANumberIsRefused) {
+    TempDir dir = make_work_dir();
+    for (const std::string& cell : {std::string(257, '1'), "\"" + std::string(400, '9') + "\""}) {
+        const ScriptResult r = run_command(dir, {"import", "-", "-o", "out.dat"}, "1\n2\n" + cell + "\n4\n");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err,
+                  "korvane import: standard input: line 3, column 1: a cell of more than 256 characters is not a "
+                  "number\n");
+        EXPECT_FALSE(fs::exists(dir.path / "out.dat"));
+    }
 }
 
 using ErrorCase = RefusedCommand;
