@@ -139,27 +139,35 @@ std::string zero_fill_text(const ReadResult& result) {
 
 bool put_data_file_text(std::span<const double> values, std::size_t count,
                         const platform::ContentSink& sink) {
-    constexpr std::size_t piece = 65536;
     if (count > values.size()) count = values.size();
     double minimum = 0.0, maximum = 0.0;
     find_min_max(values, count, minimum, maximum);
-    std::string text;
-    text.reserve(std::min(count * 14, piece) + 64);
-    text += std::to_string(count);
-    text += ' ';
-    append_number(text, minimum);
-    text += ' ';
-    append_number(text, maximum);
-    text += '\n';
-    for (std::size_t i = 0; i < count; ++i) {
-        append_number(text, values[i]);
-        text += '\n';
-        if (text.size() >= piece) {
-            if (!sink(text)) return false;
-            text.clear();
+    std::string header = std::to_string(count);
+    header += ' ';
+    append_number(header, minimum);
+    header += ' ';
+    append_number(header, maximum);
+    header += '\n';
+    if (!sink(header)) return false;
+    return put_number_lines(values.first(count), sink);
+}
+
+bool put_number_lines(std::span<const double> values, const platform::ContentSink& sink) {
+    // Numbers are written straight into a piece of about 64 KB, which goes
+    // to the sink whenever it fills.
+    constexpr std::size_t piece = 65536;
+    std::string text(piece + number_room + 1, '\0');
+    char* const begin = text.data();
+    char* at = begin;
+    for (double value : values) {
+        at = write_number(at, value);
+        *at++ = '\n';
+        if (static_cast<std::size_t>(at - begin) >= piece) {
+            if (!sink(std::string_view(begin, static_cast<std::size_t>(at - begin)))) return false;
+            at = begin;
         }
     }
-    return text.empty() || sink(text);
+    return at == begin || sink(std::string_view(begin, static_cast<std::size_t>(at - begin)));
 }
 
 std::string data_file_text(std::span<const double> values, std::size_t count) {

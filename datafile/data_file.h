@@ -96,6 +96,9 @@ std::string data_file_text(std::span<const double> values, std::size_t count);
 bool put_data_file_text(std::span<const double> values, std::size_t count,
                         const platform::ContentSink& sink);
 
+// The values as "%lg" lines, without a header, in pieces of about 64 KB.
+bool put_number_lines(std::span<const double> values, const platform::ContentSink& sink);
+
 // Replaces the file at `path` with what `produce` puts out, safely (four
 // attempts where it cannot be opened).
 platform::SafeWriteResult save_streamed(const std::string& path, const platform::ContentProducer& produce);
