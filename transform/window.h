@@ -23,6 +23,15 @@ namespace transform {
 enum class Window { rect, hann, hamming, blackman, flattop };
 enum class Detrend { none, mean, linear };
 
+// How samples are made ready for a transform: the trend removed, then the
+// window applied, then (with divide_gain) the window's coherent gain
+// divided out, so that a sine's amplitude reads as without the window.
+struct Preparation {
+    Detrend detrend = Detrend::none;
+    Window window = Window::rect;
+    bool divide_gain = false;
+};
+
 // The names a user types: "rect", "hann", "hamming", "blackman", "flattop";
 // "none", "mean", "linear". An unknown name gives nothing.
 std::optional<Window> window_named(std::string_view name);
