@@ -113,6 +113,11 @@ int write_components(const Job& job, std::span<const double> first, std::span<co
 }
 
 bool kernel_failed(const Job& job, const transform::JobResult& result) {
+    if (result.count_refused) {
+        report(job, "the transform cannot take a data set of " + std::to_string(result.data.first.size()) +
+                        " points");
+        return true;
+    }
     if (result.kernel_failures == 0) return false;
     report(job, "malloc() error in fft function");
     return true;

@@ -34,23 +34,25 @@ bool refuse_different_sizes(const Job& job, std::size_t first, std::size_t secon
     return true;
 }
 
-// The flags' detrending and window on the samples of every input (the
-// file's values, not the zero fill after them), the window's coherent gain
-// reported, and with --window-correct divided out: a power spectrum then
-// loses the gain's square with it.
-void prepare_samples(const Job& job, std::vector<Input>& inputs) {
+// The job's input: the files' own values (not the zero fill after them),
+// which the job detrends and windows as the flags say, and with
+// --window-correct divides by the window's coherent gain (a power spectrum
+// then loses the gain's square with it).
+transform::JobInput job_input(const Job& job, std::span<const Input> inputs, transform::Direction direction) {
+    transform::JobInput input;
+    input.first = inputs[0].samples();
+    if (inputs.size() > 1) input.second = inputs[1].samples();
+    input.length = inputs[0].data.n;
+    if (direction == transform::Direction::forward) input.preparation = job.preparation;
+    return input;
+}
+
+// The window's coherent gain over the last input's samples, on standard
+// error.
+void report_window(const Job& job, const std::vector<Input>& inputs) {
     const transform::Preparation& preparation = job.preparation;
-    double gain = 1.0;
-    for (Input& input : inputs) {
-        datafile::LoadedData& data = input.data;
-        const std::span<double> samples(data.values.data(), std::min(data.points, data.values.size()));
-        transform::remove_trend(samples, preparation.detrend);
-        gain = transform::apply_window(samples, preparation.window);
-        if (preparation.divide_gain) {
-            for (double& v : samples) v /= gain;
-        }
-    }
     if (preparation.window == transform::Window::rect) return;
+    const double gain = transform::coherent_gain(preparation.window, inputs.back().samples().size());
     char text[160];
     std::snprintf(text, sizeof text, "notice: %s window, coherent gain %.6g%s",
                   std::string(transform::name_of(preparation.window)).c_str(), gain,
@@ -61,16 +63,12 @@ void prepare_samples(const Job& job, std::vector<Input>& inputs) {
 int run_transform(const Job& job, transform::Direction direction, settings::CoordSystem coords) {
     std::optional<std::vector<Input>> inputs = read_inputs(job);
     if (!inputs) return failed;
-    if (direction == transform::Direction::forward) prepare_samples(job, *inputs);
+    if (direction == transform::Direction::forward) report_window(job, *inputs);
     const datafile::LoadedData& first = (*inputs)[0].data;
     if (refuse_empty_result(job, first.n, direction)) return failed;
-    std::span<const double> second;
-    if (inputs->size() > 1) {
-        if (refuse_different_sizes(job, first.n, (*inputs)[1].data.n)) return failed;
-        second = (*inputs)[1].data.values;
-    }
+    if (inputs->size() > 1 && refuse_different_sizes(job, first.n, (*inputs)[1].data.n)) return failed;
     const transform::JobResult result =
-        transform::transform_job(first.values, second, first.n, direction, form_of(job, coords));
+        transform::transform_job(job_input(job, *inputs, direction), direction, form_of(job, coords));
     if (kernel_failed(job, result)) return failed;
     inputs.reset();  // the result holds its own copy: the memory goes back before the writes
     return write_components(job, result.data.first, result.data.second, result.count);
@@ -89,9 +87,9 @@ int run_autopower(const Job& job) {
     if (!inputs) return failed;
     const datafile::LoadedData& loaded = (*inputs)[0].data;
     if (refuse_empty_result(job, loaded.n, transform::Direction::forward)) return failed;
-    prepare_samples(job, *inputs);
-    const transform::JobResult result =
-        transform::auto_power_job(loaded.values, loaded.n, form_of(job, settings::CoordSystem::power));
+    report_window(job, *inputs);
+    const transform::JobResult result = transform::auto_power_job(
+        job_input(job, *inputs, transform::Direction::forward), form_of(job, settings::CoordSystem::power));
     if (kernel_failed(job, result)) return failed;
     inputs.reset();
     return write_components(job, result.data.first, {}, result.count);
@@ -104,9 +102,9 @@ int run_crosspower(const Job& job) {
     const datafile::LoadedData& second = (*inputs)[1].data;
     if (refuse_empty_result(job, first.n, transform::Direction::forward)) return failed;
     if (refuse_different_sizes(job, first.n, second.n)) return failed;
-    prepare_samples(job, *inputs);
+    report_window(job, *inputs);
     const transform::JobResult result = transform::cross_power_job(
-        first.values, second.values, first.n, form_of(job, settings::CoordSystem::power));
+        job_input(job, *inputs, transform::Direction::forward), form_of(job, settings::CoordSystem::power));
     if (kernel_failed(job, result)) return failed;
     inputs.reset();
     return write_components(job, result.data.first, {}, result.count);
@@ -126,9 +124,9 @@ int run_correlate(const Job& job) {
     }
     std::optional<Input> input = read_input(job, job.inputs[0]);
     if (!input) return failed;
-    const datafile::LoadedData& loaded = input->data;
-    const transform::JobResult result = transform::transform_job(
-        loaded.values, {}, loaded.n, transform::Direction::inverse, form_of(job, settings::CoordSystem::power));
+    const transform::JobResult result =
+        transform::transform_job(job_input(job, {&*input, 1}, transform::Direction::inverse),
+                                 transform::Direction::inverse, form_of(job, settings::CoordSystem::power));
     if (kernel_failed(job, result)) return failed;
     if (write_components(job, result.data.first, {}, result.count) != succeeded) return failed;
     if (!job.correlate.peaks) return succeeded;
