@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/parallel.h"
 #include "platform/safe_file.h"
 #include "platform/utf8.h"
 
@@ -93,16 +94,18 @@ std::string output_name(const Job& job, std::size_t i) {
     return {};
 }
 
-platform::ContentProducer data_file_pieces(std::span<const double> values, std::size_t count) {
-    return [values, count](const platform::ContentSink& sink) {
-        return datafile::put_data_file_text(values, count, sink);
+unsigned jobs_of(const Job& job) { return job.jobs != 0 ? job.jobs : platform::usable_cores(); }
+
+platform::ContentProducer data_file_pieces(std::span<const double> values, std::size_t count, unsigned jobs) {
+    return [values, count, jobs](const platform::ContentSink& sink) {
+        return datafile::put_data_file_text(values, count, sink, jobs);
     };
 }
 
 bool write_component(const Job& job, std::size_t i, std::span<const double> values, std::size_t count) {
     const std::string name = output_name(job, i);
     if (name.empty()) return true;
-    return write_output(job, name, data_file_pieces(values, count), "data file");
+    return write_output(job, name, data_file_pieces(values, count, jobs_of(job)), "data file");
 }
 
 int write_components(const Job& job, std::span<const double> first, std::span<const double> second,

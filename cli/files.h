@@ -72,7 +72,10 @@ bool write_component(const Job& job, std::size_t i, std::span<const double> valu
 int write_components(const Job& job, std::span<const double> first, std::span<const double> second,
                      std::size_t count);
 // The text of a data file of `count` values, made a piece at a time.
-platform::ContentProducer data_file_pieces(std::span<const double> values, std::size_t count);
+platform::ContentProducer data_file_pieces(std::span<const double> values, std::size_t count, unsigned jobs);
+// The threads a large result's text is made on: --jobs, else the cores the
+// process may use.
+unsigned jobs_of(const Job& job);
 
 // A transform the kernel could not run (no memory for its tables) leaves
 // the data as it was: nothing is written rather than that under a
