@@ -18,6 +18,7 @@ namespace {
 
 transform::ResultForm form_of(const Job& job, settings::CoordSystem coords) {
     transform::ResultForm form = transform::form_of(job.options);
+    form.jobs = jobs_of(job);
     form.coord_system = coords;
     return form;
 }
