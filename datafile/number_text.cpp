@@ -276,12 +276,15 @@ char* write_general(char* out, const Rounded& rounded) {
                 store_word(out, digits);
                 return out + count;
             }
+            // The point and the fraction are stored in any case, and
+            // kept only when the fraction has digits: no branch to guess.
             const int whole_digits = exponent + 1;
             store_word(out, digits);
             out += whole_digits;
-            if (count <= whole_digits) return out;
-            store_word(out, '.' | (digits >> (8 * whole_digits)) << 8);
-            return out + 1 + count - whole_digits;
+            const std::uint64_t rest = whole_digits < 8 ? digits >> (8 * whole_digits) : 0;
+            store_word(out, '.' | rest << 8);
+            const int fraction = count - whole_digits;
+            return out + (fraction > 0 ? fraction + 1 : 0);
         }
         out[0] = static_cast<char>(digits);
         out[1] = '.';
