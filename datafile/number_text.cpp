@@ -247,7 +247,7 @@ char* write_general_long(char* out, const Rounded& rounded) {
 // the bytes past them zero: kept in a register, never read back from
 // memory it was stored to in pieces.
 template <int count>
-std::uint64_t packed_digits(std::uint64_t value) {
+[[gnu::always_inline]] inline std::uint64_t packed_digits(std::uint64_t value) {
     if constexpr (count >= 2) {
         std::uint16_t pair = 0;
         std::memcpy(&pair, digit_pairs + 2 * (value % 100), 2);
@@ -327,6 +327,136 @@ char* write_general_at(char* out, double value) {
     return std::to_chars(out, out + number_room, magnitude, std::chars_format::general, precision).ptr;
 }
 
+// The shortest decimal that reads back to the double c x 2^q (c > 0):
+// Giulietti's Schubfach. Of the candidates inside the double's rounding
+// interval it takes the one of fewest digits, and of those the nearest
+// (the even on a tie), as std::to_chars does; one 64 x 126-bit product per
+// bound, the powers of ten from the table above.
+struct Decimal {
+    std::uint64_t digits = 0;  // without trailing zeros
+    int exponent = 0;          // value = digits x 10^exponent
+};
+
+constexpr int floor_log10_three_quarters_pow2(int e) { return (e * 1262611 - 524031) >> 22; }
+constexpr int floor_log2_pow10(int e) { return (e * 1741647) >> 19; }
+
+// The product of g (126 bits: g1 x 2^63 + g0) and cp, over 2^127, rounded
+// to odd: the last bit set when anything was cut off.
+std::uint64_t round_to_odd(std::uint64_t g1, std::uint64_t g0, std::uint64_t cp) {
+    const std::uint64_t x1 = static_cast<std::uint64_t>((static_cast<uint128>(g0) * cp) >> 64);
+    const uint128 y = static_cast<uint128>(g1) * cp;
+    const std::uint64_t z = (static_cast<std::uint64_t>(y) >> 1) + x1;
+    const std::uint64_t vbp = static_cast<std::uint64_t>(y >> 64) + (z >> 63);
+    constexpr std::uint64_t low_63 = (std::uint64_t{1} << 63) - 1;
+    return vbp | (((z & low_63) + low_63) >> 63);
+}
+
+Decimal without_trailing_zeros(std::uint64_t digits, int exponent) {
+    while (digits % 10 == 0) {
+        digits /= 10;
+        ++exponent;
+    }
+    return {digits, exponent};
+}
+
+Decimal shortest_decimal(int q, std::uint64_t c, int dk) {
+    constexpr std::uint64_t smallest_normal_c = std::uint64_t{1} << 52;
+    const std::uint64_t out = c & 1;  // an odd c keeps its bounds out of the interval
+    const std::uint64_t cb = c << 2;
+    const std::uint64_t cbr = cb + 2;
+    std::uint64_t cbl = 0;
+    int k = 0;
+    if (c != smallest_normal_c || q == -1074) {
+        cbl = cb - 2;
+        k = floor_log10_pow2(q);
+    } else {
+        // The double below a power of two lies half as far away.
+        cbl = cb - 1;
+        k = floor_log10_three_quarters_pow2(q);
+    }
+    const int h = q + floor_log2_pow10(-k) + 2;
+    // g = floor(10^-k x 2^(125 - floor(log2 10^-k))) + 1, from the table's top 128 bits.
+    const PowerOfTen& power = powers_of_ten[-k - smallest_power];
+    const uint128 g = ((static_cast<uint128>(power.high) << 64 | power.low) >> 2) + 1;
+    const std::uint64_t g1 = static_cast<std::uint64_t>(g >> 63);
+    const std::uint64_t g0 = static_cast<std::uint64_t>(g) & ((std::uint64_t{1} << 63) - 1);
+    const std::uint64_t vb = round_to_odd(g1, g0, cb << h);
+    const std::uint64_t vbl = round_to_odd(g1, g0, cbl << h);
+    const std::uint64_t vbr = round_to_odd(g1, g0, cbr << h);
+    const std::uint64_t s = vb >> 2;
+    if (s >= 10) {
+        // One digit fewer, when a number with it lies inside.
+        const std::uint64_t sp10 = 10 * (s / 10);
+        const std::uint64_t tp10 = sp10 + 10;
+        const bool upin = vbl + out <= sp10 << 2;
+        const bool wpin = (tp10 << 2) + out <= vbr;
+        if (upin != wpin) return without_trailing_zeros(upin ? sp10 : tp10, k);
+    }
+    const std::uint64_t t = s + 1;
+    const bool uin = vbl + out <= s << 2;
+    const bool win = (t << 2) + out <= vbr;
+    if (uin != win) return without_trailing_zeros(uin ? s : t, k + dk);
+    // Both inside: the nearer, the even on a tie.
+    const std::int64_t cmp = static_cast<std::int64_t>(vb - ((s + t) << 1));
+    return without_trailing_zeros(cmp < 0 || (cmp == 0 && (s & 1) == 0) ? s : t, k + dk);
+}
+
+// How many decimal digits `value` (above 0) has.
+int digit_count(std::uint64_t value) {
+    // 1233 / 4096 is just above log10(2): a first guess, one short at most.
+    const int guess = ((64 - std::countl_zero(value)) * 1233) >> 12;
+    return guess + (value >= ten_to[guess] ? 1 : 0);
+}
+
+// The decimal as std::to_chars writes the shortest form: fixed or with an
+// exponent, whichever is shorter, fixed on a tie.
+char* write_decimal(char* out, const Decimal& decimal) {
+    // The 17 digits at most as three words of eight, made side by side.
+    constexpr std::uint64_t eight = 100000000;
+    const std::uint64_t high = decimal.digits / eight;
+    char padded[24 + 32] = {};  // room for the fixed-width copies below
+    store_word(padded, packed_digits<8>(high / eight));
+    store_word(padded + 8, packed_digits<8>(high % eight));
+    store_word(padded + 16, packed_digits<8>(decimal.digits % eight));
+    const int count = digit_count(decimal.digits);
+    const char* digits = padded + 24 - count;
+    const int exponent = decimal.exponent + count - 1;  // of the first digit
+    const int magnitude = exponent < 0 ? -exponent : exponent;
+    const int scientific = count + (count > 1 ? 1 : 0) + 2 + (magnitude >= 100 ? 3 : 2);
+    const int fixed = exponent >= 0 ? (count <= exponent + 1 ? exponent + 1 : count + 1) : count + 1 - exponent;
+    // Copies of a fixed width past the text's end, as for "%g": the buffer
+    // has the room, and no call to memcpy is made.
+    constexpr std::size_t width = 24;
+    if (fixed > scientific) {
+        out[0] = digits[0];
+        out[1] = '.';
+        std::memcpy(out + 2, digits + 1, width);
+        out += count > 1 ? count + 1 : 1;
+        return write_exponent(out, exponent);
+    }
+    if (exponent < 0) {
+        // At most "0.00000" before the digits: a longer run of zeros is the
+        // exponent form's.
+        std::memcpy(out, "0.000000", 8);
+        out += 1 - exponent;
+        std::memcpy(out, digits, width);
+        return out + count;
+    }
+    if (count <= exponent + 1) {
+        // Zeros past the digits would not be the double's own: there
+        // to_chars writes the integer the double is, exactly.
+        if (count < exponent + 1 && exponent >= 15) return nullptr;
+        std::memcpy(out, digits, width);
+        std::memcpy(out + count, "0000000000000000", 16);
+        return out + exponent + 1;
+    }
+    std::memcpy(out, digits, width);
+    out += exponent + 1;
+    *out = '.';
+    std::memcpy(out + 1, digits + exponent + 1, width);
+    return out + count - exponent;
+}
+
 }  // namespace
 
 char* write_general_number(char* out, double value, int precision) {
@@ -353,7 +483,23 @@ char* write_general_number(char* out, double value, int precision) {
 
 char* write_number(char* out, double value) { return write_general_at<6>(out, value); }
 
-char* write_shortest(char* out, double value) { return std::to_chars(out, out + number_room, value).ptr; }
+char* write_shortest(char* out, double value) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+    const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+    if (biased == 0x7FF || (biased == 0 && fraction == 0)) return std::to_chars(out, out + number_room, value).ptr;
+    *out = '-';
+    out += (bits >> 63) != 0 ? 1 : 0;
+    const std::uint64_t c = biased == 0 ? fraction : fraction | (std::uint64_t{1} << 52);
+    const int q = biased == 0 ? -1074 : biased - 1075;
+    // Integers below 2^53 are their own shortest digits.
+    const bool whole = q <= 0 && q > -53 && (c & ((std::uint64_t{1} << -q) - 1)) == 0;
+    char* end = write_decimal(out, whole ? without_trailing_zeros(c >> -q, 0) : shortest_decimal(q, c, 0));
+    if (end != nullptr) return end;
+    const double magnitude = value < 0 ? -value : value;
+    return std::to_chars(out, out + number_room, magnitude).ptr;
+}
 
 void append_number(std::string& text, double value) {
     char buffer[number_room];

@@ -1,10 +1,12 @@
 // The formatter against the C library's printf, over every 32-bit float
 // (each as the double it widens to) and over random doubles, at "%lg" and
-// at a digit count of each from 1 to 17; the shortest text must read back
-// to the same double. Too long for the tests: run it once after a change
-// to the formatter, and state the result in doc/benchmarks.md.
+// at a digit count of each from 1 to 17; the shortest text against
+// std::to_chars, byte for byte, and it must read back to the same double.
+// Too long for the tests: run it once after a change to the formatter, and
+// state the result in doc/benchmarks.md.
 //   korvane_number_check [RANDOM_DOUBLES] [THREADS]
 #include <atomic>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -23,9 +25,10 @@ struct Tally {
     std::atomic<std::uint64_t> mismatches{0};
 };
 
+// A precision of 0 stands for the shortest text.
 void report_mismatch(Tally& tally, double value, int precision, const char* expected, const char* got) {
     if (tally.mismatches.fetch_add(1) < 20) {
-        std::fprintf(stderr, "%.17g at %d digits: printf %s, korvane %s\n", value, precision, expected, got);
+        std::fprintf(stderr, "%.17g at %d digits: expected %s, korvane %s\n", value, precision, expected, got);
     }
 }
 
@@ -40,10 +43,14 @@ void check_general(Tally& tally, double value, int precision) {
 }
 
 void check_shortest(Tally& tally, double value) {
-    char got[datafile::number_room];
+    char expected[64], got[datafile::number_room];
+    *std::to_chars(expected, expected + sizeof expected, value).ptr = '\0';
     *datafile::write_shortest(got, value) = '\0';
     const double back = std::strtod(got, nullptr);
-    if (std::memcmp(&back, &value, sizeof back) != 0 && value == value) report_mismatch(tally, value, 0, "(same double)", got);
+    if (std::strcmp(expected, got) != 0 || (std::memcmp(&back, &value, sizeof back) != 0 && value == value)) {
+        report_mismatch(tally, value, 0, expected, got);
+    }
+    tally.checked.fetch_add(1, std::memory_order_relaxed);
 }
 
 void every_float(Tally& tally, std::uint64_t first, std::uint64_t last) {
@@ -52,6 +59,7 @@ void every_float(Tally& tally, std::uint64_t first, std::uint64_t last) {
         float value = 0.0f;
         std::memcpy(&value, &narrow, sizeof value);
         check_general(tally, value, 6);
+        check_shortest(tally, value);
     }
 }
 
@@ -83,7 +91,7 @@ int main(int argc, char** argv) {
     run_parallel(threads, [&](unsigned t) {
         every_float(floats, all_floats * t / threads, all_floats * (t + 1) / threads);
     });
-    std::printf("every 32-bit float at %%lg: %llu checked, %llu differ from printf\n",
+    std::printf("every 32-bit float at %%lg and shortest: %llu texts checked, %llu differ\n",
                 static_cast<unsigned long long>(floats.checked.load()),
                 static_cast<unsigned long long>(floats.mismatches.load()));
     run_parallel(threads, [&](unsigned t) {
