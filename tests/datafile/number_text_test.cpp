@@ -2,6 +2,7 @@
 // them. The C library's own conversions are the oracle.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -148,6 +149,37 @@ TEST(NumberText, MatchesPrintfOnAMillionRandomDoubles) {
         if (i % 4 == 3 && std::isfinite(value)) {
             const std::string shortest = written_digits(value, {6, true});
             EXPECT_EQ(std::strtod(shortest.c_str(), nullptr), value) << shortest;
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+std::string to_chars_shortest(double value) {
+    char buffer[64];
+    return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
+}
+
+// The shortest text is std::to_chars' own, byte for byte (exports written
+// before stay the same): the boundaries above, the smallest subnormals (one
+// digit where the interval allows it), integers past 2^53 written whole,
+// powers of two and their neighbours, and a million random doubles.
+TEST(NumberText, TheShortestTextIsToCharsByteForByte) {
+    std::vector<double> values = rounding_boundaries();
+    for (int exponent = -1074; exponent <= 1023; ++exponent) {
+        const double power = std::ldexp(1.0, exponent);
+        values.insert(values.end(), {power, std::nextafter(power, 0.0), std::nextafter(power, 2 * power)});
+    }
+    for (double big : {1.2345678901234568e+20, 99999999999999984.0, 1e17 + 16, 9007199254740994.0, 1e21, 1e22}) {
+        values.push_back(big);
+    }
+    std::mt19937_64 random(4242);
+    for (int i = 0; i < 1000000; ++i) values.push_back(from_bits(random()));
+    int mismatches = 0;
+    for (double value : values) {
+        const std::string text = written_digits(value, {6, true});
+        if (text != to_chars_shortest(value) && ++mismatches < 10) {
+            ADD_FAILURE() << printf_general(value, 17) << " written as " << text << ", to_chars "
+                          << to_chars_shortest(value);
         }
     }
     EXPECT_EQ(mismatches, 0);
