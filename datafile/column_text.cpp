@@ -194,17 +194,19 @@ void read_row_bytewise(RowReader& reader, Row& row) {
 }
 
 // The cell that begins at `at` in the line [at, end), found in place;
-// returns where it stops (at the delimiter or the line's end).
+// returns where it stops (at the delimiter or the line's end), or null at a
+// quote, which the byte reader reads.
 const char* take_cell_in_place(const RowReader& reader, Row& row, const char* at, const char* end) {
     while (at < end && is_padding(reader, static_cast<unsigned char>(*at))) ++at;
     const char* stop = at;
     if (reader.delimiter == Delimiter::blanks) {
-        while (stop < end && *stop != ' ' && *stop != '\t') ++stop;
+        while (stop < end && *stop != ' ' && *stop != '\t' && *stop != '"') ++stop;
     } else {
         // Cells are short: a plain loop beats memchr's start-up.
         const char delimiter = delimiter_byte(reader.delimiter);
-        while (stop < end && *stop != delimiter) ++stop;
+        while (stop < end && *stop != delimiter && *stop != '"') ++stop;
     }
+    if (stop < end && *stop == '"') return nullptr;
     if (row.width < column_limit) {
         if (row.cells.size() <= row.width) row.cells.emplace_back();
         Cell& cell = row.cells[row.width];
@@ -216,15 +218,16 @@ const char* take_cell_in_place(const RowReader& reader, Row& row, const char* at
     return stop;
 }
 
-// The cells of the line [at, end), which holds no quote, split in place.
-void split_line(const RowReader& reader, Row& row, const char* at, const char* end) {
+// The cells of the line [at, end) split in place; false at a quote.
+bool split_line(const RowReader& reader, Row& row, const char* at, const char* end) {
     for (;;) {
         if (reader.delimiter == Delimiter::blanks) {
             while (at < end && is_padding(reader, static_cast<unsigned char>(*at))) ++at;
-            if (at == end) return;
+            if (at == end) return true;
         }
         at = take_cell_in_place(reader, row, at, end);
-        if (at == end) return;
+        if (at == nullptr) return false;
+        if (at == end) return true;
         if (reader.delimiter != Delimiter::blanks) ++at;
     }
 }
@@ -266,13 +269,13 @@ bool read_row_in_place(RowReader& reader, Row& row) {
     }
     // A CR last in the window may have its LF still to come.
     if (line_end + 1 == held_end && *line_end == '\r' && !reader.stream.drained) return false;
-    if (std::memchr(begin, '"', static_cast<std::size_t>(line_end - begin)) != nullptr) return false;
     const char* first = begin;
     while (first < line_end && is_padding(reader, static_cast<unsigned char>(*first))) ++first;
     if (first < line_end && begins_comment(reader, static_cast<unsigned char>(*first))) {
         row.comment = true;
-    } else {
-        split_line(reader, row, begin, line_end);
+    } else if (!split_line(reader, row, begin, line_end)) {
+        row.width = 0;  // a quote: the byte reader reads the row again from its start
+        return false;
     }
     std::size_t taken = static_cast<std::size_t>(line_end - begin);
     if (line_end < held_end) {
