@@ -2,6 +2,7 @@
 
 #include <sched.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -121,7 +122,8 @@ bool make_pieces_in_order(std::size_t pieces, unsigned jobs,
             changed.notify_all();
         }
     };
-    std::vector<std::thread> threads = start_threads(jobs, make_some);
+    std::vector<std::thread> threads =
+        start_threads(static_cast<unsigned>(std::min<std::size_t>(jobs, pieces)), make_some);
     if (threads.empty()) return make_pieces_in_order(pieces, 1, make, take);
     bool all_taken = true;
     std::exception_ptr take_failure;

@@ -268,7 +268,13 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"negative_from", {"import", "oops.csv", "--from", "-1"}, 2,
                   "korvane import: bad value '-1' for --from (N)\n"},
         ErrorCase{"an_export_flag", {"import", "oops.csv", "--format", "csv"}, 2,
-                  "korvane import: unknown flag '--format'\n"}),
+                  "korvane import: unknown flag '--format'\n"},
+        ErrorCase{"no_jobs", {"import", "oops.csv", "--jobs", "0"}, 2,
+                  "korvane import: bad value '0' for --jobs (N)\n"},
+        ErrorCase{"too_many_jobs", {"import", "oops.csv", "--jobs", "257"}, 2,
+                  "korvane import: bad value '257' for --jobs (N)\n"},
+        ErrorCase{"jobs_not_a_count", {"import", "oops.csv", "--jobs", "2x"}, 2,
+                  "korvane import: bad value '2x' for --jobs (N)\n"}),
     case_name<ErrorCase>);
 
 INSTANTIATE_TEST_SUITE_P(
