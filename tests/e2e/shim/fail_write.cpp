@@ -5,9 +5,12 @@
 // disk that fills up); FAIL_WRITE_CALLS ("write", "fsync" or both, the
 // default) says which calls fail; with "stall" there a write under the
 // directory never returns (a hung disk), so that a signal can arrive in the
-// middle of a save. Every other descriptor is left alone.
+// middle of a save, and the file FAIL_WRITE_STALLED, when named, is created
+// as it stalls. pwrite() fails and stalls as write() does. Every other
+// descriptor is left alone.
 #include <dlfcn.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
 #include <string.h>
@@ -66,24 +69,47 @@ Function next(const char* name) {
     return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
 }
 
-}  // namespace
-
-extern "C" ssize_t write(int fd, const void* data, size_t count) {
-    static auto real_write = next<ssize_t (*)(int, const void*, size_t)>("write");
-    load_settings();
-    if (settings.stall && under_directory(fd)) {
-        for (;;) pause();
+// A hung disk: the write never returns, and the test is told it stalled.
+[[noreturn]] void stall() {
+    if (const char* mark = getenv("FAIL_WRITE_STALLED")) {
+        const int fd = open(mark, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        if (fd >= 0) close(fd);
     }
-    if (!settings.fail_write || !under_directory(fd)) return real_write(fd, data, count);
-    const off_t at = lseek(fd, 0, SEEK_CUR);
+    for (;;) pause();
+}
+
+// How much of a write of `count` bytes at offset `at` fits before the disk
+// is full; -1 with ENOSPC when nothing does.
+ssize_t room_for(off_t at, size_t count) {
     const long long room = at < 0 ? 0 : settings.limit - at;
     if (room <= 0) {
         errno = ENOSPC;
         return -1;
     }
-    if (count > static_cast<size_t>(room)) count = static_cast<size_t>(room);
-    return real_write(fd, data, count);
+    return count > static_cast<size_t>(room) ? static_cast<ssize_t>(room) : static_cast<ssize_t>(count);
 }
+
+}  // namespace
+
+extern "C" ssize_t write(int fd, const void* data, size_t count) {
+    static auto real_write = next<ssize_t (*)(int, const void*, size_t)>("write");
+    load_settings();
+    if (settings.stall && under_directory(fd)) stall();
+    if (!settings.fail_write || !under_directory(fd)) return real_write(fd, data, count);
+    const ssize_t fits = room_for(lseek(fd, 0, SEEK_CUR), count);
+    return fits < 0 ? -1 : real_write(fd, data, static_cast<size_t>(fits));
+}
+
+extern "C" ssize_t pwrite(int fd, const void* data, size_t count, off_t at) {
+    static auto real_pwrite = next<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite");
+    load_settings();
+    if (settings.stall && under_directory(fd)) stall();
+    if (!settings.fail_write || !under_directory(fd)) return real_pwrite(fd, data, count, at);
+    const ssize_t fits = room_for(at, count);
+    return fits < 0 ? -1 : real_pwrite(fd, data, static_cast<size_t>(fits), at);
+}
+
+extern "C" ssize_t pwrite64(int fd, const void* data, size_t count, off_t at) { return pwrite(fd, data, count, at); }
 
 extern "C" int fsync(int fd) {
     static auto real_fsync = next<int (*)(int)>("fsync");
