@@ -99,6 +99,8 @@ int run_subcommand(const Subcommand& command, std::span<char* const> arguments,
                      platform::file_error_text(init.error).c_str());
         return 1;
     }
+    // A signal in the middle of a write removes the unfinished file.
+    platform::prepare_command_line_signals();
     return run_job(command, *job);
 }
 

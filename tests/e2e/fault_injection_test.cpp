@@ -29,18 +29,6 @@ using testsupport::count_of;
 // ---------------------------------------------------------------------------
 // A full file system.
 
-// The shim makes writes under `full` fail. A sanitizer runtime wants to be
-// the first library loaded; told not to check, it works behind the shim.
-EnvAdditions full_file_system(const fs::path& full, const std::string& calls, long long limit) {
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    std::string asan_options = asan != nullptr && *asan != '\0' ? std::string(asan) + ":" : "";
-    return {{"LD_PRELOAD", KORVANE_FAIL_WRITE_SHIM},
-            {"FAIL_WRITE_DIR", full.string()},
-            {"FAIL_WRITE_CALLS", calls},
-            {"FAIL_WRITE_LIMIT", std::to_string(limit)},
-            {"ASAN_OPTIONS", asan_options + "verify_asan_link_order=0"}};
-}
-
 struct FullDiskWriter {
     const char* name;
     std::string keys;   // ending at the main menu, after the error

@@ -6,11 +6,14 @@
 // default) says which calls fail; with "stall" there a write under the
 // directory never returns (a hung disk), so that a signal can arrive in the
 // middle of a save, and the file FAIL_WRITE_STALLED, when named, is created
-// as it stalls. pwrite() fails and stalls as write() does. Every other
-// descriptor is left alone.
+// as it stalls. pwrite() fails and stalls as write() does. With "notmpfile"
+// the directory is on a file system without unnamed files: openat() with
+// O_TMPFILE there fails with EOPNOTSUPP. Every other descriptor is left
+// alone.
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <stdarg.h>
 #include <limits.h>
 #include <stdlib.h>
 #include <string.h>
@@ -29,6 +32,7 @@ struct Settings {
     bool fail_write = true;
     bool fail_fsync = true;
     bool stall = false;
+    bool no_tmpfile = false;
 };
 
 Settings settings;
@@ -46,6 +50,7 @@ void load_settings() {
         settings.fail_write = strstr(calls, "write") != nullptr;
         settings.fail_fsync = strstr(calls, "fsync") != nullptr;
         settings.stall = strstr(calls, "stall") != nullptr;
+        settings.no_tmpfile = strstr(calls, "notmpfile") != nullptr;
     }
 }
 
@@ -62,6 +67,21 @@ bool under_directory(int fd) {
     return static_cast<std::size_t>(length) > settings.length &&
            strncmp(target, settings.directory, settings.length) == 0 &&
            target[settings.length] == '/';
+}
+
+// True when `fd` is the failing directory itself or one under it.
+bool is_or_under_directory(int fd) {
+    load_settings();
+    if (settings.length == 0) return false;
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    char target[PATH_MAX];
+    ssize_t length = readlink(link, target, sizeof target - 1);
+    if (length <= 0) return false;
+    target[length] = '\0';
+    return static_cast<std::size_t>(length) >= settings.length &&
+           strncmp(target, settings.directory, settings.length) == 0 &&
+           (target[settings.length] == '/' || target[settings.length] == '\0');
 }
 
 template <typename Function>
@@ -129,4 +149,32 @@ extern "C" int fdatasync(int fd) {
         return -1;
     }
     return real_fdatasync(fd);
+}
+
+extern "C" int openat(int directory, const char* path, int flags, ...) {
+    static auto real_openat = next<int (*)(int, const char*, int, ...)>("openat");
+    mode_t mode = 0;
+    if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
+        va_list arguments;
+        va_start(arguments, flags);
+        mode = static_cast<mode_t>(va_arg(arguments, int));
+        va_end(arguments);
+    }
+    load_settings();
+    if (settings.no_tmpfile && (flags & O_TMPFILE) == O_TMPFILE && is_or_under_directory(directory)) {
+        errno = EOPNOTSUPP;
+        return -1;
+    }
+    return real_openat(directory, path, flags, mode);
+}
+
+extern "C" int openat64(int directory, const char* path, int flags, ...) {
+    mode_t mode = 0;
+    if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
+        va_list arguments;
+        va_start(arguments, flags);
+        mode = static_cast<mode_t>(va_arg(arguments, int));
+        va_end(arguments);
+    }
+    return openat(directory, path, flags, mode);
 }

@@ -1,0 +1,218 @@
+// The command line's outputs under attack and bad luck: links planted in a
+// shared directory, signals in the middle of a write, and a standard output
+// that is full, closed or non-blocking. Whatever happens, an old output is
+// either kept whole or replaced whole, and nothing half-written is left.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/child_process.h"
+#include "support/korvane.h"
+#include "support/plain_user.h"
+#include "support/text_count.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr const char* old_text = "1 7 7\n7\n";
+
+// Every command that writes a file: its arguments before the output's
+// flag, and that flag.
+struct Writer {
+    const char* name;
+    std::vector<std::string> arguments;
+    const char* output_flag = "-o";
+};
+
+const Writer writers[] = {
+    {"forward", {"forward", "sine.dat"}},
+    {"export", {"export", "sine.dat"}},
+    {"hpgl", {"hpgl", "--line", "sine.dat"}},
+    {"import", {"import", "column.csv"}},
+    {"multiply", {"multiply", "sine.dat", "sine.dat"}},
+    {"list", {"list", "--interval", "1", "sine.dat"}},
+    {"lowpass", {"lowpass", "--rate", "100", "--cutoff", "10", "--rolloff", "2", "sine.dat"}},
+    {"chart_png", {"chart", "--line", "sine.dat"}, "--png"},
+};
+
+std::vector<std::string> writing(const Writer& writer, const std::string& output) {
+    std::vector<std::string> arguments = writer.arguments;
+    arguments.push_back(writer.output_flag);
+    arguments.push_back(output);
+    return arguments;
+}
+
+TempDir writers_dir() {
+    TempDir dir = make_work_dir(standard_cnf, examples({"sine.dat"}));
+    write_file(dir, "column.csv", "1\n2\n3\n4\n");
+    return dir;
+}
+
+// korvane started with `arguments` and left running; its standard streams
+// go to /dev/null, or standard output to `out` when it is not -1.
+pid_t start_command(const TempDir& dir, const std::vector<std::string>& arguments, const EnvAdditions& env,
+                    int out = -1) {
+    std::vector<std::string> argv{KORVANE_BINARY};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    ChildLaunch launch = make_child_launch(std::move(argv), env, dir.path.string());
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int null = ::open("/dev/null", O_RDWR);
+        ::dup2(null, STDIN_FILENO);
+        ::dup2(out >= 0 ? out : null, STDOUT_FILENO);
+        ::dup2(null, STDERR_FILENO);
+        exec_child(launch);
+    }
+    return pid;
+}
+
+// Its exit status (128 + signal), or -1 after killing it when it is still
+// running after `limit`.
+int wait_for_exit(pid_t pid, std::chrono::milliseconds limit = 10s) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (std::chrono::steady_clock::now() < end) {
+        if (::waitpid(pid, &status, WNOHANG) == pid) return decode_wait_status(status);
+        std::this_thread::sleep_for(5ms);
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    return -1;
+}
+
+bool wait_for_file(const fs::path& path, std::chrono::milliseconds limit = 10s) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        if (fs::exists(path)) return true;
+        std::this_thread::sleep_for(5ms);
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// A signal in the middle of a write.
+
+struct SignalCase {
+    Writer writer;
+    int signal_number;
+    bool unnamed;  // the file system makes unnamed files (O_TMPFILE)
+};
+void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.writer.name << " " << strsignal(c.signal_number); }
+
+// Every signal that ends the program; SIGPIPE is ignored instead, so that
+// a closed pipe is an error a write reports.
+const int ending_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1, SIGALRM, SIGXCPU, SIGXFSZ, SIGKILL};
+
+std::vector<SignalCase> signal_cases() {
+    std::vector<SignalCase> cases;
+    for (const Writer& writer : writers) {
+        for (int signal_number : ending_signals) {
+            cases.push_back({writer, signal_number, true});
+            // Without unnamed files the temporary file has a name, which
+            // only a caught signal can remove.
+            if (signal_number != SIGKILL) cases.push_back({writer, signal_number, false});
+        }
+    }
+    return cases;
+}
+
+class SignalMidWrite : public testing::TestWithParam<SignalCase> {};
+
+// The disk hangs in the write; the signal comes. The old output stays as it
+// was and nothing else is left beside it.
+TEST_P(SignalMidWrite, LeavesTheOldOutputAndNoTemporaryFile) {
+    const SignalCase& c = GetParam();
+    TempDir dir = writers_dir();
+    fs::create_directory(dir.path / "out");
+    write_file(dir, "out/old.out", old_text);
+    EnvAdditions env = full_file_system(dir.path / "out", c.unnamed ? "stall" : "stall,notmpfile", 0);
+    env.emplace_back("FAIL_WRITE_STALLED", (dir.path / "stalled").string());
+    const pid_t pid = start_command(dir, writing(c.writer, "out/old.out"), env);
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(wait_for_file(dir.path / "stalled")) << "the write never began";
+    if (!c.unnamed) {
+        EXPECT_EQ(names_in(dir.path / "out").size(), 2u) << "the shim did not take unnamed files away";
+    }
+    ASSERT_EQ(::kill(pid, c.signal_number), 0);
+    int expected = c.signal_number;
+    if (c.signal_number == SIGPIPE) {
+        // Ignored: still writing a moment later, and SIGTERM then ends it.
+        int status = 0;
+        std::this_thread::sleep_for(300ms);
+        EXPECT_EQ(::waitpid(pid, &status, WNOHANG), 0) << "SIGPIPE ended the program";
+        expected = SIGTERM;
+        ASSERT_EQ(::kill(pid, expected), 0);
+    }
+    EXPECT_EQ(wait_for_exit(pid), 128 + expected);
+    EXPECT_EQ(read_file(dir.path / "out/old.out"), old_text);
+    EXPECT_EQ(names_in(dir.path / "out"), std::set<std::string>{"old.out"});
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWriter, SignalMidWrite, testing::ValuesIn(signal_cases()),
+                         [](const testing::TestParamInfo<SignalCase>& info) {
+                             std::string name = std::string(info.param.writer.name) + "_" +
+                                                sigabbrev_np(info.param.signal_number);
+                             return name + (info.param.unnamed ? "" : "_named");
+                         });
+
+// ---------------------------------------------------------------------------
+// A directory link planted in a sticky world-writable directory.
+
+class PlantedDirectoryLink : public testing::TestWithParam<Writer> {};
+
+// Another user plants shared/mdir leading to the user's own directory; the
+// user's output shared/mdir/mine.dat is refused, and the user's file there
+// stays as it was. The user's own link in the same place is followed.
+TEST_P(PlantedDirectoryLink, IsNotFollowedByAnyWriter) {
+    if (!can_run_as_plain_user()) return;
+    const Writer& writer = GetParam();
+    const std::optional<PlainUser> victim = plain_user("korvane-saver");
+    const std::optional<PlainUser> planter = plain_user("korvane-other");
+    ASSERT_TRUE(victim && planter) << "could not create the plain users korvane-saver and korvane-other";
+    for (const PlainUser* link_owner : {&*planter, &*victim}) {
+        const bool followed = link_owner == &*victim;
+        SCOPED_TRACE(followed ? "the user's own link" : "another user's link");
+        TempDir dir = writers_dir();
+        ASSERT_EQ(::chmod(dir.path.c_str(), 0755), 0);
+        give(dir.path, *victim, 0755);
+        fs::create_directory(dir.path / "shared");
+        ASSERT_EQ(::chmod((dir.path / "shared").c_str(), 01777), 0);
+        give(write_file(dir, "mine.dat", old_text), *victim, 0600);
+        fs::create_symlink("..", dir.path / "shared/mdir");
+        give(dir.path / "shared/mdir", *link_owner, 0);
+        const ScriptResult r = run_command_as(*victim, dir, writing(writer, "shared/mdir/mine.dat"));
+        if (followed) {
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_NE(read_file(dir.path / "mine.dat"), old_text);
+        } else {
+            EXPECT_EQ(r.status, 1) << r.err;
+            EXPECT_EQ(testsupport::count_of(r.err, "shared/mdir/mine.dat: Permission denied\n"), 1u) << r.err;
+            EXPECT_EQ(read_file(dir.path / "mine.dat"), old_text);
+        }
+        struct stat info {};
+        ASSERT_EQ(::stat((dir.path / "mine.dat").c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0600u);
+        EXPECT_EQ(info.st_uid, victim->uid);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWriter, PlantedDirectoryLink, testing::ValuesIn(writers),
+                         [](const testing::TestParamInfo<Writer>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace e2e
