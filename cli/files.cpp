@@ -35,11 +35,22 @@ std::string refusal_line(const datafile::ReadResult& result, const std::string& 
     return {};
 }
 
+// Past the C stream, which gives up on a non-blocking descriptor that is
+// full; gathered into large writes.
 bool write_standard_output(const Job& job, const platform::ContentProducer& produce) {
-    const bool written = produce([](std::string_view piece) {
-        return std::fwrite(piece.data(), 1, piece.size(), stdout) == piece.size();
+    constexpr std::size_t gathered = 1 << 16;
+    std::string buffer;
+    bool written = std::fflush(stdout) == 0 && produce([&buffer](std::string_view piece) {
+        if (buffer.size() + piece.size() > gathered) {
+            if (!platform::write_fully(STDOUT_FILENO, buffer)) return false;
+            buffer.clear();
+        }
+        if (piece.size() >= gathered) return platform::write_fully(STDOUT_FILENO, piece);
+        buffer += piece;
+        return true;
     });
-    if (written && std::fflush(stdout) == 0) return true;
+    if (written) written = platform::write_fully(STDOUT_FILENO, buffer);
+    if (written) return true;
     report(job, std::string("standard output: ") + std::strerror(errno));
     return false;
 }

@@ -57,6 +57,11 @@ using ContentSink = std::function<bool(std::string_view piece)>;
 using ContentProducer = std::function<bool(const ContentSink& sink)>;
 SafeWriteResult replace_file_streamed(const std::string& path, const ContentProducer& produce);
 
+// Writes all of `data` to a descriptor (standard output): resumed after
+// short writes and interruptions, and waiting where a non-blocking
+// descriptor is full; false with errno set (EPIPE for a closed pipe).
+bool write_fully(int fd, std::string_view data);
+
 // Creates a file that is not there yet (mode 0666 less the umask), the
 // links on its path followed by the save's rule: its descriptor, or -1
 // with `error` set to the errno (EEXIST when the name is taken).

@@ -64,9 +64,10 @@ TempDir writers_dir() {
 }
 
 // korvane started with `arguments` and left running; its standard streams
-// go to /dev/null, or standard output to `out` when it is not -1.
+// go to /dev/null, or standard output to `out` and standard error to `err`
+// where they are not -1.
 pid_t start_command(const TempDir& dir, const std::vector<std::string>& arguments, const EnvAdditions& env,
-                    int out = -1) {
+                    int out = -1, int err = -1) {
     std::vector<std::string> argv{KORVANE_BINARY};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     ChildLaunch launch = make_child_launch(std::move(argv), env, dir.path.string());
@@ -75,7 +76,7 @@ pid_t start_command(const TempDir& dir, const std::vector<std::string>& argument
         const int null = ::open("/dev/null", O_RDWR);
         ::dup2(null, STDIN_FILENO);
         ::dup2(out >= 0 ? out : null, STDOUT_FILENO);
-        ::dup2(null, STDERR_FILENO);
+        ::dup2(err >= 0 ? err : null, STDERR_FILENO);
         exec_child(launch);
     }
     return pid;
@@ -213,6 +214,87 @@ TEST_P(PlantedDirectoryLink, IsNotFollowedByAnyWriter) {
 
 INSTANTIATE_TEST_SUITE_P(EveryWriter, PlantedDirectoryLink, testing::ValuesIn(writers),
                          [](const testing::TestParamInfo<Writer>& info) { return info.param.name; });
+
+// ---------------------------------------------------------------------------
+// Standard output full, closed, or non-blocking.
+
+// A data file of `count` points, enough text to fill a pipe several times.
+void write_long_data_file(const TempDir& dir, const std::string& name, std::size_t count) {
+    std::string text = std::to_string(count) + " -1 1\n";
+    for (std::size_t i = 0; i < count; ++i) text += std::to_string(static_cast<double>(i % 200) / 100.0 - 1.0) + "\n";
+    write_file(dir, name, text);
+}
+
+std::string read_all(int fd) {
+    std::string text;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return text;
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+}
+
+class StandardOutput : public testing::TestWithParam<const char*> {};
+
+// /dev/full and a pipe whose reader is gone: exit 1 and one line naming
+// standard output; a non-blocking pipe read slowly: every byte, exit 0.
+TEST_P(StandardOutput, FullClosedOrNonBlocking) {
+    const std::string command = GetParam();
+    TempDir dir = writers_dir();
+    write_long_data_file(dir, "long.dat", 16384);
+    const std::vector<std::string> arguments =
+        command == "list" ? std::vector<std::string>{"list", "--interval", "1", "long.dat"}
+                          : std::vector<std::string>{command, "long.dat"};
+    const ScriptResult whole = run_command(dir, arguments);
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    ASSERT_GT(whole.out.size(), 100000u);  // more than a pipe holds
+    const fs::path err_path = dir.path / "err.txt";
+    const std::string full_line = "korvane " + command + ": standard output: No space left on device\n";
+    const std::string closed_line = "korvane " + command + ": standard output: Broken pipe\n";
+    {
+        SCOPED_TRACE("/dev/full");
+        const int full = ::open("/dev/full", O_WRONLY);
+        const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const pid_t pid = start_command(dir, arguments, {}, full, err);
+        ::close(full);
+        ::close(err);
+        EXPECT_EQ(wait_for_exit(pid), 1);
+        EXPECT_EQ(read_file(err_path), full_line);
+    }
+    {
+        SCOPED_TRACE("a closed pipe");
+        int ends[2];
+        ASSERT_EQ(::pipe(ends), 0);
+        ::close(ends[0]);
+        const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const pid_t pid = start_command(dir, arguments, {}, ends[1], err);
+        ::close(ends[1]);
+        ::close(err);
+        EXPECT_EQ(wait_for_exit(pid), 1);
+        EXPECT_EQ(read_file(err_path), closed_line);
+    }
+    {
+        SCOPED_TRACE("a non-blocking pipe read slowly");
+        int ends[2];
+        ASSERT_EQ(::pipe(ends), 0);
+        ASSERT_EQ(::fcntl(ends[1], F_SETFL, O_NONBLOCK), 0);
+        const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const pid_t pid = start_command(dir, arguments, {}, ends[1], err);
+        ::close(ends[1]);
+        ::close(err);
+        std::this_thread::sleep_for(300ms);
+        const std::string got = read_all(ends[0]);
+        ::close(ends[0]);
+        EXPECT_EQ(wait_for_exit(pid), 0) << read_file(err_path);
+        EXPECT_EQ(got.size(), whole.out.size());
+        EXPECT_TRUE(got == whole.out);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, StandardOutput, testing::Values("forward", "export", "list"),
+                         [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 }  // namespace
 }  // namespace e2e
