@@ -715,6 +715,18 @@ int open_for_append(const std::string& path, int& error) {
     return fd;
 }
 
+std::optional<FileIdentity> file_identity(const std::string& path) {
+    std::optional<Place> place = find_place(path);
+    if (!place) return std::nullopt;
+    struct stat info {};
+    const int follow = place->descriptor_link ? 0 : AT_SYMLINK_NOFOLLOW;
+    if (::fstatat(place->directory.fd, place->name.c_str(), &info, follow) == 0) {
+        return FileIdentity{info.st_dev, info.st_ino, {}, true, S_ISREG(info.st_mode)};
+    }
+    if (errno != ENOENT || place->descriptor_link || ::fstat(place->directory.fd, &info) != 0) return std::nullopt;
+    return FileIdentity{info.st_dev, info.st_ino, place->name, false, false};
+}
+
 int create_new_file(const std::string& path, int& error) {
     const int fd = open_at(path, O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
     error = fd < 0 ? errno : 0;

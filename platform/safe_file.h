@@ -14,7 +14,10 @@
 // until the new ones are complete. A device is written directly.
 #pragma once
 
+#include <sys/types.h>
+
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -61,6 +64,21 @@ SafeWriteResult replace_file_streamed(const std::string& path, const ContentProd
 // short writes and interruptions, and waiting where a non-blocking
 // descriptor is full; false with errno set (EPIPE for a closed pipe).
 bool write_fully(int fd, std::string_view data);
+
+// What a name stands for, to tell whether two names are one file: the
+// device and inode of what is there (the links on the path followed by the
+// save's rule), or for a name not there yet, its directory's with the name
+// in it. Empty where the path leads nowhere (a missing directory, a link
+// that is not followed).
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::string name;      // the last name, for a file not there yet
+    bool exists = false;
+    bool regular = false;  // a regular file (not a device, a FIFO, a directory)
+    bool operator==(const FileIdentity&) const = default;
+};
+std::optional<FileIdentity> file_identity(const std::string& path);
 
 // Creates a file that is not there yet (mode 0666 less the umask), the
 // links on its path followed by the save's rule: its descriptor, or -1

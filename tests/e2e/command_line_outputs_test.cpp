@@ -296,5 +296,91 @@ TEST_P(StandardOutput, FullClosedOrNonBlocking) {
 INSTANTIATE_TEST_SUITE_P(Commands, StandardOutput, testing::Values("forward", "export", "list"),
                          [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
+// ---------------------------------------------------------------------------
+// Two outputs that are one file, an output that is an input, and --help
+// where it is a name.
+
+// A directory with old.dat and sine.dat, each also under a symbolic link
+// and a hard link.
+TempDir linked_dir() {
+    TempDir dir = writers_dir();
+    write_file(dir, "old.dat", old_text);
+    fs::create_symlink("old.dat", dir.path / "old_link.dat");
+    fs::create_hard_link(dir.path / "old.dat", dir.path / "old_hard.dat");
+    fs::create_symlink("sine.dat", dir.path / "sine_link.dat");
+    fs::create_hard_link(dir.path / "sine.dat", dir.path / "sine_hard.dat");
+    return dir;
+}
+
+const std::vector<std::string> lowpass_flags{"lowpass", "--rate", "100", "--cutoff", "10", "--rolloff", "2"};
+
+std::vector<std::string> lowpass(std::vector<std::string> more) {
+    std::vector<std::string> arguments = lowpass_flags;
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    return arguments;
+}
+
+std::string same_outputs(const std::string& command, const std::string& first, const std::string& second) {
+    return "korvane " + command + ": the outputs '" + first + "' and '" + second +
+           "' are the same file: give each output a file of its own\n";
+}
+
+std::string output_is_input(const std::string& command, const std::string& output, const std::string& input) {
+    return "korvane " + command + ": the output '" + output + "' is the input '" + input +
+           "': give another name, or --in-place to replace the input\n";
+}
+
+class OneFileTwice : public testing::TestWithParam<RefusedCommand> {};
+
+// A usage error, exit 2, and nothing written, removed or changed.
+TEST_P(OneFileTwice, IsRefusedBeforeAnythingIsWritten) { expect_refused(linked_dir(), GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, OneFileTwice,
+    testing::Values(
+        RefusedCommand{"two_names_of_an_old_file", {"forward", "sine.dat", "-o", "old.dat", "-o", "./old.dat"}, 2,
+                       same_outputs("forward", "old.dat", "./old.dat")},
+        RefusedCommand{"two_names_of_a_new_file", {"forward", "sine.dat", "-o", "new.dat", "-o", "./new.dat"}, 2,
+                       same_outputs("forward", "new.dat", "./new.dat")},
+        RefusedCommand{"a_file_and_its_link", {"forward", "sine.dat", "-o", "old.dat", "-o", "old_link.dat"}, 2,
+                       same_outputs("forward", "old.dat", "old_link.dat")},
+        RefusedCommand{"a_file_and_its_hard_link", {"forward", "sine.dat", "-o", "old_hard.dat", "-o", "old.dat"},
+                       2, same_outputs("forward", "old_hard.dat", "old.dat")},
+        RefusedCommand{"response_twice", lowpass({"sine.dat", "--response", "r.dat", "--response", "r.dat"}), 2,
+                       same_outputs("lowpass", "r.dat", "r.dat")},
+        RefusedCommand{"output_and_response", lowpass({"sine.dat", "-o", "old.dat", "--response", "old_link.dat"}),
+                       2, same_outputs("lowpass", "old.dat", "old_link.dat")},
+        RefusedCommand{"output_is_the_input", {"forward", "sine.dat", "-o", "sine.dat"}, 2,
+                       output_is_input("forward", "sine.dat", "sine.dat")},
+        RefusedCommand{"output_is_the_input_through_a_link", {"export", "sine.dat", "-o", "sine_link.dat"}, 2,
+                       output_is_input("export", "sine_link.dat", "sine.dat")},
+        RefusedCommand{"output_is_the_input_through_a_hard_link", {"hpgl", "--line", "sine_hard.dat", "-o",
+                                                                   "sine.dat"},
+                       2, output_is_input("hpgl", "sine.dat", "sine_hard.dat")},
+        RefusedCommand{"output_is_the_second_input", {"multiply", "sine.dat", "old.dat", "-o", "old_hard.dat"}, 2,
+                       output_is_input("multiply", "old_hard.dat", "old.dat")},
+        RefusedCommand{"response_is_the_input", lowpass({"sine.dat", "--response", "./sine.dat"}), 2,
+                       output_is_input("lowpass", "./sine.dat", "sine.dat")},
+        RefusedCommand{"png_is_the_input", {"chart", "--line", "sine.dat", "--png", "sine_link.dat"}, 2,
+                       output_is_input("chart", "sine_link.dat", "sine.dat")},
+        RefusedCommand{"help_after_the_operands_end", {"import", "--", "--help"}, 1,
+                       "korvane import: --help: cannot be opened: No such file or directory\n"}),
+    case_name<RefusedCommand>);
+
+// --in-place lets the output replace the input; --help as a flag's value
+// is the name of a file.
+TEST(OneFileTwice, InPlaceReplacesTheInputAndHelpAsAValueIsAName) {
+    TempDir dir = linked_dir();
+    const ScriptResult in_place = run_command(dir, {"forward", "sine.dat", "-o", "sine.dat", "--in-place"});
+    EXPECT_EQ(in_place.status, 0) << in_place.err;
+    EXPECT_EQ(read_file(dir.path / "sine.dat").substr(0, 4), "256 ");
+    EXPECT_EQ(read_file(dir.path / "sine.dat"), read_file(dir.path / "sine_hard.dat")) << "written in place";
+
+    const ScriptResult named = run_command(dir, {"forward", "old.dat", "-o", "--help"});
+    EXPECT_EQ(named.status, 0) << named.err;
+    EXPECT_EQ(named.out, "");
+    EXPECT_TRUE(read_file(dir.path / "--help").starts_with("1 "));
+}
+
 }  // namespace
 }  // namespace e2e
