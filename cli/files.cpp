@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -110,6 +111,30 @@ platform::ContentProducer data_file_pieces(std::span<const double> values, std::
     };
 }
 
+bool all_finite(std::span<const double> values) {
+    return std::all_of(values.begin(), values.end(), [](double value) { return std::isfinite(value); });
+}
+
+bool finite_result(const Job& job, std::span<const double> values) {
+    if (all_finite(values)) return true;
+    report(job, "the result is not finite (it overflows the largest number): nothing written");
+    return false;
+}
+
+bool finite_input(const Job& job, const std::string& name, std::span<const double> values) {
+    if (all_finite(values)) return true;
+    report(job, shown_input(name) + " holds a value that is not finite (inf or nan): nothing written");
+    return false;
+}
+
+bool finite_axis(const Job& job, double start, double step, std::size_t count) {
+    const double last = start + step * static_cast<double>(count == 0 ? 0 : count - 1);
+    if (std::isfinite(start) && std::isfinite(step) && std::isfinite(last)) return true;
+    report(job, "the axis of " + std::to_string(count) +
+                    " points goes past the largest number at that spacing: nothing written");
+    return false;
+}
+
 bool write_component(const Job& job, std::size_t i, std::span<const double> values, std::size_t count) {
     const std::string name = output_name(job, i);
     if (name.empty()) return true;
@@ -118,6 +143,11 @@ bool write_component(const Job& job, std::size_t i, std::span<const double> valu
 
 int write_components(const Job& job, std::span<const double> first, std::span<const double> second,
                      std::size_t count) {
+    // Checked first, so that nothing is written.
+    if (!finite_result(job, first.first(std::min(count, first.size())))) return failed;
+    if (!output_name(job, 1).empty() && !finite_result(job, second.first(std::min(count, second.size())))) {
+        return failed;
+    }
     if (!write_component(job, 0, first, count)) return failed;
     if (!write_component(job, 1, second, count)) return failed;
     return succeeded;

@@ -74,6 +74,16 @@ int write_components(const Job& job, std::span<const double> first, std::span<co
 // The text of a data file of `count` values, made a piece at a time.
 platform::ContentProducer data_file_pieces(std::span<const double> values, std::size_t count);
 
+// No data file, CSV or listing holds inf or nan: a result that is not
+// finite (four values of 1e308 transformed overflow) or an input holding
+// such a value is refused, and nothing is written. True when every value
+// is finite; otherwise false after the reason.
+bool finite_result(const Job& job, std::span<const double> values);
+bool finite_input(const Job& job, const std::string& name, std::span<const double> values);
+// The same for an axis of `count` points from `start` every `step` (an
+// interval of 1e308 goes past the largest number).
+bool finite_axis(const Job& job, double start, double step, std::size_t count);
+
 // A transform the kernel could not run (no memory for its tables) leaves
 // the data as it was: nothing is written rather than that under a
 // result's name. True after the message.

@@ -37,6 +37,7 @@ int run_multiply(const Job& job) {
         return failed;
     }
     const std::vector<double> products = transform::read_products(first, second, *first_count);
+    if (!finite_result(job, products)) return failed;
     return write_output(job, output_name(job, 0), transform::product_file_text(products), "output file")
                ? succeeded
                : failed;

@@ -382,5 +382,42 @@ TEST(OneFileTwice, InPlaceReplacesTheInputAndHelpAsAValueIsAName) {
     EXPECT_TRUE(read_file(dir.path / "--help").starts_with("1 "));
 }
 
+// ---------------------------------------------------------------------------
+// Results and inputs that are not finite.
+
+class NotFinite : public testing::TestWithParam<RefusedCommand> {};
+
+// Refused with status 1 and nothing written: no inf or nan ever reaches a
+// data file, a CSV or a listing.
+TEST_P(NotFinite, IsRefusedAndNothingIsWritten) {
+    TempDir dir = writers_dir();
+    write_file(dir, "huge.dat", "4 1e308 1e308\n1e308\n1e308\n1e308\n1e308\n");
+    write_file(dir, "nan.dat", "4 0 1\nnan\n1\ninf\n0\n");
+    write_file(dir, "old.dat", old_text);
+    expect_refused(dir, GetParam());
+}
+
+const std::string overflow = ": the result is not finite (it overflows the largest number): nothing written\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Writers, NotFinite,
+    testing::Values(
+        RefusedCommand{"forward_of_1e308", {"forward", "huge.dat", "-o", "old.dat"}, 1, "korvane forward" + overflow},
+        RefusedCommand{"product_of_1e308", {"multiply", "huge.dat", "huge.dat", "-o", "old.dat"}, 1,
+                       "korvane multiply" + overflow},
+        RefusedCommand{"autopower_of_1e308", {"autopower", "huge.dat"}, 1, "korvane autopower" + overflow},
+        RefusedCommand{"export_of_nan", {"export", "nan.dat", "-o", "old.dat"}, 1,
+                       "korvane export: nan.dat holds a value that is not finite (inf or nan): nothing written\n"},
+        RefusedCommand{"listing_of_nan", {"list", "--interval", "1", "nan.dat", "-o", "old.dat"}, 1,
+                       "korvane list: nan.dat holds a value that is not finite (inf or nan): nothing written\n"},
+        RefusedCommand{"export_axis_past_the_largest_number", {"export", "sine.dat", "--interval", "1e308"}, 1,
+                       "korvane export: the axis of 256 points goes past the largest number at that spacing: "
+                       "nothing written\n"},
+        RefusedCommand{"listing_axis_past_the_largest_number",
+                       {"list", "sine.dat", "--nyquist", "1e308", "--layout", "full"}, 1,
+                       "korvane list: the axis of 256 points goes past the largest number at that spacing: "
+                       "nothing written\n"}),
+    case_name<RefusedCommand>);
+
 }  // namespace
 }  // namespace e2e
