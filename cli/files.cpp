@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -16,8 +17,22 @@ namespace {
 
 bool is_standard(const std::string& name) { return name == "-"; }
 
+std::string size_line(const std::string& shown, long long count, std::size_t limit) {
+    return "Data file " + shown + " holds " + shown_count(count) + " points; at most " + std::to_string(limit) +
+           " points can be read";
+}
+
 std::string refusal_line(const datafile::ReadResult& result, const std::string& shown) {
     const std::string reason = platform::file_error_text(result.error);
+    // A whole number the reader takes for no valid count: too large for
+    // it, which is the size message, or below 0.
+    if (result.status == datafile::ReadStatus::bad_count && result.written_count > 0) {
+        return size_line(shown, result.written_count, result.limit);
+    }
+    if (result.status == datafile::ReadStatus::bad_count && result.written_count < 0) {
+        return "Data file " + shown + " begins with a negative number of points (" +
+               std::to_string(result.written_count) + ")";
+    }
     switch (result.status) {
     case datafile::ReadStatus::open_failed:
     case datafile::ReadStatus::not_regular:
@@ -29,8 +44,7 @@ std::string refusal_line(const datafile::ReadResult& result, const std::string& 
                " does not begin with a valid number of points (a data file begins with a line "
                "\"count minimum maximum\")";
     case datafile::ReadStatus::too_many:
-        return "Data file " + shown + " holds " + std::to_string(result.count) + " points; at most " +
-               std::to_string(result.limit) + " points can be read";
+        return size_line(shown, result.count, result.limit);
     case datafile::ReadStatus::read: break;
     }
     return {};
@@ -57,6 +71,10 @@ bool write_standard_output(const Job& job, const platform::ContentProducer& prod
 }
 
 }  // namespace
+
+std::string shown_count(long long count) {
+    return count == LLONG_MAX ? std::to_string(count) + " or more" : std::to_string(count);
+}
 
 void report(const Job& job, const std::string& text) {
     std::fprintf(stderr, "korvane %s: %s\n", job.command.c_str(), text.c_str());

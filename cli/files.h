@@ -34,6 +34,10 @@ constexpr std::size_t point_limit = transform::fft_max_count;
 // "korvane COMMAND: text" on standard error.
 void report(const Job& job, const std::string& text);
 
+// A count of points as messages show it: a count too large for a long
+// long, held at the largest, as "9223372036854775807 or more".
+std::string shown_count(long long count);
+
 // A name as messages show it: "standard input" or "standard output" for
 // "-", control bytes as '?'.
 std::string shown_input(const std::string& name);

@@ -1,5 +1,6 @@
 // multiply: the point-by-point product of two data files, read as the
 // menus' product reads them.
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,10 +20,15 @@ int run_multiply(const Job& job) {
     if (second_file.fd < 0) return failed;
     datafile::TextStream first = datafile::stream_over_descriptor(first_file.fd);
     datafile::TextStream second = datafile::stream_over_descriptor(second_file.fd);
-    const std::optional<int> first_count = transform::read_product_count(first);
-    const std::optional<int> second_count = transform::read_product_count(second);
+    const std::optional<long long> first_count = transform::read_wide_product_count(first);
+    const std::optional<long long> second_count = transform::read_wide_product_count(second);
     if (!first_count || !second_count) {
         report(job, "A data file does not begin with a number of points.");
+        return failed;
+    }
+    if (*first_count < 0 || *second_count < 0) {
+        report(job, "A data file begins with a negative number of points (" +
+                        std::to_string(std::min(*first_count, *second_count)) + ").");
         return failed;
     }
     if (*first_count != *second_count) {
@@ -32,11 +38,11 @@ int run_multiply(const Job& job) {
     // The menus' limit is the product block's 16-bit size; the command line
     // takes what every other command takes.
     if (*first_count < 1 || static_cast<std::size_t>(*first_count) > point_limit) {
-        report(job, "The data files hold " + std::to_string(*first_count) + " points; only 1 to " +
+        report(job, "The data files hold " + shown_count(*first_count) + " points; only 1 to " +
                         std::to_string(point_limit) + " can be multiplied.");
         return failed;
     }
-    const std::vector<double> products = transform::read_products(first, second, *first_count);
+    const std::vector<double> products = transform::read_products(first, second, static_cast<int>(*first_count));
     if (!finite_result(job, products)) return failed;
     return write_output(job, output_name(job, 0), transform::product_file_text(products), "output file")
                ? succeeded

@@ -43,6 +43,14 @@ std::optional<int> read_product_count(datafile::TextStream& stream) {
     return count;
 }
 
+std::optional<long long> read_wide_product_count(datafile::TextStream& stream) {
+    long long count = 0;
+    if (!datafile::stream_read_wide_count(stream, count)) return std::nullopt;
+    double skipped = 0.0;
+    if (datafile::stream_scan_double(stream, skipped)) datafile::stream_scan_double(stream, skipped);
+    return count;
+}
+
 std::vector<double> read_products(datafile::TextStream& first, datafile::TextStream& second,
                                   int count) {
     std::vector<double> products(static_cast<std::size_t>(count));

@@ -18,6 +18,9 @@ constexpr int max_products = 8191;
 // plain integer; the minimum and maximum after it are skipped as "%*f"
 // skips them), or nothing when it cannot be read.
 std::optional<int> read_product_count(datafile::TextStream& stream);
+// The same with any whole number, negative or too large for an int (the
+// command line's, which names what is wrong with it).
+std::optional<long long> read_wide_product_count(datafile::TextStream& stream);
 // `count` products of the values that follow the two headers, each read as
 // "%lf" reads it. From the first value that does not read on (the end, or
 // text that is no number), a file repeats its last value read (0.0 when it
