@@ -171,6 +171,35 @@ INSTANTIATE_TEST_SUITE_P(EveryWriter, SignalMidWrite, testing::ValuesIn(signal_c
                              return name + (info.param.unnamed ? "" : "_named");
                          });
 
+// An output with another hard link is rewritten in place. A signal that
+// comes while it is rewritten waits until the rewrite is whole; a kill
+// there (the disk hangs in the rewrite) leaves the old contents beside it,
+// under a hidden name, to be found.
+TEST(SignalMidRewrite, LeavesTheOldContentsToBeFound) {
+    TempDir dir = writers_dir();
+    fs::create_directory(dir.path / "out");
+    write_file(dir, "out/old.out", old_text);
+    fs::create_hard_link(dir.path / "out/old.out", dir.path / "out/other.out");
+    EnvAdditions env = full_file_system(dir.path / "out", "stall-linked", 0);
+    env.emplace_back("FAIL_WRITE_STALLED", (dir.path / "stalled").string());
+    const pid_t pid = start_command(dir, {"forward", "sine.dat", "-o", "out/old.out"}, env);
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(wait_for_file(dir.path / "stalled")) << "the rewrite never began";
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    std::this_thread::sleep_for(200ms);
+    int status = 0;
+    EXPECT_EQ(::waitpid(pid, &status, WNOHANG), 0) << "SIGTERM cut the rewrite short";
+    ASSERT_EQ(::kill(pid, SIGKILL), 0);
+    EXPECT_EQ(wait_for_exit(pid), 128 + SIGKILL);
+    std::vector<std::string> kept;
+    for (const std::string& name : names_in(dir.path / "out")) {
+        if (name != "old.out" && name != "other.out") kept.push_back(name);
+    }
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_TRUE(kept[0].starts_with(".old.out.") && kept[0].ends_with(".tmp")) << kept[0];
+    EXPECT_EQ(read_file(dir.path / "out" / kept[0]), old_text);
+}
+
 // ---------------------------------------------------------------------------
 // A directory link planted in a sticky world-writable directory.
 

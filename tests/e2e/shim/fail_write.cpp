@@ -6,7 +6,8 @@
 // default) says which calls fail; with "stall" there a write under the
 // directory never returns (a hung disk), so that a signal can arrive in the
 // middle of a save, and the file FAIL_WRITE_STALLED, when named, is created
-// as it stalls. pwrite() fails and stalls as write() does. With "notmpfile"
+// as it stalls ("stall-linked": only a file with other hard links, one
+// written in place, stalls). pwrite() fails and stalls as write() does. With "notmpfile"
 // the directory is on a file system without unnamed files: openat() with
 // O_TMPFILE there fails with EOPNOTSUPP. Every other descriptor is left
 // alone.
@@ -17,6 +18,7 @@
 #include <limits.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -33,6 +35,7 @@ struct Settings {
     bool fail_fsync = true;
     bool stall = false;
     bool no_tmpfile = false;
+    bool stall_linked_only = false;
 };
 
 Settings settings;
@@ -51,6 +54,7 @@ void load_settings() {
         settings.fail_fsync = strstr(calls, "fsync") != nullptr;
         settings.stall = strstr(calls, "stall") != nullptr;
         settings.no_tmpfile = strstr(calls, "notmpfile") != nullptr;
+        settings.stall_linked_only = strstr(calls, "stall-linked") != nullptr;
     }
 }
 
@@ -89,6 +93,13 @@ Function next(const char* name) {
     return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
 }
 
+// Whether a write to `fd` hangs.
+bool stalls(int fd) {
+    if (!settings.stall || !under_directory(fd)) return false;
+    struct stat info {};
+    return !settings.stall_linked_only || (fstat(fd, &info) == 0 && info.st_nlink > 1);
+}
+
 // A hung disk: the write never returns, and the test is told it stalled.
 [[noreturn]] void stall() {
     if (const char* mark = getenv("FAIL_WRITE_STALLED")) {
@@ -114,7 +125,7 @@ ssize_t room_for(off_t at, size_t count) {
 extern "C" ssize_t write(int fd, const void* data, size_t count) {
     static auto real_write = next<ssize_t (*)(int, const void*, size_t)>("write");
     load_settings();
-    if (settings.stall && under_directory(fd)) stall();
+    if (stalls(fd)) stall();
     if (!settings.fail_write || !under_directory(fd)) return real_write(fd, data, count);
     const ssize_t fits = room_for(lseek(fd, 0, SEEK_CUR), count);
     return fits < 0 ? -1 : real_write(fd, data, static_cast<size_t>(fits));
@@ -123,7 +134,7 @@ extern "C" ssize_t write(int fd, const void* data, size_t count) {
 extern "C" ssize_t pwrite(int fd, const void* data, size_t count, off_t at) {
     static auto real_pwrite = next<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite");
     load_settings();
-    if (settings.stall && under_directory(fd)) stall();
+    if (stalls(fd)) stall();
     if (!settings.fail_write || !under_directory(fd)) return real_pwrite(fd, data, count, at);
     const ssize_t fits = room_for(at, count);
     return fits < 0 ? -1 : real_pwrite(fd, data, static_cast<size_t>(fits), at);
