@@ -188,7 +188,8 @@ TEST(SignalMidRewrite, LeavesTheOldContentsToBeFound) {
     ASSERT_EQ(::kill(pid, SIGTERM), 0);
     std::this_thread::sleep_for(200ms);
     int status = 0;
-    EXPECT_EQ(::waitpid(pid, &status, WNOHANG), 0) << "SIGTERM cut the rewrite short";
+    ASSERT_EQ(::waitpid(pid, &status, WNOHANG), 0)
+        << "SIGTERM cut the rewrite short: status " << decode_wait_status(status);
     ASSERT_EQ(::kill(pid, SIGKILL), 0);
     EXPECT_EQ(wait_for_exit(pid), 128 + SIGKILL);
     std::vector<std::string> kept;
