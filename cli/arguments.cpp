@@ -1,5 +1,7 @@
 #include "cli/arguments.h"
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -239,11 +241,15 @@ bool check_files(const Subcommand& command, const Job& job) {
     }
     if (job.in_place) return true;
     for (const std::string& input : job.inputs) {
-        const std::optional<platform::FileIdentity> read = written_file(input);
+        // Standard input may be a file too (korvane forward - -o x.dat < x.dat).
+        std::optional<platform::FileIdentity> read =
+            input == "-" ? platform::descriptor_identity(STDIN_FILENO) : written_file(input);
+        if (read && !read->regular) read.reset();
         if (!read || !read->exists) continue;
         for (std::size_t i = 0; i < outputs.size(); ++i) {
             if (identities[i] && *identities[i] == *read) {
-                refuse(command, "the output " + quoted(outputs[i]) + " is the input " + quoted(input) +
+                const std::string shown = input == "-" ? "the file on standard input" : "the input " + quoted(input);
+                refuse(command, "the output " + quoted(outputs[i]) + " is " + shown +
                                     ": give another name, or --in-place to replace the input");
                 return false;
             }

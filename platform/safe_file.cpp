@@ -727,6 +727,12 @@ std::optional<FileIdentity> file_identity(const std::string& path) {
     return FileIdentity{info.st_dev, info.st_ino, place->name, false, false};
 }
 
+std::optional<FileIdentity> descriptor_identity(int fd) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) return std::nullopt;
+    return FileIdentity{info.st_dev, info.st_ino, {}, true, S_ISREG(info.st_mode)};
+}
+
 int create_new_file(const std::string& path, int& error) {
     const int fd = open_at(path, O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
     error = fd < 0 ? errno : 0;

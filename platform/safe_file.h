@@ -79,6 +79,8 @@ struct FileIdentity {
     bool operator==(const FileIdentity&) const = default;
 };
 std::optional<FileIdentity> file_identity(const std::string& path);
+// The same for an open descriptor (standard input).
+std::optional<FileIdentity> descriptor_identity(int fd);
 
 // Creates a file that is not there yet (mode 0666 less the umask), the
 // links on its path followed by the save's rule: its descriptor, or -1

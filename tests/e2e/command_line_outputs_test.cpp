@@ -64,17 +64,17 @@ TempDir writers_dir() {
 }
 
 // korvane started with `arguments` and left running; its standard streams
-// go to /dev/null, or standard output to `out` and standard error to `err`
-// where they are not -1.
+// are /dev/null, or standard output `out`, standard error `err` and
+// standard input `in` where they are not -1.
 pid_t start_command(const TempDir& dir, const std::vector<std::string>& arguments, const EnvAdditions& env,
-                    int out = -1, int err = -1) {
+                    int out = -1, int err = -1, int in = -1) {
     std::vector<std::string> argv{KORVANE_BINARY};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     ChildLaunch launch = make_child_launch(std::move(argv), env, dir.path.string());
     const pid_t pid = ::fork();
     if (pid == 0) {
         const int null = ::open("/dev/null", O_RDWR);
-        ::dup2(null, STDIN_FILENO);
+        ::dup2(in >= 0 ? in : null, STDIN_FILENO);
         ::dup2(out >= 0 ? out : null, STDOUT_FILENO);
         ::dup2(err >= 0 ? err : null, STDERR_FILENO);
         exec_child(launch);
@@ -397,7 +397,8 @@ INSTANTIATE_TEST_SUITE_P(
                        "korvane import: --help: cannot be opened: No such file or directory\n"}),
     case_name<RefusedCommand>);
 
-// --in-place lets the output replace the input; --help as a flag's value
+// --in-place lets the output replace the input; standard input redirected
+// from the output is refused as a named input is; --help as a flag's value
 // is the name of a file.
 TEST(OneFileTwice, InPlaceReplacesTheInputAndHelpAsAValueIsAName) {
     TempDir dir = linked_dir();
@@ -405,6 +406,18 @@ TEST(OneFileTwice, InPlaceReplacesTheInputAndHelpAsAValueIsAName) {
     EXPECT_EQ(in_place.status, 0) << in_place.err;
     EXPECT_EQ(read_file(dir.path / "sine.dat").substr(0, 4), "256 ");
     EXPECT_EQ(read_file(dir.path / "sine.dat"), read_file(dir.path / "sine_hard.dat")) << "written in place";
+
+    // Standard input redirected from the output: the same refusal.
+    const int in = ::open((dir.path / "old.dat").c_str(), O_RDONLY);
+    const int err = ::open((dir.path / "err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const pid_t pid = start_command(dir, {"forward", "-", "-o", "old_link.dat"}, {}, -1, err, in);
+    ::close(in);
+    ::close(err);
+    EXPECT_EQ(wait_for_exit(pid), 2);
+    EXPECT_EQ(read_file(dir.path / "err.txt"),
+              "korvane forward: the output 'old_link.dat' is the file on standard input: give another name, or "
+              "--in-place to replace the input\n");
+    EXPECT_EQ(read_file(dir.path / "old.dat"), old_text);
 
     const ScriptResult named = run_command(dir, {"forward", "old.dat", "-o", "--help"});
     EXPECT_EQ(named.status, 0) << named.err;
