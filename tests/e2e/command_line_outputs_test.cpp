@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -103,6 +104,13 @@ bool wait_for_file(const fs::path& path, std::chrono::milliseconds limit = 10s) 
         std::this_thread::sleep_for(5ms);
     }
     return false;
+}
+
+// A data file of `count` points, enough text to fill a pipe several times.
+void write_long_data_file(const TempDir& dir, const std::string& name, std::size_t count) {
+    std::string text = std::to_string(count) + " -1 1\n";
+    for (std::size_t i = 0; i < count; ++i) text += std::to_string(static_cast<double>(i % 200) / 100.0 - 1.0) + "\n";
+    write_file(dir, name, text);
 }
 
 // ---------------------------------------------------------------------------
@@ -201,6 +209,36 @@ TEST(SignalMidRewrite, LeavesTheOldContentsToBeFound) {
     EXPECT_EQ(read_file(dir.path / "out" / kept[0]), old_text);
 }
 
+// Parallel jobs writing one output with another hard link (rewritten in
+// place) take turns: every job ends with status 0 and the output is one
+// job's whole result, never a mix.
+TEST(ParallelRewrites, EndAsOneJobsResult) {
+    TempDir dir = writers_dir();
+    constexpr int jobs = 8;
+    std::vector<std::string> results;
+    for (int j = 0; j < jobs; ++j) {
+        // Inputs of different lengths, so that a mix also shows in the size.
+        const std::string input = "in" + std::to_string(j) + ".dat";
+        write_long_data_file(dir, input, 16384u << (j % 3));
+        const ScriptResult alone = run_command(dir, {"forward", input});
+        ASSERT_EQ(alone.status, 0) << alone.err;
+        results.push_back(alone.out);
+    }
+    write_file(dir, "out.dat", old_text);
+    fs::create_hard_link(dir.path / "out.dat", dir.path / "other.dat");
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<pid_t> pids;
+        for (int j = 0; j < jobs; ++j) {
+            pids.push_back(start_command(dir, {"forward", "in" + std::to_string(j) + ".dat", "-o", "out.dat"}, {}));
+        }
+        for (pid_t pid : pids) EXPECT_EQ(wait_for_exit(pid, 30s), 0);
+        const std::string written = read_file(dir.path / "other.dat");
+        EXPECT_NE(std::find(results.begin(), results.end(), written), results.end()) << "a mix of the jobs' results";
+        EXPECT_EQ(names_in(dir.path).count("out.dat"), 1u);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // A directory link planted in a sticky world-writable directory.
 
@@ -247,13 +285,6 @@ INSTANTIATE_TEST_SUITE_P(EveryWriter, PlantedDirectoryLink, testing::ValuesIn(wr
 
 // ---------------------------------------------------------------------------
 // Standard output full, closed, or non-blocking.
-
-// A data file of `count` points, enough text to fill a pipe several times.
-void write_long_data_file(const TempDir& dir, const std::string& name, std::size_t count) {
-    std::string text = std::to_string(count) + " -1 1\n";
-    for (std::size_t i = 0; i < count; ++i) text += std::to_string(static_cast<double>(i % 200) / 100.0 - 1.0) + "\n";
-    write_file(dir, name, text);
-}
 
 std::string read_all(int fd) {
     std::string text;
