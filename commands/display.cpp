@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "commands/data_files.h"
+#include "commands/data_file_dialogues.h"
 #include "commands/file_dialog.h"
 #include "commands/save_step.h"
 #include "console/input.h"

@@ -9,14 +9,14 @@
 #include <utility>
 #include <vector>
 
-#include "commands/data_files.h"
+#include "commands/data_file_dialogues.h"
 #include "commands/display.h"
-#include "commands/filter.h"
-#include "commands/multiply.h"
+#include "commands/filter_dialogue.h"
+#include "commands/multiply_dialogue.h"
 #include "commands/options_dialogue.h"
-#include "commands/power_spectra.h"
-#include "commands/printer_listing.h"
-#include "commands/transform.h"
+#include "commands/power_spectrum_dialogues.h"
+#include "commands/listing_dialogue.h"
+#include "commands/transform_dialogues.h"
 #include "console/keyboard.h"
 #include "console/menu.h"
 #include "platform/graphics.h"

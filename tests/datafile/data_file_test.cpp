@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "datafile/data_file.h"
-#include "commands/data_files.h"
+#include "commands/data_file_dialogues.h"
 #include "support/program_state.h"
 #include "platform/safe_file.h"
 #include "settings/settings.h"
@@ -19,6 +19,11 @@
 #include "support/temp_directory.h"
 
 namespace {
+
+// A data file written as the menus save one, under a name given here.
+commands::SaveOutcome write_data_file(const std::string& path, std::span<const double> values, std::size_t count) {
+    return commands::write_named_file(commands::data_file_texts(""), path, datafile::data_file_text(values, count));
+}
 
 namespace fs = std::filesystem;
 
@@ -208,7 +213,7 @@ TEST_F(DataFile, WrittenFilesLoadBack) {
     const std::vector<double> values = {1, -3, 2, 2, 5, 0, 5, -3};
     std::string path = dir + "/out.dat";
     testsupport::ConsoleScript script("");
-    EXPECT_EQ(commands::write_data_file(path, values, 8), commands::SaveOutcome::written);
+    EXPECT_EQ(write_data_file(path, values, 8), commands::SaveOutcome::written);
     EXPECT_EQ(contents_of(path), "8 -3 5\n1\n-3\n2\n2\n5\n0\n5\n-3\n");
     EXPECT_EQ(script.output(), "");
     std::optional<datafile::LoadedData> data = commands::load_data_file(path);
@@ -241,7 +246,7 @@ TEST_F(DataFile, OverwriteQuestion) {
         SCOPED_TRACE(c.keys);
         std::string path = file("old.dat", "1 9 9\n9\n");
         testsupport::ConsoleScript script(c.keys);
-        EXPECT_EQ(commands::write_data_file(path, values, 2), c.outcome);
+        EXPECT_EQ(write_data_file(path, values, 2), c.outcome);
         std::string output = script.output();
         char expected[512];
         std::snprintf(expected, sizeof expected, warning, path.c_str());
@@ -257,7 +262,7 @@ TEST_F(DataFile, WriteFailuresKeepTheOldFile) {
     std::string path = file("keep.dat", "2 1 2\n1\n2\n");
     platform::inject_write_failure(platform::WriteStep::write, ENOSPC);
     testsupport::ConsoleScript script("yk");
-    EXPECT_EQ(commands::write_data_file(path, values, 4096), commands::SaveOutcome::write_failed);
+    EXPECT_EQ(write_data_file(path, values, 4096), commands::SaveOutcome::write_failed);
     platform::inject_write_failure(platform::WriteStep::none, 0);
     EXPECT_TRUE(contains(script.output(), "Error writing data file " + path +
                                               ".\nReason: No space left on device.\n"
@@ -269,12 +274,12 @@ TEST_F(DataFile, WriteFailuresKeepTheOldFile) {
 TEST_F(DataFile, FullDeviceIsReported) {
     const std::vector<double> values = {1, 2, 3};
     testsupport::ConsoleScript script("k");
-    EXPECT_EQ(commands::write_data_file("/dev/full", values, 3),
+    EXPECT_EQ(write_data_file("/dev/full", values, 3),
               commands::SaveOutcome::write_failed);
     EXPECT_TRUE(contains(script.output(), "Error writing data file /dev/full.\nReason: No space left on device.\n"));
     // /dev/null is no file one "already has": no question, written directly.
     testsupport::ConsoleScript quiet("");
-    EXPECT_EQ(commands::write_data_file("/dev/null", values, 3), commands::SaveOutcome::written);
+    EXPECT_EQ(write_data_file("/dev/null", values, 3), commands::SaveOutcome::written);
     EXPECT_EQ(quiet.output(), "");
 }
 
@@ -282,7 +287,7 @@ TEST_F(DataFile, NameThatCannotBeCreatedIsReportedNotFatal) {
     const std::vector<double> values = {1, 2};
     std::string path = dir + "/no-such-dir/out.dat";
     testsupport::ConsoleScript script("");
-    EXPECT_EQ(commands::write_data_file(path, values, 2), commands::SaveOutcome::open_failed);
+    EXPECT_EQ(write_data_file(path, values, 2), commands::SaveOutcome::open_failed);
     EXPECT_EQ(script.output(),
               "Error opening data file " + path + "\n.\nReason: No such file or directory.\n");
 }
@@ -428,16 +433,16 @@ TEST_F(DataFile, HostileNameInEveryMessage) {
          }},
         {"You already have a filespec named", [&](const std::string& path) {
              file(fs::path(path).filename(), "1 0 0\n0\n");
-             commands::write_data_file(path, values, 2);
+             write_data_file(path, values, 2);
          }},
         {"Permission denied", [&](const std::string& path) {  // the open of a save
              platform::inject_write_failure(platform::WriteStep::create, EACCES);
-             commands::write_data_file(path, values, 2);
+             write_data_file(path, values, 2);
              platform::inject_write_failure(platform::WriteStep::none, 0);
          }},
         {"Error writing data file", [&](const std::string& path) {
              platform::inject_write_failure(platform::WriteStep::write, ENOSPC);
-             commands::write_data_file(path, values, 2);
+             write_data_file(path, values, 2);
              platform::inject_write_failure(platform::WriteStep::none, 0);
          }},
     };
@@ -463,7 +468,7 @@ TEST_F(DataFile, HostileNameInEveryMessage) {
     }
     // A write under that name creates exactly that name.
     testsupport::ConsoleScript script("");
-    EXPECT_EQ(commands::write_data_file(dir + "/new" + hostile, values, 2),
+    EXPECT_EQ(write_data_file(dir + "/new" + hostile, values, 2),
               commands::SaveOutcome::written);
     EXPECT_EQ(contents_of(dir + "/new" + hostile), "2 1 2\n1\n2\n");
 }

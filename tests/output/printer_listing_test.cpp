@@ -1,5 +1,5 @@
 #include "output/printer_listing.h"
-#include "commands/printer_listing.h"
+#include "commands/listing_dialogue.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "transform/filter.h"
-#include "commands/filter.h"
+#include "commands/filter_dialogue.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "transform/multiply.h"
-#include "commands/multiply.h"
+#include "commands/multiply_dialogue.h"
 
 #include <gtest/gtest.h>
 

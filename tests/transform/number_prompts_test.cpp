@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "command_fixture.h"
-#include "commands/correlation_peaks.h"
-#include "commands/filter.h"
+#include "commands/peak_table_dialogue.h"
+#include "commands/filter_dialogue.h"
 #include "platform/printer.h"
 #include "support/console_script.h"
 #include "support/scoped_env.h"

@@ -1,4 +1,4 @@
-#include "commands/power_spectra.h"
+#include "commands/power_spectrum_dialogues.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "commands/transform.h"
+#include "commands/transform_dialogues.h"
 
 #include <gtest/gtest.h>
 

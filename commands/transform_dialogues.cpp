@@ -1,11 +1,11 @@
-#include "commands/transform.h"
+#include "commands/transform_dialogues.h"
 
 #include <optional>
 #include <span>
 #include <string>
 
-#include "commands/correlation_peaks.h"
-#include "commands/data_files.h"
+#include "commands/peak_table_dialogue.h"
+#include "commands/data_file_dialogues.h"
 #include "commands/file_dialog.h"
 #include "console/input.h"
 #include "platform/terminal.h"

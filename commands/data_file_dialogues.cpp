@@ -1,4 +1,4 @@
-#include "commands/data_files.h"
+#include "commands/data_file_dialogues.h"
 
 #include "commands/file_dialog.h"
 #include "console/input.h"
@@ -19,6 +19,14 @@ void wait_and_clear() {
     platform::clear_screen();
 }
 
+std::optional<std::string> save_one(const std::string& component, std::span<const double> values,
+                                    std::size_t count) {
+    return save_under_typed_name(data_file_texts(component),
+                                 [&] { return datafile::data_file_text(values, count); });
+}
+
+}  // namespace
+
 // A data file's save: asked again until the file is written, the overwrite
 // is declined, or an empty line discards the component (after a failed
 // write, a full disk, the data is still here and another name can be tried).
@@ -34,14 +42,6 @@ SaveTexts data_file_texts(const std::string& component) {
     texts.key_after_open_failure = false;
     return texts;
 }
-
-std::optional<std::string> save_one(const std::string& component, std::span<const double> values,
-                                    std::size_t count) {
-    return save_under_typed_name(data_file_texts(component),
-                                 [&] { return datafile::data_file_text(values, count); });
-}
-
-}  // namespace
 
 std::optional<datafile::LoadedData> load_data_file(const std::string& path) {
     datafile::ReadResult result = datafile::read_data_file(path);
@@ -73,10 +73,6 @@ std::optional<datafile::LoadedData> choose_and_load_data_file() {
     const std::optional<std::string> path = choose_data_file();
     if (!path) return std::nullopt;
     return load_data_file(*path);
-}
-
-SaveOutcome write_data_file(const std::string& path, std::span<const double> values, std::size_t count) {
-    return write_named_file(data_file_texts(""), path, datafile::data_file_text(values, count));
 }
 
 SavedFiles save_components(std::span<const double> first, std::span<const double> second,

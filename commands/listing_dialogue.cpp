@@ -1,9 +1,9 @@
-#include "commands/printer_listing.h"
+#include "commands/listing_dialogue.h"
 
 #include <optional>
 #include <string>
 
-#include "commands/data_files.h"
+#include "commands/data_file_dialogues.h"
 #include "commands/file_dialog.h"
 #include "console/input.h"
 #include "console/prompts.h"

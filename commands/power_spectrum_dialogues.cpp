@@ -1,11 +1,11 @@
-#include "commands/power_spectra.h"
+#include "commands/power_spectrum_dialogues.h"
 
 #include <optional>
 #include <span>
 #include <string>
 
-#include "commands/data_files.h"
-#include "commands/transform.h"
+#include "commands/data_file_dialogues.h"
+#include "commands/transform_dialogues.h"
 #include "console/input.h"
 #include "platform/terminal.h"
 #include "settings/settings.h"

@@ -22,12 +22,12 @@ namespace commands {
 // (its message, the reason on standard error, status 255).
 std::optional<datafile::LoadedData> load_data_file(const std::string& path);
 
+// What a data file's save asks and says, for the named component.
+SaveTexts data_file_texts(const std::string& component);
+
 // The file selection, then load_data_file on the file chosen; empty when
 // the user aborted the selection or the file was refused.
 std::optional<datafile::LoadedData> choose_and_load_data_file();
-
-// Writes the first `count` values after the overwrite question.
-SaveOutcome write_data_file(const std::string& path, std::span<const double> values, std::size_t count);
 
 // Asks for one output name per component (one only for power) and writes
 // `count` values of each; `made_by` is the direction of the transform that

@@ -1,4 +1,4 @@
-#include "commands/correlation_peaks.h"
+#include "commands/peak_table_dialogue.h"
 
 #include <new>
 #include <vector>

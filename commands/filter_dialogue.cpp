@@ -1,4 +1,4 @@
-#include "commands/filter.h"
+#include "commands/filter_dialogue.h"
 
 #include <algorithm>
 #include <optional>
@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "commands/data_files.h"
-#include "commands/transform.h"
+#include "commands/data_file_dialogues.h"
+#include "commands/transform_dialogues.h"
 #include "console/input.h"
 #include "console/prompts.h"
 #include "platform/terminal.h"

@@ -1,4 +1,4 @@
-#include "commands/multiply.h"
+#include "commands/multiply_dialogue.h"
 
 #include <cstdio>
 #include <new>
