@@ -6,12 +6,11 @@
 #include "console/prompts.h"
 #include "platform/printer.h"
 #include "platform/terminal.h"
-#include "settings/settings.h"
 #include "transform/correlation_peaks.h"
 
 namespace commands {
 
-bool correlation_peaks(std::span<const double> correlation, std::size_t count) {
+bool correlation_peaks(std::span<const double> correlation, std::size_t count, int precision) {
     platform::clear_screen();
     platform::print("Would you like to get a hard-copy printout of positive lag peaks\n");
     platform::print("by descending magnitude (y/N)?\n");
@@ -30,7 +29,7 @@ bool correlation_peaks(std::span<const double> correlation, std::size_t count) {
     }
     transform::sort_peaks(peaks);
     platform::printer_print(
-        "%s", transform::peak_table_text(peaks, interval, settings::options.precision).c_str());
+        "%s", transform::peak_table_text(peaks, interval, precision).c_str());
     return console::finish_printer_job("peak table", "Press any key to continue...\n");
 }
 

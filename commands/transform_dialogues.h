@@ -8,14 +8,16 @@
 
 namespace commands {
 
-// The form a command's transforms take under the options as they stand,
-// with its own coordinates.
-transform::ResultForm current_form(settings::CoordSystem coords);
-inline transform::ResultForm current_form() { return current_form(settings::options.coord_system); }
+// Every command takes the options the menus hold (the initialization
+// file's, as the options dialogue changed them) as a value.
+
+// The form a command's transforms take under the options, with its own
+// coordinates.
+transform::ResultForm form_with(const settings::Options& options, settings::CoordSystem coords);
 
 // A run whose result would hold no points is refused with a message and a
 // key before anything is saved. True when refused.
-bool refuse_empty_result(std::size_t count, transform::Direction direction);
+bool refuse_empty_result(std::size_t count, transform::Direction direction, settings::FreqLayout layout);
 
 // The two data files differ in size: a message and a key.
 void refuse_different_sizes();
@@ -27,10 +29,12 @@ void show_processing();
 // for its tables; the command carries on with the data as it was.
 void report_kernel_failures(const transform::JobResult& result);
 
-SavedFiles transform_command(transform::Direction direction);
+// The transform command in the options' coordinates.
+SavedFiles transform_command(const settings::Options& options, transform::Direction direction);
 // The transform command on data of the given coordinates: with power, an
 // inverse transform is a correlation, one file and the peak table offered.
-SavedFiles transform_command(transform::Direction direction, settings::CoordSystem coords);
-SavedFiles correlation_command();
+SavedFiles transform_command(const settings::Options& options, transform::Direction direction,
+                             settings::CoordSystem coords);
+SavedFiles correlation_command(const settings::Options& options);
 
 }  // namespace commands

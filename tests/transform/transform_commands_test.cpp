@@ -36,7 +36,7 @@ TEST_F(TransformCommand, ForwardWithoutASecondFileTransformsARealSignal) {
     write_data("signal.dat", signal);
     testsupport::ConsoleScript script(" " + pick("signal.dat") + " " + quit() + save("re.dat") +
                                       save("im.dat"));
-    commands::transform_command(transform::Direction::forward);
+    commands::transform_command(settings::options, transform::Direction::forward);
 
     const std::string out = script.output();
     EXPECT_NE(out.find("First, get the Real component data file.  Press any key to continue.\n"),
@@ -65,7 +65,7 @@ TEST_F(TransformCommand, FilesThatPadToTheSameLengthAreAccepted) {
     write_data("b.dat", ramp(120));
     testsupport::ConsoleScript script(" " + pick("a.dat") + " " + " " + pick("b.dat") + " " +
                                       save("re.dat") + save("im.dat"));
-    commands::transform_command(transform::Direction::forward);
+    commands::transform_command(settings::options, transform::Direction::forward);
     EXPECT_EQ(read_data_file(path("re.dat")).count, 128);
     EXPECT_EQ(read_data_file(path("im.dat")).count, 128);
 }
@@ -76,7 +76,7 @@ TEST_F(TransformCommand, DifferentPaddedLengthsAreRefusedAndNothingIsWritten) {
     // Keys after the refusal would go to save prompts if there were any.
     testsupport::ConsoleScript script(" " + pick("a.dat") + " " + " " + pick("b.dat") + " " + " " +
                                       save("re.dat"));
-    commands::transform_command(transform::Direction::forward);
+    commands::transform_command(settings::options, transform::Direction::forward);
     const std::string out = script.output();
     EXPECT_NE(out.find("The two data files are not the same size. Press any key to exit routine \n"),
               std::string::npos);
@@ -87,7 +87,7 @@ TEST_F(TransformCommand, DifferentPaddedLengthsAreRefusedAndNothingIsWritten) {
 // 'N' shows the dialogue again; 'Y' leaves before anything is loaded.
 TEST_F(TransformCommand, AbortQuestionAtTheFirstFile) {
     testsupport::ConsoleScript script(" " + quit() + "n" + quit() + "\r" + quit() + "y");
-    commands::transform_command(transform::Direction::forward);
+    commands::transform_command(settings::options, transform::Direction::forward);
     const std::string out = script.output();
     EXPECT_EQ(count_of(out, "Do you want to abort this function and return to the main menu (y/N)?\n"), 3u);
     EXPECT_EQ(out.find("Processing"), std::string::npos);
@@ -99,7 +99,7 @@ TEST_F(TransformCommand, InversePolarNamesAmplitudeAndPhaseAndSavesRealAndImagin
     write_data("phase.dat", std::vector<double>(8, 0.0));
     testsupport::ConsoleScript script(" " + pick("amp.dat") + " " + pick("phase.dat") +
                                       save("re.dat") + save("im.dat"));
-    commands::transform_command(transform::Direction::inverse);
+    commands::transform_command(settings::options, transform::Direction::inverse);
     const std::string out = script.output();
     EXPECT_NE(out.find("First, get the Amplitude component data file."), std::string::npos);
     EXPECT_NE(out.find("Now, load the Phase component data."), std::string::npos);
@@ -140,7 +140,7 @@ TEST_F(Correlation, OneFileOneSaveThenThePeakTable) {
     write_data("power.dat", std::vector<double>(16, 1.0));
     testsupport::ConsoleScript script("  " + pick("power.dat") + save("corr.dat") + "y" +
                                       "0\n-5\nlag\n0.01\n");
-    commands::correlation_command();
+    commands::correlation_command(settings::options);
     EXPECT_EQ(testsupport::code_of(settings::options.coord_system), 1);
 
     const std::string out = script.output();
@@ -170,13 +170,13 @@ TEST_F(Correlation, NoTableOnEnterAndTheOptionComesBackAfterAnAbort) {
     write_data("power.dat", std::vector<double>(16, 1.0));
     {
         testsupport::ConsoleScript script("  " + pick("power.dat") + "\n" + "\r");
-        commands::correlation_command();
+        commands::correlation_command(settings::options);
     }
     EXPECT_EQ(testsupport::code_of(settings::options.coord_system), 2);
     EXPECT_FALSE(exists("printer.txt"));
     {
         testsupport::ConsoleScript script("  " + quit() + "y");
-        commands::correlation_command();
+        commands::correlation_command(settings::options);
     }
     EXPECT_EQ(testsupport::code_of(settings::options.coord_system), 2);
 }
@@ -190,7 +190,7 @@ TEST_F(TransformCommand, AKernelWithoutItsTablesIsReportedAndTheCommandGoesOn) {
     testsupport::ConsoleScript script(" " + pick("signal.dat") + " " + quit() + save("re.dat") + save("im.dat"));
     {
         const transform_test::FailingFftTable failing(2);
-        commands::transform_command(transform::Direction::forward);
+        commands::transform_command(settings::options, transform::Direction::forward);
     }
     const std::string out = script.output();
     EXPECT_EQ(count_of(out, "Processing...malloc() error in fft function\n"), 1u);
