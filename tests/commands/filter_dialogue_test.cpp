@@ -7,16 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "command_fixture.h"
-#include "dft_oracle.h"
+#include "support/command_fixture.h"
+#include "../transform/dft_oracle.h"
 #include "support/console_script.h"
 
 namespace {
 
-using transform_test::count_of;
-using transform_test::read_data_file;
+using testsupport::count_of;
+using testsupport::read_data_file;
 
-class FilterCommand : public transform_test::CommandTest {
+class FilterCommand : public testsupport::CommandTest {
 protected:
     std::string save(const std::string& name) const { return path(name).string() + "\n"; }
     void expect_user_options() const {

@@ -6,16 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "command_fixture.h"
-#include "dft_oracle.h"
+#include "support/command_fixture.h"
+#include "../transform/dft_oracle.h"
 #include "support/console_script.h"
 
 namespace {
 
-using transform_test::count_of;
-using transform_test::read_data_file;
+using testsupport::count_of;
+using testsupport::read_data_file;
 
-class PowerSpectra : public transform_test::CommandTest {
+class PowerSpectra : public testsupport::CommandTest {
 protected:
     std::string save(const std::string& name) const { return path(name).string() + "\n"; }
 };
@@ -93,7 +93,7 @@ TEST_F(PowerSpectra, CrossPowerOfAFileWithItselfIsItsAutoPower) {
                   std::string::npos);
         EXPECT_EQ(count_of(out, "Enter the filespec for the"), 1u);
     }
-    EXPECT_EQ(transform_test::read_text(path("cross.dat")), transform_test::read_text(path("auto.dat")));
+    EXPECT_EQ(testsupport::read_text(path("cross.dat")), testsupport::read_text(path("auto.dat")));
     EXPECT_EQ(testsupport::code_of(settings::options.coord_system), 2);
 }
 

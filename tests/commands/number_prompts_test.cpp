@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "command_fixture.h"
+#include "support/command_fixture.h"
 #include "commands/peak_table_dialogue.h"
 #include "commands/filter_dialogue.h"
 #include "platform/printer.h"
@@ -18,12 +18,12 @@
 
 namespace {
 
-using transform_test::count_of;
-using transform_test::read_text;
+using testsupport::count_of;
+using testsupport::read_text;
 
 const std::string unusable = "inf\n-inf\nnan\n1e999\n";
 
-class NumberPrompts : public transform_test::CommandTest {
+class NumberPrompts : public testsupport::CommandTest {
 protected:
     // The filter with the good answers 100 Hz, 10 Hz and 20 dB, the bad
     // lines before answer `at` (0 none), the real part saved to `name`.

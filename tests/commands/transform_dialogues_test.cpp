@@ -7,17 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "command_fixture.h"
-#include "dft_oracle.h"
-#include "failing_fft_table.h"
+#include "support/command_fixture.h"
+#include "../transform/dft_oracle.h"
+#include "../transform/failing_fft_table.h"
 #include "support/console_script.h"
 
 namespace {
 
-using transform_test::count_of;
-using transform_test::read_data_file;
+using testsupport::count_of;
+using testsupport::read_data_file;
 
-class TransformCommand : public transform_test::CommandTest {
+class TransformCommand : public testsupport::CommandTest {
 protected:
     std::string save(const std::string& name) const { return path(name).string() + "\n"; }
 };
@@ -162,7 +162,7 @@ TEST_F(Correlation, OneFileOneSaveThenThePeakTable) {
     const auto corr = read_data_file(path("corr.dat"));
     ASSERT_EQ(corr.count, 16);
     EXPECT_NEAR(corr.values[8], 1.0, 1e-12);
-    EXPECT_EQ(transform_test::read_text(path("printer.txt")), std::string(peak_heading) + "0,0,1    \n");
+    EXPECT_EQ(testsupport::read_text(path("printer.txt")), std::string(peak_heading) + "0,0,1    \n");
 }
 
 TEST_F(Correlation, NoTableOnEnterAndTheOptionComesBackAfterAnAbort) {

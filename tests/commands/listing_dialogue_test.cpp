@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include "command_fixture.h"
+#include "support/command_fixture.h"
 #include "support/console_script.h"
 
 namespace {
 
-using outputtest::CommandTest;
+using testsupport::CommandTest;
 
 using PrinterListing = CommandTest;
 
@@ -49,7 +49,7 @@ TEST_F(PrinterListing, EveryPointWithItsAxisValue) {
         SCOPED_TRACE(c.name);
         platform::printer_close();
         std::filesystem::remove(printer_path());
-        write_data(c.file, c.text);
+        write_text(c.file, c.text);
         settings::options.freq_layout = testsupport::layout_of(c.layout);
         settings::options.precision = c.precision;
         testsupport::ConsoleScript script("k" + choose(c.file) + c.answers);
@@ -65,7 +65,7 @@ TEST_F(PrinterListing, EveryPointWithItsAxisValue) {
 }
 
 TEST_F(PrinterListing, UnusableNumbersAreReadAgainSilently) {
-    write_data("four.dat", "4 1 4\n1\n2\n3\n4\n");
+    write_text("four.dat", "4 1 4\n1\n2\n3\n4\n");
     const std::string bad_lines = "0\n-1\nabc\ninf\n-inf\nnan\n1e999\n";
     {
         // Without a good line the command is still waiting when input ends.
@@ -86,7 +86,7 @@ TEST_F(PrinterListing, UnusableNumbersAreReadAgainSilently) {
 }
 
 TEST_F(PrinterListing, AbortQuestionAfterQuit) {
-    write_data("four.dat", "4 1 4\n1\n2\n3\n4\n");
+    write_text("four.dat", "4 1 4\n1\n2\n3\n4\n");
     const std::string to_quit = dir_.string() + "\nfour.dat\n\x04\r";
     {
         testsupport::ConsoleScript script("k" + to_quit + "y");
@@ -107,14 +107,14 @@ TEST_F(PrinterListing, AbortQuestionAfterQuit) {
 // printer; every other byte, UTF-8 or not, passes as it is. The file listed
 // is the one with those bytes in its name.
 TEST_F(PrinterListing, TheHeadingShowsControlBytesAsQuestionMarks) {
-    write_data("\x1b]0;PWNED\x07\x1b[2Jevil\x7f\xff\xc3\xa9.dat", "1 5 5\n5\n");
+    write_text("\x1b]0;PWNED\x07\x1b[2Jevil\x7f\xff\xc3\xa9.dat", "1 5 5\n5\n");
     testsupport::ConsoleScript script("k" + choose("*evil*") + "t1\n");
     commands::print_data_file(settings::options);
     EXPECT_EQ(printed(), heading(path_of("?]0;PWNED??[2Jevil?\xff\xc3\xa9.dat"), "seconds") + "1. 0, 5  \n");
 }
 
 TEST_F(PrinterListing, APrinterThatCannotBeOpenedIsReported) {
-    write_data("four.dat", "4 1 4\n1\n2\n3\n4\n");
+    write_text("four.dat", "4 1 4\n1\n2\n3\n4\n");
     const std::string missing = path_of("no-such-dir/printer.out");
     ::setenv("KORVANE_PRINTER", missing.c_str(), 1);
     testsupport::ConsoleScript script("k" + choose("four.dat") + "t1\n");
