@@ -13,6 +13,7 @@
 
 #include "cli/arguments.h"
 #include "datafile/data_file.h"
+#include "platform/exit_status.h"
 #include "platform/file_handle.h"
 #include "platform/safe_file.h"
 #include "transform/fft.h"
@@ -23,9 +24,9 @@ namespace cli {
 // A job's exit status: 0 done, 1 when a file is refused, a job cannot run
 // on its data or an output cannot be written (after one line on standard
 // error), 2 for flags that do not make a job.
-inline constexpr int succeeded = 0;
-inline constexpr int failed = 1;
-inline constexpr int misused = 2;
+inline constexpr int succeeded = platform::exit_success;
+inline constexpr int failed = platform::exit_failure;
+inline constexpr int misused = platform::exit_usage;
 
 // The largest data set the command line reads, in points: what the
 // transform takes, 2^24 (the menus read at most 4096).

@@ -4,6 +4,7 @@
 #include "console/input.h"
 #include "console/keyboard.h"
 #include "console/prompts.h"
+#include "platform/exit_status.h"
 #include "platform/printer.h"
 #include "platform/safe_file.h"
 #include "platform/terminal.h"
@@ -49,7 +50,7 @@ std::optional<datafile::LoadedData> load_data_file(const std::string& path) {
     if (result.status == datafile::ReadStatus::open_failed) {
         platform::print("Error opening data file %s\n.", shown.c_str());
         platform::report_system_error("Program aborting", result.error);
-        platform::exit_program(255);
+        platform::exit_program(platform::exit_aborted);
     }
     if (result.status != datafile::ReadStatus::read) {
         platform::print("%s", datafile::refusal_text(result, shown).c_str());

@@ -12,6 +12,7 @@
 #include "console/keyboard.h"
 #include "console/prompts.h"
 #include "datafile/number_stream.h"
+#include "platform/exit_status.h"
 #include "platform/file_handle.h"
 #include "platform/safe_file.h"
 #include "platform/terminal.h"
@@ -33,7 +34,7 @@ std::vector<double> multiply_values(datafile::TextStream& first, datafile::TextS
         return transform::read_products(first, second, count);
     } catch (const std::bad_alloc&) {
         platform::print("malloc() error in data_multiply(). Program aborting.\n");
-        platform::exit_program(255);
+        platform::exit_program(platform::exit_aborted);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "console/prompts.h"
+#include "platform/exit_status.h"
 #include "platform/printer.h"
 #include "platform/terminal.h"
 #include "transform/correlation_peaks.h"
@@ -25,7 +26,7 @@ bool correlation_peaks(std::span<const double> correlation, std::size_t count, i
         peaks = transform::find_peaks(correlation, count);
     } catch (const std::bad_alloc&) {
         platform::print("Error allocating internal memory.  Program aborting.\n");
-        platform::exit_program(255);
+        platform::exit_program(platform::exit_aborted);
     }
     transform::sort_peaks(peaks);
     platform::printer_print(

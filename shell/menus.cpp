@@ -19,6 +19,7 @@
 #include "commands/transform_dialogues.h"
 #include "console/keyboard.h"
 #include "console/menu.h"
+#include "platform/exit_status.h"
 #include "platform/graphics.h"
 #include "platform/terminal.h"
 #include "shell/written_note.h"
@@ -114,8 +115,7 @@ std::int16_t choose(const Menu& menu) {
     platform::print("%s", menu.title);
     platform::print("\x1b[%dm", 0);
     console::flush_keyboard();
-    return console::menu_select(menu.top_row, 20, 0, 1, 2, static_cast<std::int16_t>(texts.size()),
-                                console::prefix_letters, texts);
+    return console::menu_select({menu.top_row, 20, 0, 1, 2, console::Prefix::letters}, texts);
 }
 
 // Runs the chosen items until the first one is chosen, coming back each
@@ -145,7 +145,7 @@ void run_submenu(const Menu& menu) {
 
 void main_loop() {
     run_menu(main_menu);
-    platform::exit_program(0);
+    platform::exit_program(platform::exit_success);
 }
 
 void end_on_uncaught_exception() {
@@ -161,7 +161,7 @@ void end_on_uncaught_exception() {
     } catch (...) {
         platform::print("Unexpected error.  Program aborting.\n");
     }
-    platform::exit_program(255);
+    platform::exit_program(platform::exit_aborted);
 }
 
 void display_menu() { run_submenu(display); }
