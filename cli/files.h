@@ -18,6 +18,7 @@
 #include "platform/safe_file.h"
 #include "transform/fft.h"
 #include "transform/jobs.h"
+#include "transform/refusals.h"
 
 namespace cli {
 
@@ -74,6 +75,10 @@ int write_components(const Job& job, std::span<const double> first, std::span<co
                      std::size_t count);
 // The text of a data file of `count` values, made a piece at a time.
 platform::ContentProducer data_file_pieces(std::span<const double> values, std::size_t count);
+
+// The refusal in the command line's words, on standard error: true when
+// there is one.
+bool refused(const Job& job, const transform::Refused& refusal);
 
 // A transform the kernel could not run (no memory for its tables) leaves
 // the data as it was: nothing is written rather than that under a

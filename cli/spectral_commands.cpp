@@ -23,15 +23,11 @@ transform::ResultForm form_of(const Job& job, settings::CoordSystem coords) {
 }
 
 bool refuse_empty_result(const Job& job, std::size_t count, transform::Direction direction) {
-    if (!transform::leaves_no_points(count, direction, job.options.freq_layout)) return false;
-    report(job, "A one-point data set leaves no points when only positive frequencies are kept.");
-    return true;
+    return refused(job, transform::check_points_left(count, direction, job.options.freq_layout));
 }
 
 bool refuse_different_sizes(const Job& job, std::size_t first, std::size_t second) {
-    if (transform::same_size(first, second)) return false;
-    report(job, "The two data files are not the same size.");
-    return true;
+    return refused(job, transform::check_same_size(first, second));
 }
 
 // The job's input: the files' own values (not the zero fill after them),

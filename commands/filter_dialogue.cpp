@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "commands/data_file_dialogues.h"
+#include "commands/refusal_dialogue.h"
 #include "commands/transform_dialogues.h"
 #include "console/input.h"
 #include "console/prompts.h"
@@ -28,11 +29,7 @@ std::optional<transform::FilterSettings> ask_settings(transform::FilterKind kind
     platform::clear_screen();
     platform::print("Enter the cutoff frequency for the filter, in Hz\n");
     chosen.cutoff = console::read_positive_number();
-    if (!transform::cutoff_below_nyquist(chosen.cutoff, chosen.nyquist)) {
-        platform::print("Cutoff frequency exceeds Nyquist limit of data set.  Press any key...\n");
-        console::wait_key();
-        return std::nullopt;
-    }
+    if (refused(transform::check_cutoff(chosen.cutoff, chosen.nyquist))) return std::nullopt;
 
     platform::clear_screen();
     platform::print("Enter the rolloff in ");
@@ -62,20 +59,8 @@ SavedFiles filter_command(const settings::Options& options, transform::FilterKin
     console::wait_key();
     std::optional<datafile::LoadedData> loaded = choose_and_load_data_file();
     if (!loaded) return {};  // aborted, or refused with its own message and key
-    if (!transform::can_filter(loaded->n)) {
-        platform::print("A one-point data set has no frequency spacing and cannot be filtered.\n");
-        platform::print("Press any key...\n");
-        console::wait_key();
-        return {};
-    }
     const double base = options.rolloff_base;
-    if (!transform::valid_rolloff_base(base)) {
-        platform::print("The rolloff base in the initialization file (%g) must be a positive number other than 1.\n",
-                        base);
-        platform::print("Press any key...\n");
-        console::wait_key();
-        return {};
-    }
+    if (refused(transform::check_filter(loaded->n, base))) return {};
     std::optional<transform::FilterSettings> chosen = ask_settings(kind, base);
     if (!chosen) return {};
     chosen->rolloff_base = base;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "commands/file_dialog.h"
+#include "commands/refusal_dialogue.h"
 #include "commands/save_step.h"
 #include "console/input.h"
 #include "console/keyboard.h"
@@ -89,20 +90,8 @@ std::optional<std::string> data_multiply(const std::string& first_path, const st
     datafile::TextStream second = datafile::stream_over_descriptor(second_file.fd);
     const std::optional<int> first_count = transform::read_product_count(first);
     const std::optional<int> second_count = transform::read_product_count(second);
-    if (!first_count || !second_count) {
-        exit_routine("A data file does not begin with a number of points.  Exiting routine.\n");
+    if (refused(transform::check_product_counts(first_count, second_count, transform::max_products)))
         return std::nullopt;
-    }
-    if (*first_count != *second_count) {
-        exit_routine("Different size input files.  Exiting routine.\n");
-        return std::nullopt;
-    }
-    if (*first_count < 1 || *first_count > transform::max_products) {
-        platform::print("The data files hold %d points; only 1 to %d can be multiplied.  Exiting routine.\n",
-                        *first_count, transform::max_products);
-        exit_routine("");
-        return std::nullopt;
-    }
     return save_under_typed_name(product_file_texts(), [&] {
         return transform::product_file_text(multiply_values(first, second, *first_count));
     });

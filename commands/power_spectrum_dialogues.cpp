@@ -5,6 +5,7 @@
 #include <string>
 
 #include "commands/data_file_dialogues.h"
+#include "commands/refusal_dialogue.h"
 #include "commands/transform_dialogues.h"
 #include "console/input.h"
 #include "platform/terminal.h"
@@ -65,7 +66,8 @@ SavedFiles auto_power_command(const settings::Options& options) {
     console::wait_key();
 
     std::optional<datafile::LoadedData> loaded = choose_and_load_data_file();
-    if (!loaded || refuse_empty_result(loaded->n, transform::Direction::forward, options.freq_layout)) return {};
+    if (!loaded || refused(transform::check_points_left(loaded->n, transform::Direction::forward, options.freq_layout)))
+        return {};
     show_processing();
     const transform::JobResult result = transform::auto_power_job(loaded->values, loaded->n, form_with(options, power));
     report_kernel_failures(result);
@@ -79,7 +81,8 @@ SavedFiles cross_power_command(const settings::Options& options) {
     platform::clear_screen();
 
     std::optional<datafile::LoadedData> first_file = choose_and_load_data_file();
-    if (!first_file || refuse_empty_result(first_file->n, transform::Direction::forward, options.freq_layout))
+    if (!first_file ||
+        refused(transform::check_points_left(first_file->n, transform::Direction::forward, options.freq_layout)))
         return {};
 
     platform::clear_screen();
@@ -89,10 +92,7 @@ SavedFiles cross_power_command(const settings::Options& options) {
     std::optional<datafile::LoadedData> second_file = choose_and_load_data_file();
     if (!second_file) return {};
 
-    if (!transform::same_size(first_file->n, second_file->n)) {
-        refuse_different_sizes();
-        return {};
-    }
+    if (refused(transform::check_same_size(first_file->n, second_file->n))) return {};
     platform::clear_screen();
     // Each of the two transforms shows its word.
     show_processing();

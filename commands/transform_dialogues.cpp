@@ -7,6 +7,7 @@
 #include "commands/peak_table_dialogue.h"
 #include "commands/data_file_dialogues.h"
 #include "commands/file_dialog.h"
+#include "commands/refusal_dialogue.h"
 #include "console/input.h"
 #include "platform/terminal.h"
 #include "transform/jobs.h"
@@ -39,19 +40,6 @@ transform::ResultForm form_with(const settings::Options& options, settings::Coor
     return form;
 }
 
-bool refuse_empty_result(std::size_t count, transform::Direction direction, settings::FreqLayout layout) {
-    if (!transform::leaves_no_points(count, direction, layout)) return false;
-    platform::print("A one-point data set leaves no points when only positive frequencies are kept.\n");
-    platform::print("Press any key...\n");
-    console::wait_key();
-    return true;
-}
-
-void refuse_different_sizes() {
-    platform::print("The two data files are not the same size. Press any key to exit routine \n");
-    console::wait_key();
-}
-
 void show_processing() {
     platform::clear_screen();
     platform::print("Processing...");
@@ -76,7 +64,7 @@ SavedFiles transform_command(const settings::Options& options, transform::Direct
 
     std::optional<datafile::LoadedData> first = choose_and_load_data_file();
     if (!first) return {};  // aborted, or refused with its own message and key
-    if (refuse_empty_result(first->n, direction, options.freq_layout)) return {};
+    if (refused(transform::check_points_left(first->n, direction, options.freq_layout))) return {};
 
     // A power spectrum has no second component; without one it is all zeros.
     const bool power = coords == settings::CoordSystem::power;
@@ -86,10 +74,7 @@ SavedFiles transform_command(const settings::Options& options, transform::Direct
     if (second_path) {
         second = load_data_file(*second_path);
         if (!second) return {};
-        if (!transform::same_size(first->n, second->n)) {
-            refuse_different_sizes();
-            return {};
-        }
+        if (refused(transform::check_same_size(first->n, second->n))) return {};
     }
 
     show_processing();

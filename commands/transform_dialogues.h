@@ -15,13 +15,6 @@ namespace commands {
 // coordinates.
 transform::ResultForm form_with(const settings::Options& options, settings::CoordSystem coords);
 
-// A run whose result would hold no points is refused with a message and a
-// key before anything is saved. True when refused.
-bool refuse_empty_result(std::size_t count, transform::Direction direction, settings::FreqLayout layout);
-
-// The two data files differ in size: a message and a key.
-void refuse_different_sizes();
-
 // The clear screen and "Processing..." shown while a transform runs.
 void show_processing();
 
