@@ -9,6 +9,7 @@
 
 #include "cli/files.h"
 #include "cli/subcommands.h"
+#include "output/peak_table.h"
 #include "transform/correlation_peaks.h"
 #include "transform/jobs.h"
 #include "transform/window.h"
@@ -109,7 +110,7 @@ int run_crosspower(const Job& job) {
 int print_peak_table(const Job& job, std::span<const double> correlation, std::size_t count) {
     std::vector<transform::Peak> peaks = transform::find_peaks(correlation, count);
     transform::sort_peaks(peaks);
-    const std::string table = transform::peak_table_text(peaks, *job.correlate.peaks, job.options.precision);
+    const std::string table = output::peak_table_text(peaks, *job.correlate.peaks, job.options.precision);
     return write_output(job, "-", table, "output file") ? succeeded : failed;
 }
 

@@ -18,6 +18,7 @@
 #include "platform/safe_file.h"
 #include "platform/terminal.h"
 #include "platform/utf8.h"
+#include "datafile/product_file.h"
 #include "transform/multiply.h"
 
 namespace commands {
@@ -88,12 +89,12 @@ std::optional<std::string> data_multiply(const std::string& first_path, const st
     }
     datafile::TextStream first = datafile::stream_over_descriptor(first_file.fd);
     datafile::TextStream second = datafile::stream_over_descriptor(second_file.fd);
-    const std::optional<int> first_count = transform::read_product_count(first);
-    const std::optional<int> second_count = transform::read_product_count(second);
+    const std::optional<int> first_count = datafile::read_product_count(first);
+    const std::optional<int> second_count = datafile::read_product_count(second);
     if (refused(transform::check_product_counts(first_count, second_count, transform::max_products)))
         return std::nullopt;
     return save_under_typed_name(product_file_texts(), [&] {
-        return transform::product_file_text(multiply_values(first, second, *first_count));
+        return datafile::product_file_text(multiply_values(first, second, *first_count));
     });
 }
 

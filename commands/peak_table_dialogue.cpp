@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "console/prompts.h"
+#include "output/peak_table.h"
 #include "platform/exit_status.h"
 #include "platform/printer.h"
 #include "platform/terminal.h"
@@ -30,7 +31,7 @@ bool correlation_peaks(std::span<const double> correlation, std::size_t count, i
     }
     transform::sort_peaks(peaks);
     platform::printer_print(
-        "%s", transform::peak_table_text(peaks, interval, precision).c_str());
+        "%s", output::peak_table_text(peaks, interval, precision).c_str());
     return console::finish_printer_job("peak table", "Press any key to continue...\n");
 }
 
