@@ -44,13 +44,12 @@ SaveTexts data_file_texts(const std::string& component) {
     return texts;
 }
 
-std::optional<datafile::LoadedData> load_data_file(const std::string& path) {
+LoadResult load_data_file(const std::string& path) {
     datafile::ReadResult result = datafile::read_data_file(path);
     const std::string shown = platform::printable_name(path);
     if (result.status == datafile::ReadStatus::open_failed) {
         platform::print("Error opening data file %s\n.", shown.c_str());
-        platform::report_system_error("Program aborting", result.error);
-        platform::exit_program(platform::exit_aborted);
+        return {std::nullopt, true, result.error};
     }
     if (result.status != datafile::ReadStatus::read) {
         platform::print("%s", datafile::refusal_text(result, shown).c_str());
@@ -61,11 +60,19 @@ std::optional<datafile::LoadedData> load_data_file(const std::string& path) {
                             transform::fft_max_count);
         }
         wait_and_clear();
-        return std::nullopt;
+        return {};
     }
     if (result.zero_filled()) {
         platform::print("%s", datafile::zero_fill_text(result).c_str());
         wait_and_clear();
+    }
+    return {std::move(result.data)};
+}
+
+std::optional<datafile::LoadedData> data_or_abort(LoadResult result) {
+    if (result.unopened) {
+        platform::report_system_error("Program aborting", result.error);
+        platform::exit_program(platform::exit_aborted);
     }
     return std::move(result.data);
 }
@@ -73,7 +80,7 @@ std::optional<datafile::LoadedData> load_data_file(const std::string& path) {
 std::optional<datafile::LoadedData> choose_and_load_data_file() {
     const std::optional<std::string> path = choose_data_file();
     if (!path) return std::nullopt;
-    return load_data_file(*path);
+    return data_or_abort(load_data_file(*path));
 }
 
 SavedFiles save_components(std::span<const double> first, std::span<const double> second,

@@ -31,7 +31,7 @@ SavedFiles print_data_file(const settings::Options& options) {
     console::wait_key();
     const std::optional<std::string> path = choose_data_file();
     if (!path) return {};
-    const std::optional<datafile::LoadedData> data = load_data_file(*path);
+    const std::optional<datafile::LoadedData> data = data_or_abort(load_data_file(*path));
     if (!data) return {};  // refused with its own message and key
 
     const output::Domain domain = ask_domain();

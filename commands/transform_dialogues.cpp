@@ -72,7 +72,7 @@ SavedFiles transform_command(const settings::Options& options, transform::Direct
         power ? std::nullopt : choose_second_file(second_name);
     std::optional<datafile::LoadedData> second;
     if (second_path) {
-        second = load_data_file(*second_path);
+        second = data_or_abort(load_data_file(*second_path));
         if (!second) return {};
         if (refused(transform::check_same_size(first->n, second->n))) return {};
     }

@@ -89,7 +89,7 @@ TEST_F(DataFile, LoadCases) {
         SCOPED_TRACE(c.name);
         std::string path = file("in.dat", c.text);
         testsupport::ConsoleScript script(c.notice ? " " : "");
-        std::optional<datafile::LoadedData> data = commands::load_data_file(path);
+        std::optional<datafile::LoadedData> data = commands::data_or_abort(commands::load_data_file(path));
         ASSERT_TRUE(data.has_value());
         EXPECT_EQ(data->n, c.n);
         ASSERT_EQ(data->values.size(), static_cast<std::size_t>(c.n));
@@ -107,7 +107,7 @@ TEST_F(DataFile, ZeroFillNoticeWaitsForAKeyAndClears) {
     std::string path = file("short.dat", "100 1 100\n" + numbered_values(1, 100));
     {
         testsupport::ConsoleScript script("x");
-        ASSERT_TRUE(commands::load_data_file(path).has_value());
+        ASSERT_TRUE(commands::data_or_abort(commands::load_data_file(path)).has_value());
         EXPECT_EQ(script.output(),
                   std::string(zero_fill_notice) +
                       "The program will zero-fill the 100 data points to make a 128 point set\n"
@@ -115,7 +115,7 @@ TEST_F(DataFile, ZeroFillNoticeWaitsForAKeyAndClears) {
     }
     // Without the key the notice waits; end of input ends the program.
     testsupport::ConsoleScript no_key("");
-    EXPECT_THROW(commands::load_data_file(path), testsupport::ProgramExit);
+    EXPECT_THROW(commands::data_or_abort(commands::load_data_file(path)), testsupport::ProgramExit);
 }
 
 // Too many points for an array: refused with the count and the limit,
@@ -126,7 +126,7 @@ TEST_F(DataFile, CountsAbove4096AreRefused) {
         SCOPED_TRACE(count);
         std::string path = file("big.dat", std::string(count) + " 0 1\n1\n2\n");
         testsupport::ConsoleScript script("k");
-        EXPECT_FALSE(commands::load_data_file(path).has_value());
+        EXPECT_FALSE(commands::data_or_abort(commands::load_data_file(path)).has_value());
         EXPECT_EQ(script.output(), "Data file " + path + " holds " + count +
                                        " points; at most 4096 points can be read.\n"
                                        "The command line reads up to 16777216 points (see korvane --help).\n"
@@ -150,7 +150,7 @@ TEST_F(DataFile, CountTokenThatIsNoPlainIntegerIsRefused) {
         SCOPED_TRACE(c.header);
         std::string path = file("header.dat", std::string(c.header) + " 1 8\n" + numbered_values(1, 8));
         testsupport::ConsoleScript script("k");
-        std::optional<datafile::LoadedData> data = commands::load_data_file(path);
+        std::optional<datafile::LoadedData> data = commands::data_or_abort(commands::load_data_file(path));
         EXPECT_EQ(data.has_value(), c.accepted);
         if (c.accepted) {
             EXPECT_EQ(data->n, 8);
@@ -171,7 +171,7 @@ TEST_F(DataFile, UnreadableCountIsRefusedWithAMessage) {
         SCOPED_TRACE(text);
         std::string path = file("bad.dat", text);
         testsupport::ConsoleScript script("k");
-        EXPECT_FALSE(commands::load_data_file(path).has_value());
+        EXPECT_FALSE(commands::data_or_abort(commands::load_data_file(path)).has_value());
         std::string output = script.output();
         EXPECT_TRUE(contains(output, "Data file " + path +
                                          " does not begin with a valid number of points.\n"
@@ -183,7 +183,7 @@ TEST_F(DataFile, UnreadableCountIsRefusedWithAMessage) {
 TEST_F(DataFile, OpenFailureEndsTheProgram) {
     std::string path = dir + "/missing.dat";
     testsupport::ConsoleScript script("");
-    EXPECT_EQ(testsupport::exit_status_of([&] { commands::load_data_file(path); }), 255);
+    EXPECT_EQ(testsupport::exit_status_of([&] { commands::data_or_abort(commands::load_data_file(path)); }), 255);
     EXPECT_TRUE(contains(script.output(), "Error opening data file " + path + "\n."));
 }
 
@@ -194,7 +194,7 @@ TEST_F(DataFile, WrittenFilesLoadBack) {
     EXPECT_EQ(write_data_file(path, values, 8), commands::SaveOutcome::written);
     EXPECT_EQ(contents_of(path), "8 -3 5\n1\n-3\n2\n2\n5\n0\n5\n-3\n");
     EXPECT_EQ(script.output(), "");
-    std::optional<datafile::LoadedData> data = commands::load_data_file(path);
+    std::optional<datafile::LoadedData> data = commands::data_or_abort(commands::load_data_file(path));
     ASSERT_TRUE(data.has_value());
     EXPECT_EQ(data->values, values);
     EXPECT_EQ(data->header_min, -3);
@@ -382,7 +382,7 @@ TEST_F(DataFile, FailedWriteAsksForTheNameAgain) {
 TEST_F(DataFile, ReadErrorIsRefusedWithTheReason) {
     fs::create_directory(dir + "/data.dat");
     testsupport::ConsoleScript script("k");
-    EXPECT_FALSE(commands::load_data_file(dir + "/data.dat").has_value());
+    EXPECT_FALSE(commands::data_or_abort(commands::load_data_file(dir + "/data.dat")).has_value());
     EXPECT_EQ(script.output(), "Error reading data file " + dir +
                                    "/data.dat.\nReason: Is a directory.\nPress any key to continue\n\x1b[2J\x1b[H");
 }
@@ -399,15 +399,15 @@ TEST_F(DataFile, HostileNameInEveryMessage) {
     };
     const Case cases[] = {
         {"Error opening data file", [](const std::string& path) {
-             testsupport::exit_status_of([&] { commands::load_data_file(path); });
+             testsupport::exit_status_of([&] { commands::data_or_abort(commands::load_data_file(path)); });
          }},
         {"does not begin with a valid number of points", [this](const std::string& path) {
              file(fs::path(path).filename(), "none\n");
-             commands::load_data_file(path);
+             commands::data_or_abort(commands::load_data_file(path));
          }},
         {"Error reading data file", [](const std::string& path) {
              fs::create_directory(path);
-             commands::load_data_file(path);
+             commands::data_or_abort(commands::load_data_file(path));
          }},
         {"You already have a filespec named", [&](const std::string& path) {
              file(fs::path(path).filename(), "1 0 0\n0\n");
@@ -478,7 +478,7 @@ TEST(Examples, LoadAsDescribed) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         testsupport::ConsoleScript script(c.keys);
-        auto data = commands::load_data_file(std::string(KORVANE_SOURCE_DIR) + "/examples/" + c.name);
+        auto data = commands::data_or_abort(commands::load_data_file(std::string(KORVANE_SOURCE_DIR) + "/examples/" + c.name));
         ASSERT_TRUE(data.has_value());
         EXPECT_EQ(data->n, c.n);
         EXPECT_EQ(data->header_min, c.minimum);
