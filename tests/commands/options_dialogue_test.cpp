@@ -50,6 +50,21 @@ TEST(OptionsDialogue, AnswersAndWhatEmptyLinesKeep) {
     }
 }
 
+// The dialogue returns what it set and leaves the program-wide value to
+// its caller.
+TEST(OptionsDialogue, ReturnsTheOptionsItSet) {
+    const settings::Options rect{0.5, testsupport::layout_of(1), testsupport::coords_of(1), 10.0, 6, 0};
+    settings::options = rect;
+    testsupport::ConsoleScript script("a\n0.25\nP\n");
+    const settings::Options set = commands::options_dialogue(rect);
+    EXPECT_EQ(testsupport::code_of(set.coord_system), 2);
+    EXPECT_EQ(testsupport::code_of(set.freq_layout), 2);
+    EXPECT_EQ(set.min_phase_amplitude, 0.25);
+    EXPECT_EQ(set.rolloff_base, 10.0);
+    EXPECT_EQ(testsupport::code_of(settings::options.coord_system), 1);
+    EXPECT_EQ(testsupport::code_of(settings::options.freq_layout), 1);
+}
+
 TEST(OptionsDialogue, ShowsTheCurrentSettingsInItsOwnWords) {
     settings::options = settings::Options{0.001, testsupport::layout_of(2), testsupport::coords_of(2), 10.0, 6, 0};
     testsupport::ConsoleScript script("\n\n\n");

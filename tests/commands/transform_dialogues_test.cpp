@@ -59,6 +59,22 @@ TEST_F(TransformCommand, ForwardWithoutASecondFileTransformsARealSignal) {
     }
 }
 
+// The command takes the options it is given, whatever the program-wide
+// value holds: the menus pass theirs, as the command line passes a job's.
+TEST_F(TransformCommand, TheOptionsPassedAreTheOnesUsed) {
+    settings::options.freq_layout = testsupport::layout_of(1);  // both halves
+    settings::Options passed = settings::options;
+    passed.freq_layout = testsupport::layout_of(2);  // the positive half
+    passed.coord_system = testsupport::coords_of(2);
+    write_data("signal.dat", ramp(64));
+    testsupport::ConsoleScript script(" " + pick("signal.dat") + " " + quit() + save("amp.dat") +
+                                      save("phase.dat"));
+    commands::transform_command(passed, transform::Direction::forward);
+    EXPECT_NE(script.output().find("Enter the filespec for the Amplitude data file"), std::string::npos);
+    EXPECT_EQ(read_data_file(path("amp.dat")).count, 32);
+    EXPECT_EQ(testsupport::code_of(settings::options.freq_layout), 1);
+}
+
 // Lengths are compared after the zero fill: 100 and 120 points both make 128.
 TEST_F(TransformCommand, FilesThatPadToTheSameLengthAreAccepted) {
     write_data("a.dat", ramp(100));
