@@ -13,19 +13,21 @@
 
 #include "cli/arguments.h"
 #include "datafile/data_file.h"
+#include "platform/exit_status.h"
 #include "platform/file_handle.h"
 #include "platform/safe_file.h"
 #include "transform/fft.h"
 #include "transform/jobs.h"
+#include "transform/refusals.h"
 
 namespace cli {
 
 // A job's exit status: 0 done, 1 when a file is refused, a job cannot run
 // on its data or an output cannot be written (after one line on standard
 // error), 2 for flags that do not make a job.
-inline constexpr int succeeded = 0;
-inline constexpr int failed = 1;
-inline constexpr int misused = 2;
+inline constexpr int succeeded = platform::exit_success;
+inline constexpr int failed = platform::exit_failure;
+inline constexpr int misused = platform::exit_usage;
 
 // The largest data set the command line reads, in points: what the
 // transform takes, 2^24 (the menus read at most 4096).
@@ -87,6 +89,10 @@ bool finite_input(const Job& job, const std::string& name, std::span<const doubl
 // The same for an axis of `count` points from `start` every `step` (an
 // interval of 1e308 goes past the largest number).
 bool finite_axis(const Job& job, double start, double step, std::size_t count);
+
+// The refusal in the command line's words, on standard error: true when
+// there is one.
+bool refused(const Job& job, const transform::Refused& refusal);
 
 // A transform the kernel could not run (no memory for its tables) leaves
 // the data as it was: nothing is written rather than that under a
