@@ -96,6 +96,19 @@ void skip_padding(RowReader& reader) {
     while (is_padding(reader, stream_peek(reader.stream))) stream_skip(reader.stream, 1);
 }
 
+// Skips the bytes `keep_going` takes, a window at a time, up to the first
+// it does not (or the end).
+template <typename Test>
+void skip_while(TextStream& stream, const Test& keep_going) {
+    for (;;) {
+        const std::string_view held = stream_held(stream);
+        std::size_t at = 0;
+        while (at < held.size() && keep_going(static_cast<unsigned char>(held[at]))) ++at;
+        stream_skip(stream, at);
+        if (at < held.size() || !stream_fill_more(stream)) return;
+    }
+}
+
 void append(Cell* cell, int c) {
     if (cell == nullptr) return;
     if (cell->held.size() < cell_limit) {
@@ -137,15 +150,18 @@ void read_cell(RowReader& reader, Row& row) {
     skip_padding(reader);
     if (stream_peek(reader.stream) == '"') read_quoted(reader, cell);
     for (int c = stream_peek(reader.stream); !ends_bare_cell(reader, c); c = stream_peek(reader.stream)) {
+        if (cell == nullptr || cell->cut) {
+            // Nothing more of it is kept: the rest goes a window at a time.
+            skip_while(reader.stream, [&reader](int b) { return !ends_bare_cell(reader, b); });
+            return;
+        }
         append(cell, c);
         stream_skip(reader.stream, 1);
     }
 }
 
 void skip_line(RowReader& reader) {
-    for (int c = stream_peek(reader.stream); c >= 0 && !is_line_end(c); c = stream_peek(reader.stream)) {
-        stream_skip(reader.stream, 1);
-    }
+    skip_while(reader.stream, [](int c) { return !is_line_end(c); });
     take_line_end(reader);
 }
 
