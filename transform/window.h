@@ -16,7 +16,9 @@
 #include <cstddef>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace transform {
 
@@ -43,5 +45,33 @@ double coherent_gain(Window window, std::size_t count);
 // Subtracts the mean (mean) or the least-squares line through the values
 // against their index (linear; one value has no slope and loses its mean).
 void remove_trend(std::span<double> values, Detrend detrend);
+
+// The windows of the spectral analyses: the five above and two shapes of
+// a parameter, kaiser:BETA (0 <= BETA <= 700) and tukey:ALPHA
+// (0 <= ALPHA <= 1; 0 is rect, 1 is hann). Every one is periodic, the
+// N-point window being the first N points of the symmetric (N+1)-point
+// one, as scipy.signal.get_window gives it with fftbins=True.
+struct WindowChoice {
+    enum class Shape { cosines, kaiser, tukey };
+    Shape shape = Shape::cosines;
+    Window cosines = Window::rect;  // the window of Shape::cosines
+    double parameter = 0.0;         // kaiser's beta, tukey's alpha
+};
+
+// "hann", "kaiser:8.6", "tukey:0.25"; nothing for an unknown name or a
+// parameter missing, not a number or out of its range.
+std::optional<WindowChoice> window_choice_named(std::string_view text);
+std::string name_of(const WindowChoice& window);
+
+// The count values of the window (1 for a window of one point).
+std::vector<double> window_values(const WindowChoice& window, std::size_t count);
+
+// The sums an analysis scales by: sum w (a sine's peak is scaled by
+// sum w / N) and sum w^2 (noise power is scaled by it).
+struct WindowSums {
+    double sum = 0.0;
+    double sum_of_squares = 0.0;
+};
+WindowSums window_sums(std::span<const double> values);
 
 }  // namespace transform

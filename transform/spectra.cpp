@@ -1,0 +1,410 @@
+#include "transform/spectra.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <numbers>
+#include <vector>
+
+#include "transform/fft.h"
+#include "transform/fft_any.h"
+
+namespace transform {
+namespace {
+
+std::size_t half_count(std::size_t nfft) { return nfft / 2 + 1; }
+
+// Whether one-sided bin k is doubled: every bin but 0 and an even nfft's nfft/2.
+bool doubled(std::size_t k, std::size_t nfft) { return k > 0 && (nfft % 2 == 1 || k < nfft / 2); }
+
+// The work of one transform of two real segments at once: the first in the
+// real part, the second in the imaginary part, then their spectra apart.
+struct SegmentWork {
+    const SpectralOptions& options;
+    std::vector<double> window;
+    std::vector<double> re, im;
+    // The half spectra (bins 0 to nfft/2) of the two segments.
+    std::vector<double> a_re, a_im, b_re, b_im;
+
+    explicit SegmentWork(const SpectralOptions& o)
+        : options(o), window(window_values(o.window, o.segment)), re(o.nfft), im(o.nfft),
+          a_re(half_count(o.nfft)), a_im(half_count(o.nfft)), b_re(half_count(o.nfft)),
+          b_im(half_count(o.nfft)) {}
+};
+
+// The segment's samples, trend removed, windowed and padded with zeros.
+void load(std::span<double> to, const double* from, const SpectralOptions& o, const std::vector<double>& w) {
+    std::copy(from, from + o.segment, to.begin());
+    remove_trend(to.first(o.segment), o.detrend);
+    for (std::size_t i = 0; i < o.segment; ++i) to[i] *= w[i];
+    std::fill(to.begin() + static_cast<std::ptrdiff_t>(o.segment), to.end(), 0.0);
+}
+
+// The spectra of the segments at a and b (b may be null: zeros).
+void transform_pair(SegmentWork& work, const double* a, const double* b) {
+    const SpectralOptions& o = work.options;
+    load(work.re, a, o, work.window);
+    if (b != nullptr) {
+        load(work.im, b, o, work.window);
+    } else {
+        std::fill(work.im.begin(), work.im.end(), 0.0);
+    }
+    fft_any(work.re, work.im, o.nfft, -1);
+    const std::size_t n = o.nfft;
+    for (std::size_t k = 0; k < half_count(n); ++k) {
+        const std::size_t j = (n - k) % n;
+        const double zr = work.re[k], zi = work.im[k], yr = work.re[j], yi = work.im[j];
+        work.a_re[k] = 0.5 * (zr + yr);
+        work.a_im[k] = 0.5 * (zi - yi);
+        work.b_re[k] = 0.5 * (zi + yi);
+        work.b_im[k] = 0.5 * (yr - zr);
+    }
+}
+
+// Per-segment values of some columns of half-spectrum bins, averaged.
+struct Average_ {
+    Average average;
+    std::size_t columns, half;
+    std::vector<long double> sums;
+    std::vector<double> kept;  // every segment's values, for a median
+    std::size_t segments = 0;
+
+    Average_(Average a, std::size_t c, std::size_t h, std::size_t expected)
+        : average(a), columns(c), half(h) {
+        if (average == Average::mean) {
+            sums.assign(columns * half, 0.0L);
+        } else {
+            kept.reserve(expected * columns * half);
+        }
+    }
+
+    void add(std::size_t column, std::size_t k, double value) {
+        if (average == Average::mean) {
+            sums[column * half + k] += value;
+        } else {
+            kept.push_back(value);
+        }
+    }
+    void end_segment() { ++segments; }
+
+    std::vector<double> result(std::size_t column) const {
+        std::vector<double> out(half);
+        if (average == Average::mean) {
+            for (std::size_t k = 0; k < half; ++k) {
+                out[k] = static_cast<double>(sums[column * half + k] / static_cast<long double>(segments));
+            }
+            return out;
+        }
+        // kept holds, for each segment, its bins column by column... in
+        // the order add was called: per segment, per bin, per column.
+        std::vector<double> values(segments);
+        const double bias = segments > 1 ? median_bias(segments) : 1.0;
+        for (std::size_t k = 0; k < half; ++k) {
+            for (std::size_t s = 0; s < segments; ++s) values[s] = kept[(s * half + k) * columns + column];
+            out[k] = median_of(values) / bias;
+        }
+        return out;
+    }
+
+    static double median_of(std::vector<double>& values) {
+        const std::size_t n = values.size();
+        const auto middle = values.begin() + static_cast<std::ptrdiff_t>(n / 2);
+        std::nth_element(values.begin(), middle, values.end());
+        if (n % 2 == 1) return *middle;
+        const double upper = *middle;
+        const double lower = *std::max_element(values.begin(), middle);
+        return (lower + upper) / 2.0;
+    }
+};
+
+// 1 / (rate sum w^2) or 1 / (sum w)^2.
+double scale_of(const SpectralOptions& o, const std::vector<double>& window) {
+    const WindowSums sums = window_sums(window);
+    if (o.scaling == Scaling::density) return 1.0 / (o.rate * sums.sum_of_squares);
+    return 1.0 / (sums.sum * sums.sum);
+}
+
+// The half-spectrum values (already scaled), made one- or two-sided, with
+// the one-sided doubling (and the amplitude's square root). odd_part: the
+// imaginary part of a cross spectrum, whose mirror changes sign.
+std::vector<double> sided(const std::vector<double>& half, const SpectralOptions& o, bool odd_part,
+                          bool as_amplitude) {
+    const std::size_t n = o.nfft;
+    std::vector<double> out(bin_count(o));
+    if (o.sides == Sides::one) {
+        for (std::size_t k = 0; k < out.size(); ++k) {
+            out[k] = doubled(k, n) ? 2.0 * half[k] : half[k];
+            if (as_amplitude) out[k] = std::sqrt(doubled(k, n) ? 2.0 * out[k] : out[k]);
+        }
+        return out;
+    }
+    for (std::size_t k = 0; k < n; ++k) {
+        if (k < half.size()) {
+            out[k] = half[k];
+        } else {
+            out[k] = odd_part ? -half[n - k] : half[n - k];
+        }
+        if (as_amplitude) out[k] = std::sqrt(out[k]);
+    }
+    return out;
+}
+
+// The averaged auto-spectrum of x (column 0) or, with y, the averaged
+// Pxx, Pyy and the real and imaginary parts of conj(X) Y (columns 0 to 3),
+// scaled but not yet made one- or two-sided.
+std::vector<std::vector<double>> averaged(std::span<const double> x, std::span<const double> y,
+                                          const SpectralOptions& o) {
+    const std::size_t segments = segment_count(o, x.size());
+    const std::size_t step = o.segment - o.overlap;
+    const std::size_t half = half_count(o.nfft);
+    const bool cross = !y.empty();
+    SegmentWork work(o);
+    Average_ average(o.average, cross ? 4 : 1, half, segments);
+    if (!cross) {
+        for (std::size_t s = 0; s < segments; s += 2) {
+            const double* b = s + 1 < segments ? x.data() + (s + 1) * step : nullptr;
+            transform_pair(work, x.data() + s * step, b);
+            for (std::size_t k = 0; k < half; ++k) {
+                average.add(0, k, work.a_re[k] * work.a_re[k] + work.a_im[k] * work.a_im[k]);
+            }
+            average.end_segment();
+            if (b == nullptr) break;
+            for (std::size_t k = 0; k < half; ++k) {
+                average.add(0, k, work.b_re[k] * work.b_re[k] + work.b_im[k] * work.b_im[k]);
+            }
+            average.end_segment();
+        }
+    } else {
+        for (std::size_t s = 0; s < segments; ++s) {
+            transform_pair(work, x.data() + s * step, y.data() + s * step);
+            for (std::size_t k = 0; k < half; ++k) {
+                const double xr = work.a_re[k], xi = work.a_im[k], yr = work.b_re[k], yi = work.b_im[k];
+                average.add(0, k, xr * xr + xi * xi);
+                average.add(1, k, yr * yr + yi * yi);
+                average.add(2, k, xr * yr + xi * yi);
+                average.add(3, k, xr * yi - xi * yr);
+            }
+            average.end_segment();
+        }
+    }
+    const double scale = scale_of(o, work.window);
+    std::vector<std::vector<double>> columns;
+    for (std::size_t c = 0; c < average.columns; ++c) {
+        std::vector<double> column = average.result(c);
+        for (double& v : column) v *= scale;
+        columns.push_back(std::move(column));
+    }
+    return columns;
+}
+
+}  // namespace
+
+SpectralProblem check(const SpectralOptions& o, std::size_t samples) {
+    if (o.segment < 1 || o.segment > samples) return SpectralProblem::segment;
+    if (o.overlap >= o.segment) return SpectralProblem::overlap;
+    if (o.nfft < o.segment || o.nfft > fft_max_count) return SpectralProblem::nfft;
+    if (!(o.rate > 0.0) || !std::isfinite(o.rate)) return SpectralProblem::rate;
+    return SpectralProblem::none;
+}
+
+std::size_t segment_count(const SpectralOptions& o, std::size_t samples) {
+    if (o.segment > samples || o.overlap >= o.segment) return 0;
+    return (samples - o.overlap) / (o.segment - o.overlap);
+}
+
+std::size_t bin_count(const SpectralOptions& o) { return o.sides == Sides::one ? half_count(o.nfft) : o.nfft; }
+
+double frequency(const SpectralOptions& o, std::size_t k) {
+    const auto n = static_cast<double>(o.nfft);
+    // The transform's order, as numpy's fftfreq: bins from (nfft+1)/2 on are negative.
+    const double index = (o.sides == Sides::two && k >= (o.nfft + 1) / 2)
+                             ? static_cast<double>(k) - n
+                             : static_cast<double>(k);
+    return index * (1.0 / (n * (1.0 / o.rate)));
+}
+
+double segment_time(const SpectralOptions& o, std::size_t j) {
+    const double centre = static_cast<double>(o.segment) / 2.0 + static_cast<double>(j * (o.segment - o.overlap));
+    return centre / o.rate;
+}
+
+double median_bias(std::size_t n) {
+    double bias = 1.0;
+    for (std::size_t i = 1; i <= (n - 1) / 2; ++i) {
+        const double even = 2.0 * static_cast<double>(i);
+        bias += 1.0 / (even + 1.0) - 1.0 / even;
+    }
+    return bias;
+}
+
+Spectrum welch(std::span<const double> x, const SpectralOptions& o) {
+    const std::vector<std::vector<double>> columns = averaged(x, {}, o);
+    return {sided(columns[0], o, false, o.scaling == Scaling::amplitude)};
+}
+
+CrossSpectrum csd(std::span<const double> x, std::span<const double> y, const SpectralOptions& o) {
+    const std::vector<std::vector<double>> columns = averaged(x, y, o);
+    return {sided(columns[2], o, false, false), sided(columns[3], o, true, false)};
+}
+
+Spectrum coherence(std::span<const double> x, std::span<const double> y, const SpectralOptions& o) {
+    const std::vector<std::vector<double>> columns = averaged(x, y, o);
+    std::vector<double> half(columns[0].size());
+    for (std::size_t k = 0; k < half.size(); ++k) {
+        const double cross = columns[2][k] * columns[2][k] + columns[3][k] * columns[3][k];
+        const double powers = columns[0][k] * columns[1][k];
+        half[k] = powers > 0.0 ? cross / powers : 0.0;
+    }
+    // The doubling of a one-sided spectrum cancels in the quotient.
+    std::vector<double> out(bin_count(o));
+    for (std::size_t k = 0; k < out.size(); ++k) out[k] = half[k < half.size() ? k : o.nfft - k];
+    return {out};
+}
+
+bool spectrogram(std::span<const double> x, const SpectralOptions& o, const SpectrogramFrame& frame) {
+    const std::size_t segments = segment_count(o, x.size());
+    const std::size_t step = o.segment - o.overlap;
+    const std::size_t half = half_count(o.nfft);
+    SegmentWork work(o);
+    const double scale = scale_of(o, work.window);
+    const bool as_amplitude = o.scaling == Scaling::amplitude;
+    std::vector<double> powers(half);
+    const auto emit = [&](std::size_t j, const std::vector<double>& re, const std::vector<double>& im) {
+        for (std::size_t k = 0; k < half; ++k) powers[k] = (re[k] * re[k] + im[k] * im[k]) * scale;
+        return frame(j, sided(powers, o, false, as_amplitude));
+    };
+    for (std::size_t s = 0; s < segments; s += 2) {
+        const double* b = s + 1 < segments ? x.data() + (s + 1) * step : nullptr;
+        transform_pair(work, x.data() + s * step, b);
+        if (!emit(s, work.a_re, work.a_im)) return false;
+        if (b != nullptr && !emit(s + 1, work.b_re, work.b_im)) return false;
+    }
+    return true;
+}
+
+namespace {
+
+// |sum x[n] e^(-2 pi i f n / N)|, f in bins: a rotation by the step,
+// started afresh from the exact angle every 256 samples so that its
+// rounding does not build up.
+double magnitude_at(const std::vector<double>& x, double f) {
+    const std::size_t n = x.size();
+    const double step = -2.0 * std::numbers::pi * f / static_cast<double>(n);
+    const double step_c = std::cos(step), step_s = std::sin(step);
+    double sum_re = 0.0, sum_im = 0.0;
+    double c = 1.0, s = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i % 256 == 0) {
+            const double angle = step * static_cast<double>(i);
+            c = std::cos(angle);
+            s = std::sin(angle);
+        }
+        sum_re += x[i] * c;
+        sum_im += x[i] * s;
+        const double next_c = c * step_c - s * step_s;
+        s = c * step_s + s * step_c;
+        c = next_c;
+    }
+    return std::hypot(sum_re, sum_im);
+}
+
+// The maximum of magnitude_at within half a bin and a little of bin k, by
+// golden-section search: {f in bins, magnitude}.
+std::pair<double, double> refined_peak(const std::vector<double>& x, std::size_t k) {
+    const double ratio = (std::sqrt(5.0) - 1.0) / 2.0;
+    double low = static_cast<double>(k) - 0.6, high = static_cast<double>(k) + 0.6;
+    double left = high - ratio * (high - low), right = low + ratio * (high - low);
+    double at_left = magnitude_at(x, left), at_right = magnitude_at(x, right);
+    for (int i = 0; i < 40 && high - low > 1e-7; ++i) {
+        if (at_left < at_right) {
+            low = left;
+            left = right;
+            at_left = at_right;
+            right = low + ratio * (high - low);
+            at_right = magnitude_at(x, right);
+        } else {
+            high = right;
+            right = left;
+            at_right = at_left;
+            left = high - ratio * (high - low);
+            at_left = magnitude_at(x, left);
+        }
+    }
+    const double f = (low + high) / 2.0;
+    return {f, magnitude_at(x, f)};
+}
+
+}  // namespace
+
+namespace {
+
+// The windowed record and its one-sided amplitude spectrum (peak amplitude).
+struct Windowed {
+    std::vector<double> x;
+    std::vector<double> amplitude;
+    double gain = 1.0;  // sum w
+};
+
+Windowed windowed(std::span<const double> samples, const WindowChoice& window, Detrend detrend) {
+    const std::size_t n = samples.size();
+    Windowed out;
+    out.x.assign(samples.begin(), samples.end());
+    remove_trend(out.x, detrend);
+    const std::vector<double> w = window_values(window, n);
+    for (std::size_t i = 0; i < n; ++i) out.x[i] *= w[i];
+    out.gain = window_sums(w).sum;
+    std::vector<double> re = out.x, im(n, 0.0);
+    fft_any(re, im, n, -1);
+    out.amplitude.resize(half_count(n));
+    for (std::size_t k = 0; k < out.amplitude.size(); ++k) {
+        out.amplitude[k] = std::hypot(re[k], im[k]) * (doubled(k, n) ? 2.0 : 1.0) / out.gain;
+    }
+    return out;
+}
+
+// The frequency (in bins) of the tone whose peak is near bin k: the maximum
+// of the Hann-windowed record's continuous spectrum, whose main lobe is
+// narrow and smooth (a flat top's is too flat to place a tone by).
+double tone_frequency(const Windowed& hann, std::size_t k) {
+    std::size_t best = k;
+    const std::size_t last = hann.amplitude.size() - 1;
+    for (std::size_t j = k > 2 ? k - 2 : 1; j <= std::min(k + 2, last); ++j) {
+        if (hann.amplitude[j] > hann.amplitude[best]) best = j;
+    }
+    return refined_peak(hann.x, best).first;
+}
+
+}  // namespace
+
+std::vector<Peak> spectral_peaks(std::span<const double> samples, const PeakOptions& o) {
+    const std::size_t n = samples.size();
+    if (n < 3 || o.count == 0) return {};
+    const Windowed chosen = windowed(samples, o.window, o.detrend);
+    const Windowed hann = windowed(samples, WindowChoice{WindowChoice::Shape::cosines, Window::hann, 0.0}, o.detrend);
+    const std::vector<double>& amplitude = chosen.amplitude;
+    std::vector<std::size_t> maxima;
+    for (std::size_t k = 1; k + 1 < amplitude.size(); ++k) {
+        if (amplitude[k] > amplitude[k - 1] && amplitude[k] >= amplitude[k + 1]) maxima.push_back(k);
+    }
+    std::stable_sort(maxima.begin(), maxima.end(),
+                     [&](std::size_t a, std::size_t b) { return amplitude[a] > amplitude[b]; });
+    const double bins_apart = o.min_distance * static_cast<double>(n) / o.rate;
+    std::vector<Peak> peaks;
+    for (std::size_t k : maxima) {
+        if (peaks.size() == o.count || amplitude[k] < 0.5 * o.min_height) break;
+        const bool too_close = std::any_of(peaks.begin(), peaks.end(), [&](const Peak& p) {
+            return std::abs(static_cast<double>(p.bin) - static_cast<double>(k)) < bins_apart;
+        });
+        if (too_close) continue;
+        const double f = tone_frequency(hann, k);
+        // The chosen window's continuous spectrum there, its gain divided out.
+        const double a = magnitude_at(chosen.x, f) * 2.0 / chosen.gain;
+        if (a < o.min_height) continue;
+        peaks.push_back({f * o.rate / static_cast<double>(n), a, k});
+    }
+    std::stable_sort(peaks.begin(), peaks.end(), [](const Peak& a, const Peak& b) { return a.amplitude > b.amplitude; });
+    return peaks;
+}
+
+}  // namespace transform
