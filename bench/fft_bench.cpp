@@ -97,7 +97,7 @@ void run_korvane(std::span<double> re, std::span<double> im, int n, int directio
 }
 
 void run_any(std::span<double> re, std::span<double> im, int n, int direction) {
-    transform::fft_any(re, im, static_cast<std::size_t>(n), static_cast<std::int16_t>(direction));
+    (void)transform::fft_any(re, im, static_cast<std::size_t>(n), static_cast<transform::Direction>(direction));
 }
 
 void any_fft(benchmark::State& state, int direction) { time_kernel(state, run_any, direction); }

@@ -379,12 +379,12 @@ std::size_t smooth_at_least(std::size_t n) {
     return best;
 }
 
-bool padded_transform(ChirpPlan& plan, std::int16_t direction) {
+bool padded_transform(ChirpPlan& plan, Direction direction) {
     double* re = plan.work_re.data();
     double* im = plan.work_im.data();
     const std::size_t m = plan.padded;
-    if (plan.inner == nullptr) return fft(plan.work_re, plan.work_im, m, direction);
-    if (direction == -1) {
+    if (plan.inner == nullptr) return fft(plan.work_re, plan.work_im, m, direction) == FftOutcome::done;
+    if (direction == Direction::forward) {
         mixed_forward(*plan.inner, re, im, m);
     } else {
         mixed_forward(*plan.inner, im, re, m);
@@ -423,7 +423,7 @@ bool make_chirp_plan(std::size_t n, ChirpPlan& plan) {
             plan.work_im[padded - k] = -plan.chirp_im[k];
         }
     }
-    if (!padded_transform(plan, -1)) return false;
+    if (!padded_transform(plan, Direction::forward)) return false;
     plan.kernel_re = plan.work_re;
     plan.kernel_im = plan.work_im;
     return true;
@@ -440,7 +440,7 @@ bool chirp_forward(ChirpPlan& plan, double* re, double* im, std::size_t n) {
     }
     std::fill(wr + n, wr + plan.padded, 0.0);
     std::fill(wi + n, wi + plan.padded, 0.0);
-    if (!padded_transform(plan, -1)) return false;
+    if (!padded_transform(plan, Direction::forward)) return false;
     const double* kr = plan.kernel_re.data();
     const double* ki = plan.kernel_im.data();
     for (std::size_t k = 0; k < plan.padded; ++k) {
@@ -448,7 +448,7 @@ bool chirp_forward(ChirpPlan& plan, double* re, double* im, std::size_t n) {
         wi[k] = wr[k] * ki[k] + wi[k] * kr[k];
         wr[k] = r;
     }
-    if (!padded_transform(plan, 1)) return false;
+    if (!padded_transform(plan, Direction::inverse)) return false;
     for (std::size_t k = 0; k < n; ++k) {
         re[k] = wr[k] * cr[k] - wi[k] * ci[k];
         im[k] = wr[k] * ci[k] + wi[k] * cr[k];
@@ -505,21 +505,24 @@ bool forward(Plan& plan, double* re, double* im, std::size_t n) {
 
 }  // namespace
 
-bool fft_any(std::span<double> re, std::span<double> im, std::size_t count, std::int16_t direction) {
-    if (count == 0 || count > fft_max_count || re.size() < count || im.size() < count) return true;
-    if (direction != -1 && direction != 1) return true;
+FftOutcome fft_any(std::span<double> re, std::span<double> im, std::size_t count, Direction direction) {
+    if (count == 0 || count > fft_max_count || re.size() < count || im.size() < count) {
+        return FftOutcome::refused;
+    }
     if (is_power_of_two(count)) return fft(re, im, count, direction);
     Plan* plan = plan_for(count);
-    if (plan == nullptr) return false;
-    if (direction == -1) return forward(*plan, re.data(), im.data(), count);
+    if (plan == nullptr) return FftOutcome::no_tables;
+    if (direction == Direction::forward) {
+        return forward(*plan, re.data(), im.data(), count) ? FftOutcome::done : FftOutcome::no_tables;
+    }
     // The inverse is the forward transform with the parts swapped, then 1/N.
-    if (!forward(*plan, im.data(), re.data(), count)) return false;
+    if (!forward(*plan, im.data(), re.data(), count)) return FftOutcome::no_tables;
     const auto n = static_cast<double>(count);
     for (std::size_t k = 0; k < count; ++k) {
         re[k] /= n;
         im[k] /= n;
     }
-    return true;
+    return FftOutcome::done;
 }
 
 bool fft_any_uses_chirp(std::size_t count) {

@@ -1,11 +1,11 @@
 // The FFT of any count from 1 to 2^24, on the same two arrays as fft and
 // with its conventions:
-//   direction -1: Z[k] = sum z[n] e^(-2 pi i k n / N), unscaled.
-//   direction +1: z[n] = (1/N) sum Z[k] e^(+2 pi i k n / N).
+//   forward: Z[k] = sum z[n] e^(-2 pi i k n / N), unscaled.
+//   inverse: z[n] = (1/N) sum Z[k] e^(+2 pi i k n / N).
 //
 //   std::vector<double> re(1000), im(1000);
 //   re[0] = 1.0;
-//   transform::fft_any(re, im, 1000, -1);   // re[k] = 1, im[k] = 0 for every k
+//   transform::fft_any(re, im, 1000, transform::Direction::forward);  // re[k] = 1, im[k] = 0
 //
 // A power of two is fft's own transform, bit for bit. Any other count is
 // factored into 8, 4, 2, 3, 5, 7, 11 and 13 and run as a self-sorting
@@ -15,20 +15,22 @@
 // rounded once, so they are as accurate as a double allows.
 //
 // The plan of a count (its twiddles and a work area of the count's size)
-// is made on its first call and kept, for the last few counts used; false
-// when its memory cannot be had (the arrays are then untouched), else true.
-// A count of 0 or above 2^24, longer than either array, or a direction
-// other than -1 and +1 leaves the arrays untouched. Not for use from two
+// is made on its first call and kept, for the last few counts used;
+// FftOutcome::no_tables when its memory cannot be had. A count of 0 or
+// above 2^24, or longer than either array, is refused. Either failure
+// leaves the arrays untouched. Not for use from two
 // threads at once (the kept plans are shared, as fft's tables are).
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <span>
+
+#include "transform/fft.h"
 
 namespace transform {
 
-bool fft_any(std::span<double> re, std::span<double> im, std::size_t count, std::int16_t direction);
+[[nodiscard]] FftOutcome fft_any(std::span<double> re, std::span<double> im, std::size_t count,
+                                 Direction direction);
 
 // Whether fft_any runs count as a chirp-z convolution (a prime factor above
 // 13); for tests and benchmarks.

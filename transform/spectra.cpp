@@ -50,7 +50,7 @@ void transform_pair(SegmentWork& work, const double* a, const double* b) {
     } else {
         std::fill(work.im.begin(), work.im.end(), 0.0);
     }
-    fft_any(work.re, work.im, o.nfft, -1);
+    (void)fft_any(work.re, work.im, o.nfft, Direction::forward);
     const std::size_t n = o.nfft;
     for (std::size_t k = 0; k < half_count(n); ++k) {
         const std::size_t j = (n - k) % n;
@@ -121,7 +121,7 @@ struct Average_ {
 // 1 / (rate sum w^2) or 1 / (sum w)^2.
 double scale_of(const SpectralOptions& o, const std::vector<double>& window) {
     const WindowSums sums = window_sums(window);
-    if (o.scaling == Scaling::density) return 1.0 / (o.rate * sums.sum_of_squares);
+    if (o.scaling == Scaling::density) return 1.0 / (o.rate * sums.square_sum);
     return 1.0 / (sums.sum * sums.sum);
 }
 
@@ -355,7 +355,7 @@ Windowed windowed(std::span<const double> samples, const WindowChoice& window, D
     for (std::size_t i = 0; i < n; ++i) out.x[i] *= w[i];
     out.gain = window_sums(w).sum;
     std::vector<double> re = out.x, im(n, 0.0);
-    fft_any(re, im, n, -1);
+    (void)fft_any(re, im, n, Direction::forward);
     out.amplitude.resize(half_count(n));
     for (std::size_t k = 0; k < out.amplitude.size(); ++k) {
         out.amplitude[k] = std::hypot(re[k], im[k]) * (doubled(k, n) ? 2.0 : 1.0) / out.gain;

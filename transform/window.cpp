@@ -131,7 +131,7 @@ WindowSums window_sums(Window window, std::size_t count) {
         sum += w;
         squares += static_cast<long double>(w) * w;
     }
-    return {static_cast<double>(sum), static_cast<double>(squares)};
+    return WindowSums{static_cast<double>(sum), static_cast<double>(squares)};
 }
 
 std::vector<double> window_table(Window window, std::size_t count) {
@@ -280,7 +280,7 @@ WindowSums window_sums(std::span<const double> values) {
         sum += w;
         squares += static_cast<long double>(w) * w;
     }
-    return {static_cast<double>(sum), static_cast<double>(squares)};
+    return WindowSums{static_cast<double>(sum), static_cast<double>(squares)};
 }
 
 }  // namespace transform

@@ -94,12 +94,7 @@ std::string name_of(const WindowChoice& window);
 // The count values of the window (1 for a window of one point).
 std::vector<double> window_values(const WindowChoice& window, std::size_t count);
 
-// The sums an analysis scales by: sum w (a sine's peak is scaled by
-// sum w / N) and sum w^2 (noise power is scaled by it).
-struct WindowSums {
-    double sum = 0.0;
-    double sum_of_squares = 0.0;
-};
+// The sums of a window's values, as window_sums above gives them.
 WindowSums window_sums(std::span<const double> values);
 
 }  // namespace transform

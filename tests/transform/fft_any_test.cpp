@@ -19,6 +19,9 @@ namespace {
 using transform_test::LongComplex;
 using transform_test::Signal;
 using transform_test::random_signal;
+constexpr auto done = transform::FftOutcome::done;
+constexpr auto forward = transform::Direction::forward;
+constexpr auto inverse = transform::Direction::inverse;
 
 // The root mean square of the error against that of the exact spectrum.
 double relative_rms(const Signal& got, const std::vector<LongComplex>& want,
@@ -55,7 +58,7 @@ TEST_P(AnyLength, BothDirectionsWithin1e13OfTheLongDoubleDft) {
     const std::vector<std::size_t> indices = indices_for(n);
     for (int direction : {-1, 1}) {
         Signal s = input;
-        ASSERT_TRUE(transform::fft_any(s.re, s.im, n, static_cast<std::int16_t>(direction)));
+        ASSERT_EQ(transform::fft_any(s.re, s.im, n, static_cast<transform::Direction>(direction)), done);
         const auto want = transform_test::direct_dft_at(input.re, input.im, direction, indices);
         EXPECT_LT(relative_rms(s, want, indices), 1e-13) << "direction " << direction;
     }
@@ -75,8 +78,8 @@ TEST(AnyLength, InverseAfterForwardGivesTheInputBack) {
     for (std::size_t n : {6u, 1000u, 10007u, 48000u, 3u * 65536u}) {
         const Signal input = random_signal(static_cast<int>(n), 7);
         Signal s = input;
-        ASSERT_TRUE(transform::fft_any(s.re, s.im, n, -1));
-        ASSERT_TRUE(transform::fft_any(s.re, s.im, n, 1));
+        ASSERT_EQ(transform::fft_any(s.re, s.im, n, forward), done);
+        ASSERT_EQ(transform::fft_any(s.re, s.im, n, inverse), done);
         double worst = 0.0;
         for (std::size_t k = 0; k < n; ++k) {
             worst = std::max({worst, std::abs(s.re[k] - input.re[k]), std::abs(s.im[k] - input.im[k])});
@@ -90,8 +93,8 @@ TEST(AnyLength, APowerOfTwoIsFftBitForBit) {
         for (int direction : {-1, 1}) {
             Signal a = random_signal(static_cast<int>(n), 3);
             Signal b = a;
-            ASSERT_TRUE(transform::fft(a.re, a.im, n, static_cast<std::int16_t>(direction)));
-            ASSERT_TRUE(transform::fft_any(b.re, b.im, n, static_cast<std::int16_t>(direction)));
+            ASSERT_EQ(transform::fft(a.re, a.im, n, static_cast<transform::Direction>(direction)), done);
+            ASSERT_EQ(transform::fft_any(b.re, b.im, n, static_cast<transform::Direction>(direction)), done);
             EXPECT_TRUE(transform_test::same_bits(a.re, b.re) && transform_test::same_bits(a.im, b.im))
                 << n << " direction " << direction;
         }
@@ -100,15 +103,11 @@ TEST(AnyLength, APowerOfTwoIsFftBitForBit) {
 
 TEST(AnyLength, ImpossibleRequestsLeaveTheArraysAlone) {
     const Signal input = random_signal(12, 5);
-    struct Case {
-        std::size_t count;
-        int direction;
-    };
-    for (const Case c : {Case{0, -1}, Case{13, -1}, Case{12, 0}, Case{12, 2}}) {
+    for (std::size_t count : {0u, 13u, (1u << 24) + 1u}) {
         Signal s = input;
-        EXPECT_TRUE(transform::fft_any(s.re, s.im, c.count, static_cast<std::int16_t>(c.direction)));
+        EXPECT_EQ(transform::fft_any(s.re, s.im, count, forward), transform::FftOutcome::refused);
         EXPECT_TRUE(transform_test::same_bits(s.re, input.re) && transform_test::same_bits(s.im, input.im))
-            << c.count << " " << c.direction;
+            << count;
     }
 }
 
@@ -124,13 +123,13 @@ TEST(AnyLength, ChirpOnlyForALargePrimeFactor) {
 TEST(AnyLength, AReturningCountGivesTheSameBits) {
     const Signal input = random_signal(1000, 9);
     Signal first = input;
-    ASSERT_TRUE(transform::fft_any(first.re, first.im, 1000, -1));
+    ASSERT_EQ(transform::fft_any(first.re, first.im, 1000, forward), done);
     for (std::size_t n : {6u, 7u, 9u, 10u, 12u, 17u}) {
         Signal other = random_signal(static_cast<int>(n), 1);
-        ASSERT_TRUE(transform::fft_any(other.re, other.im, n, -1));
+        ASSERT_EQ(transform::fft_any(other.re, other.im, n, forward), done);
     }
     Signal again = input;
-    ASSERT_TRUE(transform::fft_any(again.re, again.im, 1000, -1));
+    ASSERT_EQ(transform::fft_any(again.re, again.im, 1000, forward), done);
     EXPECT_TRUE(transform_test::same_bits(first.re, again.re) && transform_test::same_bits(first.im, again.im));
 }
 
