@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 #include "transform/fft.h"
@@ -365,14 +366,18 @@ Windowed windowed(std::span<const double> samples, const WindowChoice& window, D
 
 // The frequency (in bins) of the tone whose peak is near bin k: the maximum
 // of the Hann-windowed record's continuous spectrum, whose main lobe is
-// narrow and smooth (a flat top's is too flat to place a tone by).
-double tone_frequency(const Windowed& hann, std::size_t k) {
+// narrow and smooth (a flat top's is too flat to place a tone by). None
+// where that spectrum has no maximum there, only a slope (the shoulder of
+// a stronger tone's lobe).
+std::optional<double> tone_frequency(const Windowed& hann, std::size_t k) {
     std::size_t best = k;
     const std::size_t last = hann.amplitude.size() - 1;
     for (std::size_t j = k > 2 ? k - 2 : 1; j <= std::min(k + 2, last); ++j) {
         if (hann.amplitude[j] > hann.amplitude[best]) best = j;
     }
-    return refined_peak(hann.x, best).first;
+    const double f = refined_peak(hann.x, best).first;
+    if (std::abs(f - static_cast<double>(best)) > 0.55) return std::nullopt;
+    return f;
 }
 
 }  // namespace
@@ -397,7 +402,13 @@ std::vector<Peak> spectral_peaks(std::span<const double> samples, const PeakOpti
             return std::abs(static_cast<double>(p.bin) - static_cast<double>(k)) < bins_apart;
         });
         if (too_close) continue;
-        const double f = tone_frequency(hann, k);
+        const std::optional<double> tone = tone_frequency(hann, k);
+        if (!tone) continue;
+        const double f = *tone;
+        const bool found_before = std::any_of(peaks.begin(), peaks.end(), [&](const Peak& p) {
+            return std::abs(p.frequency * static_cast<double>(n) / o.rate - f) < 0.5;
+        });
+        if (found_before) continue;
         // The chosen window's continuous spectrum there, its gain divided out.
         const double a = magnitude_at(chosen.x, f) * 2.0 / chosen.gain;
         if (a < o.min_height) continue;
