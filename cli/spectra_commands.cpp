@@ -128,7 +128,7 @@ std::string shown_full(const settings::Options&) { return "full"; }
 Flag segment_flag(std::string_view help) {
     return {"--segment", "N", help, nullptr, set_segment};
 }
-Flag overlap_flag(std::string_view help) { return {"--overlap", "N|P%", help, nullptr, set_overlap}; }
+Flag overlap_flag(std::string_view help) { return {"--overlap", "N[%]", help, nullptr, set_overlap}; }
 Flag nfft_flag() {
     return {"--nfft", "N", "transform length, at least the segment's, any N (default: the segment length)", nullptr,
             set_nfft};

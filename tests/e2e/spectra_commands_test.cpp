@@ -241,7 +241,7 @@ INSTANTIATE_TEST_SUITE_P(
                        {"psd", "x.dat", "--segment", "100", "--overlap", "100", "-o", "old.csv"}, 2,
                        "korvane psd: --overlap 100 is not below the segment length 100\n"},
         RefusedCommand{"overlap_percent_of_100", {"psd", "x.dat", "--overlap", "100%", "-o", "old.csv"}, 2,
-                       "korvane psd: bad value '100%' for --overlap (N|P%)\n"},
+                       "korvane psd: bad value '100%' for --overlap (N[%])\n"},
         RefusedCommand{"nfft_below_the_segment",
                        {"spectrogram", "x.dat", "--segment", "100", "--nfft", "99", "-o", "old.csv"}, 2,
                        "korvane spectrogram: --nfft 99 is below the segment length 100\n"},
