@@ -80,6 +80,7 @@ struct SpectraFlags {
     std::optional<double> ref;                  // --ref: the dB reference
     std::string form;                           // csd's --form rect|degrees|radians
     bool long_form = false;                     // spectrogram's --long
+    bool show = false;                          // spectrogram's --show
     std::optional<std::size_t> peak_count;      // peaks' --count
     std::optional<double> min_height;           // --min-height
     std::optional<double> min_distance;         // --min-distance, Hz

@@ -11,9 +11,19 @@
 #include <string_view>
 #include <vector>
 
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
 #include "cli/files.h"
 #include "cli/subcommands.h"
 #include "datafile/number_text.h"
+#include "output/heat_map.h"
+#include "output/picture_file.h"
+#include "output/plot_terminal.h"
 #include "transform/fft.h"
 #include "transform/spectra.h"
 
@@ -120,6 +130,15 @@ bool set_digits(std::string_view value, Job& job) {
     const std::optional<std::size_t> n = whole_number(value);
     if (!n || *n < 1 || *n > 17) return false;
     job.spectra.digits = {static_cast<int>(*n), false};
+    return true;
+}
+
+bool set_picture(std::string_view value, Job& job) {
+    job.chart.png = value;
+    return !value.empty();
+}
+bool set_show(std::string_view, Job& job) {
+    job.spectra.show = true;
     return true;
 }
 
@@ -373,10 +392,37 @@ int run_coherence(const Job& job) {
     return write_columns(job, *o, {"coherence"}, {c.values});
 }
 
-// The spectrogram's text, made a frame at a time as it is computed.
+// The frames reduced for a picture as they come, in dB: at most
+// picture_cells columns of frames and rows of bins, each cell the largest
+// of the values it covers (a short burst or a narrow tone is never lost),
+// so that a long record's picture takes little memory.
+constexpr std::size_t picture_cells = 2048;
+
+struct PictureGrid {
+    std::size_t frames_per_column = 1, bins_per_row = 1;
+    std::size_t columns = 0, rows = 0;
+    std::vector<double> values;  // columns * rows, a column's rows together
+
+    PictureGrid(std::size_t frames, std::size_t bins)
+        : frames_per_column((frames + picture_cells - 1) / picture_cells),
+          bins_per_row((bins + picture_cells - 1) / picture_cells),
+          columns((frames + frames_per_column - 1) / frames_per_column),
+          rows((bins + bins_per_row - 1) / bins_per_row),
+          values(columns * rows, -std::numeric_limits<double>::infinity()) {}
+
+    void add(std::size_t frame, std::size_t bin, double db) {
+        double& cell = values[(frame / frames_per_column) * rows + bin / bins_per_row];
+        if (db > cell) cell = db;
+    }
+};
+
+double decibels(double value, bool amplitude) { return (amplitude ? 20.0 : 10.0) * std::log10(value); }
+
+// The spectrogram's text, made a frame at a time as it is computed; the
+// frames go to the picture's grid too, where there is one.
 platform::ContentProducer spectrogram_pieces(const Job& job, std::span<const double> x,
-                                             const transform::SpectralOptions& o) {
-    return [&job, x, o](const platform::ContentSink& sink) {
+                                             const transform::SpectralOptions& o, PictureGrid* grid) {
+    return [&job, x, o, grid](const platform::ContentSink& sink) {
         const std::vector<std::size_t> order = ascending_bins(o);
         const bool amplitude = o.scaling == transform::Scaling::amplitude;
         const std::string time_column = rate_known(job) ? "time_s" : "time_samples";
@@ -397,6 +443,9 @@ platform::ContentProducer spectrogram_pieces(const Job& job, std::span<const dou
         return transform::spectrogram(x, o, [&](std::size_t j, std::span<const double> values) {
             text.clear();
             const double time = transform::segment_time(o, j);
+            if (grid != nullptr) {
+                for (std::size_t i = 0; i < order.size(); ++i) grid->add(j, i, decibels(values[order[i]], amplitude));
+            }
             if (job.spectra.long_form) {
                 for (std::size_t k : order) {
                     append(text, job, time);
@@ -419,6 +468,65 @@ platform::ContentProducer spectrogram_pieces(const Job& job, std::span<const dou
     };
 }
 
+// The heat map of the grid: time and frequency at the cells' edges, the
+// colours over the top 120 dB (as sox draws its spectrograms).
+output::HeatMap heat_map_of(const Job& job, const transform::SpectralOptions& o, const PictureGrid& grid) {
+    output::HeatMap map;
+    map.frames = grid.columns;
+    map.bins = grid.rows;
+    map.values = grid.values;
+    const double hop = static_cast<double>(o.segment - o.overlap) / o.rate;
+    const std::vector<std::size_t> order = ascending_bins(o);
+    const double bin_width = o.rate / static_cast<double>(o.nfft);
+    map.frequency = {transform::frequency(o, order.front()) - bin_width / 2,
+                     transform::frequency(o, order.back()) + bin_width / 2};
+    map.time_label = rate_known(job) ? "time (s)" : "time (samples)";
+    map.frequency_label = rate_known(job) ? "frequency (Hz)" : "frequency (cycles per sample)";
+    const bool amplitude = o.scaling == transform::Scaling::amplitude;
+    map.value_label = amplitude ? "amplitude (dB re 1 V)"
+                      : o.scaling == transform::Scaling::spectrum ? "power (dB re 1 V^2)"
+                      : rate_known(job) ? "PSD (dB re 1 V^2/Hz)" : "PSD (dB re 1 V^2 per cycle/sample)";
+    double top = -std::numeric_limits<double>::infinity();
+    for (double v : grid.values) top = std::isfinite(v) ? std::max(top, v) : top;
+    if (std::isfinite(top)) map.value_range = output::ValueRange{top - 120.0, top};
+    map.time = {transform::segment_time(o, 0) - hop / 2, 0.0};
+    return map;
+}
+
+// The terminal that shows standard output, one row short so that the
+// shell's prompt after the drawing does not scroll it away; 80 x 24 cells
+// on anything else.
+output::CellSize terminal_cells() {
+    winsize size{};
+    if (::isatty(STDOUT_FILENO) && ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 &&
+        size.ws_row > 1)
+        return {size.ws_col, size.ws_row - 1};
+    return {80, 24};
+}
+
+int draw_pictures(const Job& job, const transform::SpectralOptions& o, const PictureGrid& grid,
+                  std::size_t frames) {
+    output::HeatMap map = heat_map_of(job, o, grid);
+    const double hop = static_cast<double>(o.segment - o.overlap) / o.rate;
+    map.time.high = transform::segment_time(o, frames - 1) + hop / 2;
+    if (!job.chart.png.empty()) {
+        const output::PictureFormat format = output::picture_format(job.chart.png).value_or(output::PictureFormat::png);
+        const output::DrawnPicture picture = output::picture_bytes(output::heat_map_figure(map, 1200, 800), format);
+        if (!picture.error.empty()) {
+            report(job, picture.error);
+            return failed;
+        }
+        if (!write_output(job, job.chart.png, picture.bytes, "picture file")) return failed;
+    }
+    if (job.spectra.show) {
+        const output::ColourDepth depth = output::colour_depth(::isatty(STDOUT_FILENO) != 0, std::getenv("TERM"),
+                                                               std::getenv("COLORTERM"), std::getenv("NO_COLOR"));
+        const std::string text = output::heat_map_text(map, terminal_cells(), depth);
+        if (!write_output(job, "-", text, "output file")) return failed;
+    }
+    return succeeded;
+}
+
 int run_spectrogram(const Job& job) {
     std::optional<std::vector<Input>> inputs = record_inputs(job);
     if (!inputs) return failed;
@@ -426,7 +534,25 @@ int run_spectrogram(const Job& job) {
     int status = succeeded;
     const std::optional<transform::SpectralOptions> o = options_of(job, x.size(), {tukey, 256, 8}, status);
     if (!o) return status;
-    return write_output(job, output_name(job, 0), spectrogram_pieces(job, x, *o), "output file") ? succeeded : failed;
+    const bool pictures = !job.chart.png.empty() || job.spectra.show;
+    const std::size_t frames = transform::segment_count(*o, x.size());
+    std::optional<PictureGrid> grid;
+    if (pictures) grid.emplace(frames, transform::bin_count(*o));
+    // With a picture asked for, the CSV is written only where -o names it.
+    if (!pictures || !job.outputs.empty()) {
+        if (!write_output(job, output_name(job, 0), spectrogram_pieces(job, x, *o, grid ? &*grid : nullptr),
+                          "output file"))
+            return failed;
+    } else {
+        const std::vector<std::size_t> order = ascending_bins(*o);
+        const bool amplitude = o->scaling == transform::Scaling::amplitude;
+        transform::spectrogram(x, *o, [&](std::size_t j, std::span<const double> values) {
+            for (std::size_t i = 0; i < order.size(); ++i) grid->add(j, i, decibels(values[order[i]], amplitude));
+            return true;
+        });
+    }
+    inputs.reset();
+    return pictures ? draw_pictures(job, *o, *grid, frames) : succeeded;
 }
 
 int run_peaks(const Job& job) {
@@ -516,6 +642,10 @@ std::span<const Subcommand> spectra_subcommands() {
                  sides_flag(), db_flag(), ref_flag(),
                  {"--long", "", "one line for each time and frequency instead of a row for each time", nullptr,
                   set_long},
+                 {"--png", "FILE", "draw the spectrogram in dB as a heat map (PNG, or SVG or PDF by the name's "
+                  "extension); the CSV is then written only with -o", nullptr, set_picture},
+                 {"--show", "", "draw the spectrogram in dB in the terminal as coloured cells; the CSV is then "
+                  "written only with -o", nullptr, set_show},
                  rate_flag(), digits_flag()},
                 input_flags()),
          run_spectrogram},

@@ -166,6 +166,22 @@ TEST(SpectraCommands, SpectrogramRowsAreFramesAtTheirCentres) {
     EXPECT_EQ(numbers_of(long_form.out, ',').size(), got.size() * (want.size() - 1));
 }
 
+// --png draws the heat map and --show the terminal's cells; without -o no
+// CSV is written beside them.
+TEST(SpectraCommands, SpectrogramPictures) {
+    TempDir dir = make_work_dir(standard_cnf);
+    write_record(dir, "x", 4000, 8);
+    const ScriptResult png = run_command(dir, {"spectrogram", "x.dat", "--rate", "8000", "--png", "s.png"});
+    ASSERT_EQ(png.status, 0) << png.err;
+    EXPECT_EQ(png.out, "");
+    EXPECT_EQ(read_file(dir.path / "s.png").substr(0, 8), "\x89PNG\r\n\x1a\n");
+    const ScriptResult shown = run_command(dir, {"spectrogram", "x.dat", "--rate", "8000", "--show", "-o", "s.csv"});
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    EXPECT_NE(shown.out.find("frequency (Hz)"), std::string::npos);
+    EXPECT_NE(shown.out.find("time (s)"), std::string::npos);
+    EXPECT_EQ(read_file(dir.path / "s.csv").substr(0, 19), "time_s\\frequency_hz");
+}
+
 TEST(SpectraCommands, HeadersNameTheUnits) {
     TempDir dir = make_work_dir(standard_cnf);
     write_record(dir, "x", 1000, 4);
