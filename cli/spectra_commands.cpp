@@ -325,18 +325,28 @@ int write_columns(const Job& job, const transform::SpectralOptions& o, const std
         }
         return succeeded;
     }
-    std::string text = frequency_column(job);
-    for (const std::string& name : names) text += "," + name;
-    text += "\n";
-    for (std::size_t k : order) {
-        append(text, job, transform::frequency(o, k));
-        for (const std::vector<double>& column : columns) {
-            text += ",";
-            append(text, job, column[k]);
-        }
+    // Streamed a few thousand rows at a time: a long record's spectrum
+    // never stands whole as text.
+    const platform::ContentProducer rows = [&](const platform::ContentSink& sink) {
+        std::string text = frequency_column(job);
+        for (const std::string& name : names) text += "," + name;
         text += "\n";
-    }
-    return write_output(job, first, text, "output file") ? succeeded : failed;
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            const std::size_t k = order[i];
+            append(text, job, transform::frequency(o, k));
+            for (const std::vector<double>& column : columns) {
+                text += ",";
+                append(text, job, column[k]);
+            }
+            text += "\n";
+            if (text.size() >= 65536 || i + 1 == order.size()) {
+                if (!sink(text)) return false;
+                text.clear();
+            }
+        }
+        return text.empty() || sink(text);
+    };
+    return write_output(job, first, rows, "output file") ? succeeded : failed;
 }
 
 // ---- The commands ----

@@ -91,6 +91,8 @@ std::optional<Detrend> detrend_named(std::string_view name) { return find_named(
 std::string_view name_of(Window window) { return find_name(window_names, window); }
 std::string_view name_of(Detrend detrend) { return find_name(detrend_names, detrend); }
 
+std::array<double, 5> cosine_terms(Window window) { return coefficients[static_cast<std::size_t>(window)]; }
+
 double window_value(Window window, std::size_t i, std::size_t count) {
     const Coefficients& a = coefficients[static_cast<std::size_t>(window)];
     // The periodic window of one point would be its value at 0, which is 0
@@ -185,34 +187,25 @@ long double bessel_i0(long double x) {
     return sum;
 }
 
-// The symmetric (count + 1)-point Kaiser window's first count points.
-void kaiser_values(std::vector<double>& w, double beta) {
-    const auto half = static_cast<long double>(w.size()) / 2.0L;
-    const long double scale = bessel_i0(beta);
-    for (std::size_t i = 0; i < w.size(); ++i) {
-        const long double t = (static_cast<long double>(i) - half) / half;
-        const long double root = std::sqrt(std::max(0.0L, 1.0L - t * t));
-        w[i] = static_cast<double>(bessel_i0(beta * root) / scale);
-    }
+// Point i of the symmetric (count + 1)-point Kaiser window; scale is I0(beta).
+double kaiser_value(std::size_t i, std::size_t count, double beta, long double scale) {
+    const auto half = static_cast<long double>(count) / 2.0L;
+    const long double t = (static_cast<long double>(i) - half) / half;
+    const long double root = std::sqrt(std::max(0.0L, 1.0L - t * t));
+    return static_cast<double>(bessel_i0(beta * root) / scale);
 }
 
-// The symmetric (count + 1)-point Tukey window's first count points: cosine
-// tapers of alpha/2 of the length at each end, flat between.
-void tukey_values(std::vector<double>& w, double alpha) {
-    const std::size_t m = w.size() + 1;
+// Point i of the symmetric (count + 1)-point Tukey window: cosine tapers of
+// alpha/2 of the length at each end, flat between.
+double tukey_value(std::size_t i, std::size_t count, double alpha) {
+    const std::size_t m = count + 1;
     const double last = static_cast<double>(m - 1);
     const auto width = static_cast<std::size_t>(std::floor(alpha * last / 2.0));
     constexpr double pi = std::numbers::pi;
-    for (std::size_t i = 0; i < w.size(); ++i) {
-        const double n = static_cast<double>(i);
-        if (i <= width) {
-            w[i] = 0.5 * (1.0 + std::cos(pi * (-1.0 + 2.0 * n / alpha / last)));
-        } else if (i >= m - width - 1) {
-            w[i] = 0.5 * (1.0 + std::cos(pi * (-2.0 / alpha + 1.0 + 2.0 * n / alpha / last)));
-        } else {
-            w[i] = 1.0;
-        }
-    }
+    const double n = static_cast<double>(i);
+    if (i <= width) return 0.5 * (1.0 + std::cos(pi * (-1.0 + 2.0 * n / alpha / last)));
+    if (i >= m - width - 1) return 0.5 * (1.0 + std::cos(pi * (-2.0 / alpha + 1.0 + 2.0 * n / alpha / last)));
+    return 1.0;
 }
 
 std::optional<double> number_in(std::string_view text) {
@@ -253,24 +246,30 @@ std::string name_of(const WindowChoice& window) {
     return (window.shape == WindowChoice::Shape::kaiser ? "kaiser:" : "tukey:") + parameter;
 }
 
-std::vector<double> window_values(const WindowChoice& window, std::size_t count) {
-    std::vector<double> w(count, 1.0);
-    if (count <= 1) return w;
-    switch (window.shape) {
+WindowPoints window_points(const WindowChoice& window, std::size_t count) {
+    return {window, count, window.shape == WindowChoice::Shape::kaiser ? bessel_i0(window.parameter) : 1.0L};
+}
+
+double window_point(const WindowPoints& points, std::size_t i) {
+    const WindowChoice& w = points.window;
+    if (points.count <= 1) return 1.0;
+    switch (w.shape) {
         case WindowChoice::Shape::cosines:
-            for (std::size_t i = 0; i < count; ++i) w[i] = window_value(window.cosines, i, count);
-            break;
+            return window_value(w.cosines, i, points.count);
         case WindowChoice::Shape::kaiser:
-            kaiser_values(w, window.parameter);
-            break;
+            return kaiser_value(i, points.count, w.parameter, points.kaiser_scale);
         case WindowChoice::Shape::tukey:
-            if (window.parameter >= 1.0) {
-                for (std::size_t i = 0; i < count; ++i) w[i] = window_value(Window::hann, i, count);
-            } else if (window.parameter > 0.0) {
-                tukey_values(w, window.parameter);
-            }
-            break;
+            if (w.parameter >= 1.0) return window_value(Window::hann, i, points.count);
+            if (w.parameter > 0.0) return tukey_value(i, points.count, w.parameter);
+            return 1.0;
     }
+    return 1.0;
+}
+
+std::vector<double> window_values(const WindowChoice& window, std::size_t count) {
+    const WindowPoints points = window_points(window, count);
+    std::vector<double> w(count);
+    for (std::size_t i = 0; i < count; ++i) w[i] = window_point(points, i);
     return w;
 }
 

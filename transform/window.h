@@ -13,6 +13,7 @@
 // sum w[i] / N: the factor by which it scales a sine's peak.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <span>
@@ -40,6 +41,9 @@ std::optional<Window> window_named(std::string_view name);
 std::optional<Detrend> detrend_named(std::string_view name);
 std::string_view name_of(Window window);
 std::string_view name_of(Detrend detrend);
+
+// a0 .. a4 of the window's terms: w[i] = a0 - a1 cos(x) + a2 cos(2x) - ...
+std::array<double, 5> cosine_terms(Window window);
 
 // w[i] of the count-point window, i < count; 1 for a window of one point.
 double window_value(Window window, std::size_t i, std::size_t count);
@@ -93,6 +97,17 @@ std::string name_of(const WindowChoice& window);
 
 // The count values of the window (1 for a window of one point).
 std::vector<double> window_values(const WindowChoice& window, std::size_t count);
+
+// The same values one at a time, for a record too long to hold its
+// window beside it: window_point(window_points(w, n), i) is
+// window_values(w, n)[i], bit for bit.
+struct WindowPoints {
+    WindowChoice window;
+    std::size_t count = 0;
+    long double kaiser_scale = 1.0L;  // I0(beta), made once
+};
+WindowPoints window_points(const WindowChoice& window, std::size_t count);
+double window_point(const WindowPoints& points, std::size_t i);
 
 // The sums of a window's values, as window_sums above gives them.
 WindowSums window_sums(std::span<const double> values);

@@ -119,7 +119,8 @@ SpectralOptions options_of(const Case& c) {
 }
 
 // Window, overlap, nfft above the segment, odd segments and nfft, one and
-// two sides, density and spectrum, mean and median, and a periodogram.
+// two sides, density and spectrum, mean and median, a periodogram and
+// other single segments (transformed as half as many complex points).
 const Case cases[] = {
     {"welch_hann_half", 4000, 256, 128, 256, "hann", Detrend::mean, Scaling::density, Sides::one, Average::mean, 48000.0},
     {"periodogram_rect", 1000, 1000, 0, 1000, "rect", Detrend::mean, Scaling::density, Sides::one, Average::mean, 1.0},
@@ -129,13 +130,15 @@ const Case cases[] = {
     {"two_sided_odd", 1500, 99, 33, 101, "kaiser:8.6", Detrend::linear, Scaling::density, Sides::two, Average::mean, 1.0},
     {"median_even_count", 2600, 256, 128, 256, "tukey:0.25", Detrend::mean, Scaling::density, Sides::one, Average::median, 44100.0},
     {"median_odd_count", 2700, 300, 0, 300, "hann", Detrend::mean, Scaling::spectrum, Sides::one, Average::median, 1.0},
+    {"one_segment_padded", 700, 601, 0, 1000, "kaiser:5", Detrend::linear, Scaling::spectrum, Sides::two, Average::mean, 3.0},
+    {"one_segment_median", 800, 800, 0, 800, "tukey:0.5", Detrend::mean, Scaling::density, Sides::one, Average::median, 1.0},
     {"prime_nfft", 12000, 10007, 0, 10007, "hann", Detrend::mean, Scaling::density, Sides::one, Average::mean, 1.0},
 };
 
 class AgainstScipy : public ::testing::TestWithParam<Case> {
 protected:
     void SetUp() override {
-        if (!testsupport::have_program("/usr/bin/python3")) GTEST_SKIP();
+        testsupport::have_program("/usr/bin/python3");  // stops the test where it is missing
     }
     testsupport::TempDir dir;
     std::string file(const char* name, const std::vector<double>& x) {
@@ -320,24 +323,27 @@ TEST(ClosedForms, MedianBiasAsScipy) {
     EXPECT_NEAR(transform::median_bias(1000001), std::log(2.0), 1e-6);
 }
 
+// Below and above the length where the frequency is polished against the
+// continuous spectrum, through cosine windows and the two others.
 TEST(Peaks, TonesBetweenBinsReadTheirFrequencyAndAmplitude) {
-    const std::size_t n = 10000;
     const double rate = 48000.0;
-    std::vector<double> x = sine(n, 1234.56 / rate, 0.8);
-    const std::vector<double> second = sine(n, 7000.3 / rate, 0.25);
-    for (std::size_t i = 0; i < n; ++i) x[i] += second[i] + 1.5;
-    for (const char* name : {"hann", "flattop", "rect", "blackman"}) {
-        transform::PeakOptions o;
-        o.window = window(name);
-        o.rate = rate;
-        o.count = 2;
-        const std::vector<transform::Peak> peaks = transform::spectral_peaks(x, o);
-        ASSERT_EQ(peaks.size(), 2u) << name;
-        const double bin = rate / static_cast<double>(n);
-        EXPECT_NEAR(peaks[0].frequency, 1234.56, 0.01 * bin) << name;
-        EXPECT_NEAR(peaks[0].amplitude, 0.8, 0.8 * 1e-3) << name;
-        EXPECT_NEAR(peaks[1].frequency, 7000.3, 0.01 * bin) << name;
-        EXPECT_NEAR(peaks[1].amplitude, 0.25, 0.25 * 1e-3) << name;
+    for (std::size_t n : {10000u, 600000u}) {
+        std::vector<double> x = sine(n, 1234.56 / rate, 0.8);
+        const std::vector<double> second = sine(n, 7000.3 / rate, 0.25);
+        for (std::size_t i = 0; i < n; ++i) x[i] += second[i] + 1.5;
+        for (const char* name : {"hann", "flattop", "rect", "blackman", "hamming", "kaiser:8", "tukey:0.5"}) {
+            transform::PeakOptions o;
+            o.window = window(name);
+            o.rate = rate;
+            o.count = 2;
+            const std::vector<transform::Peak> peaks = transform::spectral_peaks(x, o);
+            ASSERT_EQ(peaks.size(), 2u) << name;
+            const double bin = rate / static_cast<double>(n);
+            EXPECT_NEAR(peaks[0].frequency, 1234.56, 0.01 * bin) << name << " " << n;
+            EXPECT_NEAR(peaks[0].amplitude, 0.8, 0.8 * 1e-3) << name << " " << n;
+            EXPECT_NEAR(peaks[1].frequency, 7000.3, 0.01 * bin) << name << " " << n;
+            EXPECT_NEAR(peaks[1].amplitude, 0.25, 0.25 * 1e-3) << name << " " << n;
+        }
     }
 }
 
