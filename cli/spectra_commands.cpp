@@ -576,13 +576,13 @@ int run_peaks(const Job& job) {
     o.count = job.spectra.peak_count.value_or(10);
     o.min_height = job.spectra.min_height.value_or(0.0);
     o.min_distance = job.spectra.min_distance.value_or(0.0);
-    const std::vector<transform::Peak> peaks = transform::spectral_peaks(x, o);
+    const std::vector<transform::SpectralPeak> peaks = transform::spectral_peaks(x, o);
     inputs.reset();
     const std::string frequency = frequency_column(job);
     std::string text;
     if (job.spectra.csv) {
         text = frequency + ",amplitude_v\n";
-        for (const transform::Peak& p : peaks) {
+        for (const transform::SpectralPeak& p : peaks) {
             append(text, job, p.frequency);
             text += ",";
             append(text, job, p.amplitude);
@@ -592,7 +592,7 @@ int run_peaks(const Job& job) {
         // Two columns, the amplitudes lined up after the widest frequency.
         std::vector<std::string> frequencies;
         std::size_t width = frequency.size();
-        for (const transform::Peak& p : peaks) {
+        for (const transform::SpectralPeak& p : peaks) {
             frequencies.emplace_back();
             append(frequencies.back(), job, p.frequency);
             width = std::max(width, frequencies.back().size());

@@ -6,8 +6,10 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -76,20 +78,56 @@ const RadixRoots& radix_roots(int radix) {
 
 #define KORVANE_INLINE [[gnu::always_inline]] inline
 
+// The vector helpers below are always inlined, so the note that a vector
+// argument's ABI differs without AVX concerns no call that is made.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+// Four doubles at a time, in the compiler's vector type: the same
+// additions and products as on one double, lane by lane, so the same bits.
+typedef double Lanes __attribute__((vector_size(32)));
+
+template <class T>
+KORVANE_INLINE T splat(double x) {
+    if constexpr (std::is_same_v<T, double>) {
+        return x;
+    } else {
+        return T{x, x, x, x};
+    }
+}
+
+template <class T>
+KORVANE_INLINE T load(const double* p) {
+    if constexpr (std::is_same_v<T, double>) {
+        return *p;
+    } else {
+        T v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    }
+}
+
+template <class T>
+KORVANE_INLINE void store(double* p, T v) {
+    if constexpr (std::is_same_v<T, double>) {
+        *p = v;
+    } else {
+        std::memcpy(p, &v, sizeof v);
+    }
+}
+
 // b[u] = sum a[t] e^(-2 pi i t u / R).
-template <int R>
-KORVANE_INLINE void butterfly(const double* ar, const double* ai, double* br, double* bi,
-                              const RadixRoots& roots) {
+template <int R, class T>
+KORVANE_INLINE void butterfly(const T* ar, const T* ai, T* br, T* bi, const RadixRoots& roots) {
     if constexpr (R == 2) {
         br[0] = ar[0] + ar[1];
         bi[0] = ai[0] + ai[1];
         br[1] = ar[0] - ar[1];
         bi[1] = ai[0] - ai[1];
     } else if constexpr (R == 4) {
-        const double s02r = ar[0] + ar[2], s02i = ai[0] + ai[2];
-        const double d02r = ar[0] - ar[2], d02i = ai[0] - ai[2];
-        const double s13r = ar[1] + ar[3], s13i = ai[1] + ai[3];
-        const double d13r = ar[1] - ar[3], d13i = ai[1] - ai[3];
+        const T s02r = ar[0] + ar[2], s02i = ai[0] + ai[2];
+        const T d02r = ar[0] - ar[2], d02i = ai[0] - ai[2];
+        const T s13r = ar[1] + ar[3], s13i = ai[1] + ai[3];
+        const T d13r = ar[1] - ar[3], d13i = ai[1] - ai[3];
         br[0] = s02r + s13r;
         bi[0] = s02i + s13i;
         br[2] = s02r - s13r;
@@ -101,16 +139,16 @@ KORVANE_INLINE void butterfly(const double* ar, const double* ai, double* br, do
     } else if constexpr (R == 8) {
         // Two four-point transforms of the even and the odd points, joined
         // by the eighth roots of unity.
-        const double e_r[4] = {ar[0], ar[2], ar[4], ar[6]}, e_i[4] = {ai[0], ai[2], ai[4], ai[6]};
-        const double o_r[4] = {ar[1], ar[3], ar[5], ar[7]}, o_i[4] = {ai[1], ai[3], ai[5], ai[7]};
-        double er[4], ei[4], orr[4], oi[4];
-        butterfly<4>(e_r, e_i, er, ei, roots);
-        butterfly<4>(o_r, o_i, orr, oi, roots);
-        constexpr double c = 0.70710678118654752440;
+        const T e_r[4] = {ar[0], ar[2], ar[4], ar[6]}, e_i[4] = {ai[0], ai[2], ai[4], ai[6]};
+        const T o_r[4] = {ar[1], ar[3], ar[5], ar[7]}, o_i[4] = {ai[1], ai[3], ai[5], ai[7]};
+        T er[4], ei[4], orr[4], oi[4];
+        butterfly<4, T>(e_r, e_i, er, ei, roots);
+        butterfly<4, T>(o_r, o_i, orr, oi, roots);
+        const T c = splat<T>(0.70710678118654752440), minus_c = splat<T>(-0.70710678118654752440);
         // o[1] e^(-i pi/4), o[2] (-i), o[3] e^(-3 i pi/4)
-        const double t1r = c * (orr[1] + oi[1]), t1i = c * (oi[1] - orr[1]);
-        const double t2r = oi[2], t2i = -orr[2];
-        const double t3r = c * (oi[3] - orr[3]), t3i = -c * (orr[3] + oi[3]);
+        const T t1r = c * (orr[1] + oi[1]), t1i = c * (oi[1] - orr[1]);
+        const T t2r = oi[2], t2i = -orr[2];
+        const T t3r = c * (oi[3] - orr[3]), t3i = minus_c * (orr[3] + oi[3]);
         br[0] = er[0] + orr[0];
         bi[0] = ei[0] + oi[0];
         br[4] = er[0] - orr[0];
@@ -131,8 +169,9 @@ KORVANE_INLINE void butterfly(const double* ar, const double* ai, double* br, do
         // Odd R: the pairs t and R - t share a cosine and a sine of
         // opposite sign, which halves the products.
         constexpr int h = (R - 1) / 2;
-        double sr[h + 1], si[h + 1], dr[h + 1], di[h + 1];
-        double sum_r = ar[0], sum_i = ai[0];
+        T sr[h + 1], si[h + 1], dr[h + 1], di[h + 1];
+        T sum_r = ar[0], sum_i = ai[0];
+#pragma GCC unroll 16
         for (int t = 1; t <= h; ++t) {
             sr[t] = ar[t] + ar[R - t];
             si[t] = ai[t] + ai[R - t];
@@ -143,14 +182,17 @@ KORVANE_INLINE void butterfly(const double* ar, const double* ai, double* br, do
         }
         br[0] = sum_r;
         bi[0] = sum_i;
+#pragma GCC unroll 16
         for (int u = 1; u <= h; ++u) {
-            double cr = ar[0], ci = ai[0], qr = 0.0, qi = 0.0;
+            T cr = ar[0], ci = ai[0], qr = splat<T>(0.0), qi = splat<T>(0.0);
+#pragma GCC unroll 16
             for (int t = 1; t <= h; ++t) {
                 const int k = (t * u) % R;
-                cr += sr[t] * roots.c[k];
-                ci += si[t] * roots.c[k];
-                qr += dr[t] * roots.s[k];
-                qi += di[t] * roots.s[k];
+                const T c = splat<T>(roots.c[k]), s = splat<T>(roots.s[k]);
+                cr += sr[t] * c;
+                ci += si[t] * c;
+                qr += dr[t] * s;
+                qi += di[t] * s;
             }
             // b[u] = c - i q, b[R - u] = c + i q.
             br[u] = cr + qi;
@@ -161,21 +203,49 @@ KORVANE_INLINE void butterfly(const double* ar, const double* ai, double* br, do
     }
 }
 
+// The R values at from + t * stride, t < R.
+template <int R, class T>
+KORVANE_INLINE void gather(const double* from_r, const double* from_i, std::size_t stride, T* ar, T* ai) {
+#pragma GCC unroll 16
+    for (int t = 0; t < R; ++t) {
+        ar[t] = load<T>(from_r + static_cast<std::size_t>(t) * stride);
+        ai[t] = load<T>(from_i + static_cast<std::size_t>(t) * stride);
+    }
+}
+
 // The first pass, with a stride of 1: one butterfly per twiddle, so the
-// loop runs over the twiddles.
+// loop runs over the twiddles, four at a time; each of the four results
+// goes to its own place R apart.
 template <int R>
-KORVANE_INLINE void run_first_pass(const Pass& pass, const double* __restrict xr, const double* __restrict xi, double* __restrict yr,
-                                   double* __restrict yi, const RadixRoots& roots) {
+KORVANE_INLINE void run_first_pass(const Pass& pass, const double* __restrict xr, const double* __restrict xi,
+                                   double* __restrict yr, double* __restrict yi, const RadixRoots& roots) {
     const std::size_t m = pass.m;
     const double* twr = pass.twiddle_re.data();
     const double* twi = pass.twiddle_im.data();
-    for (std::size_t p = 0; p < m; ++p) {
-        double ar[R], ai[R], br[R], bi[R];
+    std::size_t p = 0;
+    for (; p + 4 <= m; p += 4) {
+        Lanes ar[R], ai[R], br[R], bi[R];
+        gather<R>(xr + p, xi + p, m, ar, ai);
+        butterfly<R>(ar, ai, br, bi, roots);
 #pragma GCC unroll 16
-        for (int t = 0; t < R; ++t) {
-            ar[t] = xr[p + static_cast<std::size_t>(t) * m];
-            ai[t] = xi[p + static_cast<std::size_t>(t) * m];
+        for (int u = 1; u < R; ++u) {
+            const Lanes wr = load<Lanes>(twr + static_cast<std::size_t>(u - 1) * m + p);
+            const Lanes wi = load<Lanes>(twi + static_cast<std::size_t>(u - 1) * m + p);
+            const Lanes r = br[u] * wr - bi[u] * wi;
+            bi[u] = br[u] * wi + bi[u] * wr;
+            br[u] = r;
         }
+        for (int lane = 0; lane < 4; ++lane) {
+#pragma GCC unroll 16
+            for (int u = 0; u < R; ++u) {
+                yr[R * (p + static_cast<std::size_t>(lane)) + static_cast<std::size_t>(u)] = br[u][lane];
+                yi[R * (p + static_cast<std::size_t>(lane)) + static_cast<std::size_t>(u)] = bi[u][lane];
+            }
+        }
+    }
+    for (; p < m; ++p) {
+        double ar[R], ai[R], br[R], bi[R];
+        gather<R>(xr + p, xi + p, m, ar, ai);
         butterfly<R>(ar, ai, br, bi, roots);
         yr[R * p] = br[0];
         yi[R * p] = bi[0];
@@ -189,60 +259,60 @@ KORVANE_INLINE void run_first_pass(const Pass& pass, const double* __restrict xr
     }
 }
 
-// The last pass, of one twiddle, which is 1.
-template <int R>
-KORVANE_INLINE void run_last_pass(const Pass& pass, const double* __restrict xr, const double* __restrict xi, double* __restrict yr,
-                                  double* __restrict yi, const RadixRoots& roots) {
-    const std::size_t s = pass.s;
-    for (std::size_t q = 0; q < s; ++q) {
-        double ar[R], ai[R], br[R], bi[R];
+// One run of butterflies at q that share the twiddles w (none: all 1), T
+// wide; outputs s apart.
+template <int R, class T>
+KORVANE_INLINE void butterflies_at(const double* in_r, const double* in_i, std::size_t in_stride, double* out_r,
+                                   double* out_i, std::size_t s, const T* wr, const T* wi, const RadixRoots& roots) {
+    T ar[R], ai[R], br[R], bi[R];
+    gather<R>(in_r, in_i, in_stride, ar, ai);
+    butterfly<R>(ar, ai, br, bi, roots);
+    store(out_r, br[0]);
+    store(out_i, bi[0]);
 #pragma GCC unroll 16
-        for (int t = 0; t < R; ++t) {
-            ar[t] = xr[q + static_cast<std::size_t>(t) * s];
-            ai[t] = xi[q + static_cast<std::size_t>(t) * s];
-        }
-        butterfly<R>(ar, ai, br, bi, roots);
-#pragma GCC unroll 16
-        for (int u = 0; u < R; ++u) {
-            yr[q + static_cast<std::size_t>(u) * s] = br[u];
-            yi[q + static_cast<std::size_t>(u) * s] = bi[u];
+    for (int u = 1; u < R; ++u) {
+        const std::size_t at = static_cast<std::size_t>(u) * s;
+        if (wr == nullptr) {
+            store(out_r + at, br[u]);
+            store(out_i + at, bi[u]);
+        } else {
+            store(out_r + at, br[u] * wr[u] - bi[u] * wi[u]);
+            store(out_i + at, br[u] * wi[u] + bi[u] * wr[u]);
         }
     }
 }
 
-// A pass between: for each twiddle, a run of s butterflies that share it.
+// A pass after the first: for each twiddle, a run of s butterflies that
+// share it, four at a time (the last pass's twiddle is 1).
 template <int R>
-KORVANE_INLINE void run_middle_pass(const Pass& pass, const double* __restrict xr, const double* __restrict xi,
-                                    double* __restrict yr, double* __restrict yi, const RadixRoots& roots) {
+KORVANE_INLINE void run_later_pass(const Pass& pass, const double* __restrict xr, const double* __restrict xi,
+                                   double* __restrict yr, double* __restrict yi, const RadixRoots& roots) {
     const std::size_t m = pass.m, s = pass.s;
     const double* twr = pass.twiddle_re.data();
     const double* twi = pass.twiddle_im.data();
     for (std::size_t p = 0; p < m; ++p) {
-        double wr[R], wi[R];
+        double wr[R] = {}, wi[R] = {};
+        Lanes lanes_r[R] = {}, lanes_i[R] = {};
 #pragma GCC unroll 16
-        for (int u = 1; u < R; ++u) {
+        for (int u = 1; u < R && m > 1; ++u) {
             wr[u] = twr[static_cast<std::size_t>(u - 1) * m + p];
             wi[u] = twi[static_cast<std::size_t>(u - 1) * m + p];
+            lanes_r[u] = splat<Lanes>(wr[u]);
+            lanes_i[u] = splat<Lanes>(wi[u]);
         }
         const double* in_r = xr + s * p;
         const double* in_i = xi + s * p;
         double* out_r = yr + s * R * p;
         double* out_i = yi + s * R * p;
-        for (std::size_t q = 0; q < s; ++q) {
-            double ar[R], ai[R], br[R], bi[R];
-#pragma GCC unroll 16
-            for (int t = 0; t < R; ++t) {
-                ar[t] = in_r[q + static_cast<std::size_t>(t) * s * m];
-                ai[t] = in_i[q + static_cast<std::size_t>(t) * s * m];
-            }
-            butterfly<R>(ar, ai, br, bi, roots);
-            out_r[q] = br[0];
-            out_i[q] = bi[0];
-#pragma GCC unroll 16
-            for (int u = 1; u < R; ++u) {
-                out_r[q + static_cast<std::size_t>(u) * s] = br[u] * wr[u] - bi[u] * wi[u];
-                out_i[q + static_cast<std::size_t>(u) * s] = br[u] * wi[u] + bi[u] * wr[u];
-            }
+        const bool last = m == 1;
+        std::size_t q = 0;
+        for (; q + 4 <= s; q += 4) {
+            butterflies_at<R, Lanes>(in_r + q, in_i + q, s * m, out_r + q, out_i + q, s, last ? nullptr : lanes_r,
+                                     lanes_i, roots);
+        }
+        for (; q < s; ++q) {
+            butterflies_at<R, double>(in_r + q, in_i + q, s * m, out_r + q, out_i + q, s, last ? nullptr : wr, wi,
+                                      roots);
         }
     }
 }
@@ -251,12 +321,10 @@ template <int R>
 KORVANE_INLINE void run_pass(const Pass& pass, const double* xr, const double* xi, double* yr,
                              double* yi) {
     const RadixRoots& roots = radix_roots(R % 2 == 1 ? R : 3);
-    if (pass.m == 1) {
-        run_last_pass<R>(pass, xr, xi, yr, yi, roots);
-    } else if (pass.s == 1) {
+    if (pass.s == 1 && pass.m > 1) {
         run_first_pass<R>(pass, xr, xi, yr, yi, roots);
     } else {
-        run_middle_pass<R>(pass, xr, xi, yr, yi, roots);
+        run_later_pass<R>(pass, xr, xi, yr, yi, roots);
     }
 }
 
@@ -283,17 +351,12 @@ KORVANE_CLONES void dispatch_pass(const Pass& pass, const double* xr, const doub
     }
 }
 
-// The radices of n, odd ones first (their first pass, with a stride of 1,
-// has the most work per twiddle), then eights and a four or a two; empty when a prime
-// factor above 13 is left.
+// The radices of n: the eights, a four or a two, then the odd ones, so
+// that every pass after the first has a stride that is a multiple of four
+// wherever n is (the passes then run four butterflies at a time); empty
+// when a prime factor above 13 is left.
 std::vector<int> radices_of(std::size_t n) {
     std::vector<int> radices;
-    for (int r : odd_radices) {
-        while (n % static_cast<std::size_t>(r) == 0) {
-            radices.push_back(r);
-            n /= static_cast<std::size_t>(r);
-        }
-    }
     while (n % 8 == 0) {
         radices.push_back(8);
         n /= 8;
@@ -305,6 +368,12 @@ std::vector<int> radices_of(std::size_t n) {
     if (n % 2 == 0) {
         radices.push_back(2);
         n /= 2;
+    }
+    for (int r : odd_radices) {
+        while (n % static_cast<std::size_t>(r) == 0) {
+            radices.push_back(r);
+            n /= static_cast<std::size_t>(r);
+        }
     }
     if (n != 1) radices.clear();
     return radices;
@@ -359,7 +428,8 @@ void mixed_forward(MixedPlan& plan, double* re, double* im, std::size_t n) {
 // ---- The chirp-z convolution ----
 
 // X[k] = w[k] sum a[j] conj(w[k - j]), a[j] = x[j] w[j], w[k] = e^(-pi i k^2 / n):
-// a cyclic convolution of a padded length, done by three transforms of it.
+// a cyclic convolution of a padded length of at least 2n - 1, done by
+// three transforms of it (the kernel's made once).
 struct ChirpPlan {
     std::size_t padded = 0;
     std::vector<double> chirp_re, chirp_im;    // w[k], k < n
@@ -368,41 +438,34 @@ struct ChirpPlan {
     std::unique_ptr<MixedPlan> inner;  // where the padded length is not a power of two
 };
 
-// The smallest 2^a 3^b at least n.
+// The smallest 2^a 3^b 5^c at least n: the convolution's length, as
+// short as the mixed-radix passes take it.
 std::size_t smooth_at_least(std::size_t n) {
-    std::size_t best = std::size_t{1} << 62;
-    for (std::size_t three = 1; three < best; three *= 3) {
-        std::size_t m = three;
-        while (m < n) m *= 2;
-        best = std::min(best, m);
+    std::size_t best = std::bit_ceil(n);
+    for (std::size_t five = 1; five < best; five *= 5) {
+        for (std::size_t three = five; three < best; three *= 3) {
+            std::size_t m = three;
+            while (m < n) m *= 2;
+            best = std::min(best, m);
+        }
     }
     return best;
 }
 
-bool padded_transform(ChirpPlan& plan, Direction direction) {
-    double* re = plan.work_re.data();
-    double* im = plan.work_im.data();
-    const std::size_t m = plan.padded;
-    if (plan.inner == nullptr) return fft(plan.work_re, plan.work_im, m, direction) == FftOutcome::done;
-    if (direction == Direction::forward) {
-        mixed_forward(*plan.inner, re, im, m);
-    } else {
-        mixed_forward(*plan.inner, im, re, m);
-        const auto count = static_cast<double>(m);
-        for (std::size_t k = 0; k < m; ++k) {
-            re[k] /= count;
-            im[k] /= count;
-        }
-    }
+// The padded work area's forward transform, or with `swapped` its
+// unscaled inverse (the forward transform with the parts swapped): the
+// kernel carries the 1/M instead.
+bool padded_transform(ChirpPlan& plan, bool swapped) {
+    std::vector<double>& re = swapped ? plan.work_im : plan.work_re;
+    std::vector<double>& im = swapped ? plan.work_re : plan.work_im;
+    if (plan.inner == nullptr) return fft(re, im, plan.padded, Direction::forward) == FftOutcome::done;
+    mixed_forward(*plan.inner, re.data(), im.data(), plan.padded);
     return true;
 }
 
 bool make_chirp_plan(std::size_t n, ChirpPlan& plan) {
-    std::size_t padded = std::bit_ceil(2 * n - 1);
-    if (padded > fft_max_count) {
-        padded = smooth_at_least(2 * n - 1);
-        plan.inner = std::make_unique<MixedPlan>(make_mixed_plan(padded));
-    }
+    const std::size_t padded = smooth_at_least(2 * n - 1);
+    if (!is_power_of_two(padded)) plan.inner = std::make_unique<MixedPlan>(make_mixed_plan(padded));
     plan.padded = padded;
     plan.chirp_re.resize(n);
     plan.chirp_im.resize(n);
@@ -423,9 +486,14 @@ bool make_chirp_plan(std::size_t n, ChirpPlan& plan) {
             plan.work_im[padded - k] = -plan.chirp_im[k];
         }
     }
-    if (!padded_transform(plan, Direction::forward)) return false;
+    if (!padded_transform(plan, false)) return false;
     plan.kernel_re = plan.work_re;
     plan.kernel_im = plan.work_im;
+    const auto m = static_cast<double>(padded);
+    for (std::size_t k = 0; k < padded; ++k) {
+        plan.kernel_re[k] /= m;
+        plan.kernel_im[k] /= m;
+    }
     return true;
 }
 
@@ -440,7 +508,7 @@ bool chirp_forward(ChirpPlan& plan, double* re, double* im, std::size_t n) {
     }
     std::fill(wr + n, wr + plan.padded, 0.0);
     std::fill(wi + n, wi + plan.padded, 0.0);
-    if (!padded_transform(plan, Direction::forward)) return false;
+    if (!padded_transform(plan, false)) return false;
     const double* kr = plan.kernel_re.data();
     const double* ki = plan.kernel_im.data();
     for (std::size_t k = 0; k < plan.padded; ++k) {
@@ -448,7 +516,7 @@ bool chirp_forward(ChirpPlan& plan, double* re, double* im, std::size_t n) {
         wi[k] = wr[k] * ki[k] + wi[k] * kr[k];
         wr[k] = r;
     }
-    if (!padded_transform(plan, Direction::inverse)) return false;
+    if (!padded_transform(plan, true)) return false;
     for (std::size_t k = 0; k < n; ++k) {
         re[k] = wr[k] * cr[k] - wi[k] * ci[k];
         im[k] = wr[k] * ci[k] + wi[k] * cr[k];
@@ -515,12 +583,13 @@ FftOutcome fft_any(std::span<double> re, std::span<double> im, std::size_t count
     if (direction == Direction::forward) {
         return forward(*plan, re.data(), im.data(), count) ? FftOutcome::done : FftOutcome::no_tables;
     }
-    // The inverse is the forward transform with the parts swapped, then 1/N.
+    // The inverse is the forward transform with the parts swapped, then
+    // 1/N, as a product (one rounding more than a quotient, and far quicker).
     if (!forward(*plan, im.data(), re.data(), count)) return FftOutcome::no_tables;
-    const auto n = static_cast<double>(count);
+    const double scale = 1.0 / static_cast<double>(count);
     for (std::size_t k = 0; k < count; ++k) {
-        re[k] /= n;
-        im[k] /= n;
+        re[k] *= scale;
+        im[k] *= scale;
     }
     return FftOutcome::done;
 }

@@ -10,7 +10,8 @@
 // A power of two is fft's own transform, bit for bit. Any other count is
 // factored into 8, 4, 2, 3, 5, 7, 11 and 13 and run as a self-sorting
 // (Stockham) mixed-radix transform; a count with a larger prime factor is a
-// chirp-z (Bluestein) convolution through a power-of-two transform. The
+// chirp-z (Bluestein) convolution through a transform of a length
+// 2^a 3^b 5^c at least 2N - 1. The
 // twiddles of these counts are the cosines and sines of the exact angles,
 // rounded once, so they are as accurate as a double allows.
 //

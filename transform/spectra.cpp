@@ -570,7 +570,7 @@ double window_response(const WindowChoice& window, std::size_t n, double d) {
 
 }  // namespace
 
-std::vector<Peak> spectral_peaks(std::span<const double> samples, const PeakOptions& o) {
+std::vector<SpectralPeak> spectral_peaks(std::span<const double> samples, const PeakOptions& o) {
     const std::size_t n = samples.size();
     if (n < 3 || o.count == 0) return {};
     const WindowChoice hann_window{WindowChoice::Shape::cosines, Window::hann, 0.0};
@@ -584,17 +584,17 @@ std::vector<Peak> spectral_peaks(std::span<const double> samples, const PeakOpti
     std::stable_sort(maxima.begin(), maxima.end(),
                      [&](std::size_t a, std::size_t b) { return amplitude[a] > amplitude[b]; });
     const double bins_apart = o.min_distance * static_cast<double>(n) / o.rate;
-    std::vector<Peak> peaks;
+    std::vector<SpectralPeak> peaks;
     for (std::size_t k : maxima) {
         if (peaks.size() == o.count || amplitude[k] < 0.5 * o.min_height) break;
-        const bool too_close = std::any_of(peaks.begin(), peaks.end(), [&](const Peak& p) {
+        const bool too_close = std::any_of(peaks.begin(), peaks.end(), [&](const SpectralPeak& p) {
             return std::abs(static_cast<double>(p.bin) - static_cast<double>(k)) < bins_apart;
         });
         if (too_close) continue;
         const std::optional<double> tone = tone_frequency(samples, o.detrend, hann.values, k);
         if (!tone) continue;
         const double f = *tone;
-        const bool found_before = std::any_of(peaks.begin(), peaks.end(), [&](const Peak& p) {
+        const bool found_before = std::any_of(peaks.begin(), peaks.end(), [&](const SpectralPeak& p) {
             return std::abs(p.frequency * static_cast<double>(n) / o.rate - f) < 0.5;
         });
         if (found_before) continue;
@@ -605,7 +605,7 @@ std::vector<Peak> spectral_peaks(std::span<const double> samples, const PeakOpti
         if (a < o.min_height) continue;
         peaks.push_back({f * o.rate / static_cast<double>(n), a, k});
     }
-    std::stable_sort(peaks.begin(), peaks.end(), [](const Peak& a, const Peak& b) { return a.amplitude > b.amplitude; });
+    std::stable_sort(peaks.begin(), peaks.end(), [](const SpectralPeak& a, const SpectralPeak& b) { return a.amplitude > b.amplitude; });
     return peaks;
 }
 

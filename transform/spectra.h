@@ -101,12 +101,12 @@ struct PeakOptions {
     double min_height = 0.0;
     double min_distance = 0.0;  // Hz (cycles per sample at a rate of 1)
 };
-struct Peak {
+struct SpectralPeak {
     double frequency = 0.0;
     double amplitude = 0.0;  // peak amplitude, in the record's units
     std::size_t bin = 0;     // the bin of the local maximum
 };
-std::vector<Peak> spectral_peaks(std::span<const double> x, const PeakOptions& options);
+std::vector<SpectralPeak> spectral_peaks(std::span<const double> x, const PeakOptions& options);
 
 // scipy's bias of the median of n chi-squared values of two degrees of
 // freedom against their mean.

@@ -186,7 +186,7 @@ TEST_P(AgainstScipy, Spectrogram) {
     const std::size_t frames = transform::segment_count(o, x.size());
     ASSERT_EQ(want[0].size(), frames);
     std::size_t seen = 0;
-    const double largest = largest_of(want, 1);
+    const double largest = largest_of(Rows(want.begin() + 1, want.end()), 1);
     ASSERT_TRUE(transform::spectrogram(x, o, [&](std::size_t j, std::span<const double> values) {
         EXPECT_EQ(j, seen++);
         expect_close(transform::segment_time(o, j), want[0][j], 0.0, "time " + std::to_string(j));
@@ -336,7 +336,7 @@ TEST(Peaks, TonesBetweenBinsReadTheirFrequencyAndAmplitude) {
             o.window = window(name);
             o.rate = rate;
             o.count = 2;
-            const std::vector<transform::Peak> peaks = transform::spectral_peaks(x, o);
+            const std::vector<transform::SpectralPeak> peaks = transform::spectral_peaks(x, o);
             ASSERT_EQ(peaks.size(), 2u) << name;
             const double bin = rate / static_cast<double>(n);
             EXPECT_NEAR(peaks[0].frequency, 1234.56, 0.01 * bin) << name << " " << n;
@@ -358,7 +358,7 @@ TEST(Peaks, CountHeightAndDistance) {
     transform::PeakOptions o;
     o.count = 10;
     o.min_height = 0.1;
-    std::vector<transform::Peak> peaks = transform::spectral_peaks(x, o);
+    std::vector<transform::SpectralPeak> peaks = transform::spectral_peaks(x, o);
     ASSERT_EQ(peaks.size(), 3u);
     EXPECT_NEAR(peaks[1].frequency, 0.102, 1e-5);
     o.min_distance = 0.005;  // the 0.102 tone is within it of the stronger one
