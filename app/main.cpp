@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "cli/command_line.h"
 #include "console/input.h"
 #include "console/menu.h"
+#include "platform/exit_status.h"
 #include "platform/program_path.h"
 #include "platform/terminal.h"
 #include "platform/utf8.h"
@@ -73,9 +75,9 @@ void print_help(const std::string& program_path) {
 [[noreturn]] void exit_after_answer() {
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         std::fprintf(stderr, "korvane: standard output: %s\n", std::strerror(errno));
-        std::exit(1);
+        std::exit(platform::exit_failure);
     }
-    std::exit(0);
+    std::exit(platform::exit_success);
 }
 
 // --help and --version answer and end the program, a command runs its job
@@ -83,6 +85,8 @@ void print_help(const std::string& program_path) {
 // touches the terminal's modes.
 void handle_arguments(int argc, char** argv, const std::string& program_path) {
     if (argc < 2) return;
+    // A closed standard output is then a write's error, reported.
+    std::signal(SIGPIPE, SIG_IGN);
     std::string_view first = argv[1];
     if (const cli::Subcommand* command = cli::find_subcommand(first)) {
         std::exit(cli::run_subcommand(*command, std::span<char* const>(argv + 2, argv + argc), program_path));
@@ -98,7 +102,7 @@ void handle_arguments(int argc, char** argv, const std::string& program_path) {
     std::string_view unknown = first == "--help" || first == "--version" ? std::string_view(argv[2]) : first;
     std::fprintf(stderr, "korvane: unknown argument '%s'\nTry 'korvane --help' for more information.\n",
                  platform::printable_name(unknown).c_str());
-    std::exit(2);
+    std::exit(platform::exit_usage);
 }
 
 }  // namespace
