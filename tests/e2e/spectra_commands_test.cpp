@@ -238,6 +238,27 @@ TEST(SpectraCommands, DataFilesWithDatNames) {
     EXPECT_EQ(read_file(dir.path / "im.dat").substr(0, 4), "129 ");
 }
 
+// A long record's periodogram, Welch average and spectrogram within four
+// times the record's doubles (the spectra are made in place and written
+// as they go), and its text never whole in memory.
+TEST(SpectraCommands, ALongRecordKeepsItsMemory) {
+    const std::size_t n = std::size_t{1} << 21;
+    TempDir dir = make_work_dir(standard_cnf);
+    write_record(dir, "long", n, 9);
+    for (const std::vector<std::string>& job :
+         {std::vector<std::string>{"psd", "long.dat", "-o", "p.csv"},
+          std::vector<std::string>{"psd", "long.dat", "--segment", "4096", "--average", "median", "-o", "w.csv"},
+          std::vector<std::string>{"spectrogram", "long.dat", "--segment", "64", "-o", "s.csv"},
+          std::vector<std::string>{"peaks", "long.dat", "-o", "k.txt"}}) {
+        const ScriptResult run = run_command(dir, job);
+        ASSERT_EQ(run.status, 0) << run.err;
+#if !defined(__SANITIZE_ADDRESS__)
+        // The sanitizers' shadow memory and quarantine are no measure of korvane's.
+        EXPECT_LE(run.peak_memory_kb, static_cast<long>(4 * n * sizeof(double) / 1024)) << job[0] << " " << job[2];
+#endif
+    }
+}
+
 class SpectraRefusals : public testing::TestWithParam<RefusedCommand> {};
 
 TEST_P(SpectraRefusals, OneLineAndNothingWritten) {
