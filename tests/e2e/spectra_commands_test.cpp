@@ -182,6 +182,27 @@ TEST(SpectraCommands, SpectrogramPictures) {
     EXPECT_EQ(read_file(dir.path / "s.csv").substr(0, 19), "time_s\\frequency_hz");
 }
 
+// --show on a terminal: coloured cells in 24-bit colour where COLORTERM
+// says so, in 256 colours otherwise, fitted to the window's width.
+TEST(SpectraCommands, SpectrogramInTheTerminalsColours) {
+    TempDir dir = make_work_dir(standard_cnf);
+    write_record(dir, "x", 4000, 10);
+    struct Depth {
+        EnvAdditions env;
+        std::string sgr;
+    };
+    for (const Depth& d : {Depth{{{"COLORTERM", "truecolor"}}, "\x1b[38;2;"}, Depth{{{"COLORTERM", ""}}, "\x1b[38;5;"}}) {
+        SessionOptions options = korvane_session(dir, d.env);
+        options.argv = {KORVANE_BINARY, "spectrogram", "x.dat", "--rate", "8000", "--show"};
+        options.rows = 30;
+        options.columns = 100;
+        PtySession session(options);
+        EXPECT_EQ(wait_exit(session), 0);
+        EXPECT_NE(session.received.find(d.sgr), std::string::npos) << d.sgr.substr(1);
+        EXPECT_NE(screen_text(session).find("frequency (Hz)"), std::string::npos);
+    }
+}
+
 TEST(SpectraCommands, HeadersNameTheUnits) {
     TempDir dir = make_work_dir(standard_cnf);
     write_record(dir, "x", 1000, 4);
