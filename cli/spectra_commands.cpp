@@ -359,6 +359,7 @@ int run_psd(const Job& job) {
     const std::optional<transform::SpectralOptions> o = options_of(job, x.size(), {hann, 0, 2}, status);
     if (!o) return status;
     transform::Spectrum s = transform::welch(x, *o);
+    if (!finite_result(job, s.values)) return failed;
     const bool amplitude = o->scaling == transform::Scaling::amplitude;
     for (double& v : s.values) v = shown(job, v, amplitude);
     inputs.reset();
@@ -373,6 +374,7 @@ int run_csd(const Job& job) {
     const std::optional<transform::SpectralOptions> o = options_of(job, x.size(), {hann, 256, 2}, status);
     if (!o) return status;
     const transform::CrossSpectrum s = transform::csd(x, y, *o);
+    if (!finite_result(job, s.re) || !finite_result(job, s.im)) return failed;
     inputs.reset();
     const std::string& form = job.spectra.form;
     if (form.empty() || form == "rect") {
@@ -398,6 +400,7 @@ int run_coherence(const Job& job) {
     const std::optional<transform::SpectralOptions> o = options_of(job, x.size(), {hann, 256, 2}, status);
     if (!o) return status;
     const transform::Spectrum c = transform::coherence(x, y, *o);
+    if (!finite_result(job, c.values)) return failed;
     inputs.reset();
     return write_columns(job, *o, {"coherence"}, {c.values});
 }
@@ -537,6 +540,27 @@ int draw_pictures(const Job& job, const transform::SpectralOptions& o, const Pic
     return succeeded;
 }
 
+// Whether every frame of the spectrogram is finite, as the other commands
+// refuse a result that overflows before anything is written. A detrended
+// sample is within four times the largest one, so |X|^2 is within
+// 16 M^2 (sum w)^2, and (sum w)^2 <= N sum w^2: doubled, a density is
+// within 32 M^2 N / rate and a spectrum within 32 M^2. Where that bound
+// is finite nothing need be computed; otherwise the frames are computed
+// once to see.
+bool finite_frames(const Job& job, std::span<const double> x, const transform::SpectralOptions& o) {
+    double largest = 0.0;
+    for (double v : x) largest = std::max(largest, std::abs(v));
+    double bound = 32.0 * largest * largest;
+    if (o.scaling == transform::Scaling::density) bound = bound * static_cast<double>(o.segment) / o.rate;
+    if (std::isfinite(bound)) return true;
+    bool finite = true;
+    transform::spectrogram(x, o, [&](std::size_t, std::span<const double> values) {
+        finite = std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
+        return finite;
+    });
+    return finite || finite_result(job, {{std::numeric_limits<double>::infinity()}});
+}
+
 int run_spectrogram(const Job& job) {
     std::optional<std::vector<Input>> inputs = record_inputs(job);
     if (!inputs) return failed;
@@ -544,6 +568,7 @@ int run_spectrogram(const Job& job) {
     int status = succeeded;
     const std::optional<transform::SpectralOptions> o = options_of(job, x.size(), {tukey, 256, 8}, status);
     if (!o) return status;
+    if (!finite_frames(job, x, *o)) return failed;
     const bool pictures = !job.chart.png.empty() || job.spectra.show;
     const std::size_t frames = transform::segment_count(*o, x.size());
     std::optional<PictureGrid> grid;
@@ -577,6 +602,9 @@ int run_peaks(const Job& job) {
     o.min_height = job.spectra.min_height.value_or(0.0);
     o.min_distance = job.spectra.min_distance.value_or(0.0);
     const std::vector<transform::SpectralPeak> peaks = transform::spectral_peaks(x, o);
+    for (const transform::SpectralPeak& p : peaks) {
+        if (!finite_result(job, {{p.frequency, p.amplitude}})) return failed;
+    }
     inputs.reset();
     const std::string frequency = frequency_column(job);
     std::string text;

@@ -286,6 +286,7 @@ TEST_P(SpectraRefusals, OneLineAndNothingWritten) {
     TempDir dir = make_work_dir(standard_cnf);
     write_record(dir, "x", 1000, 6);
     write_record(dir, "short", 999, 7);
+    write_file(dir, "over.dat", "4 -1e200 1e200\n1e200\n-1e200\n1e200\n3\n");
     write_file(dir, "old.csv", "old contents\n");
     expect_refused(dir, GetParam());
 }
@@ -315,6 +316,11 @@ INSTANTIATE_TEST_SUITE_P(
                        "(rect|hann|hamming|blackman|flattop|kaiser:BETA|tukey:ALPHA)\n"},
         RefusedCommand{"records_of_different_lengths", {"csd", "x.dat", "short.dat", "-o", "old.csv"}, 1,
                        "korvane csd: x.dat and short.dat are not the same length (1000 and 999 samples)\n"},
+        RefusedCommand{"psd_that_overflows", {"psd", "over.dat", "-o", "old.csv"}, 1,
+                       "korvane psd: the result is not finite (it overflows the largest number): nothing written\n"},
+        RefusedCommand{"spectrogram_that_overflows", {"spectrogram", "over.dat", "--segment", "2", "-o", "old.csv"}, 1,
+                       "korvane spectrogram: the result is not finite (it overflows the largest number): nothing "
+                       "written\n"},
         RefusedCommand{"bad_digits", {"psd", "x.dat", "--digits", "18", "-o", "old.csv"}, 2,
                        "korvane psd: bad value '18' for --digits (N|full)\n"}),
     case_name<RefusedCommand>);
