@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "datafile/decimal_text.h"
 #include "datafile/number_stream.h"
 #include "datafile/number_text.h"
 #include "datafile/point_range.h"
@@ -668,7 +669,21 @@ struct TimeCheck {
     double first = 0.0, last = 0.0;
     double first_step = 0.0;
     std::optional<long> first_step_place, last_place;
+    // The allowance of the last place asked for, kept: the places seldom
+    // change from row to row, and a power costs more than the rest.
+    std::optional<long> allowance_place;
+    double allowance = 0.0;
 };
+
+// One and a half units of the place, 0 when there is none.
+double place_allowance(TimeCheck& check, std::optional<long> place) {
+    if (!place) return 0.0;
+    if (check.allowance_place != place) {
+        check.allowance_place = place;
+        check.allowance = 1.5 * std::pow(10.0, static_cast<double>(*place));
+    }
+    return check.allowance;
+}
 
 // Adds the time of the next point taken; the reason when its step is not
 // the first step, to within one and a half units of the finest place the
@@ -685,8 +700,7 @@ std::string add_time(TimeCheck& check, double time, std::optional<long> place, b
             check.first_step_place = finer(place, check.last_place);
         }
         const std::optional<long> finest = finer(check.first_step_place, finer(place, check.last_place));
-        const double allowed = (finest ? 1.5 * std::pow(10.0, static_cast<double>(*finest)) : 0.0) +
-                               1e-9 * std::fabs(check.first_step);
+        const double allowed = place_allowance(check, finest) + 1e-9 * std::fabs(check.first_step);
         if (check_spacing && step <= 0.0) {
             error = "line " + std::to_string(line) + ": the time " + printed_number(time) + " does not come after " +
                     printed_number(check.last);
@@ -791,8 +805,13 @@ bool cell_number(std::string_view cell, bool decimal_comma, double& value) {
     if (!number_text(cell, decimal_comma, copy, text) || text.empty()) return false;
     const char* end = text.data() + text.size();
     double result = 0.0;
-    const auto [stop, error] = std::from_chars(text.data(), end, result);
-    if (error != std::errc() || stop != end || !std::isfinite(result)) return false;
+    const char* stop = nullptr;
+    if (!read_short_decimal(text.data(), end, result, stop)) {
+        const std::from_chars_result read = std::from_chars(text.data(), end, result);
+        if (read.ec != std::errc()) return false;
+        stop = read.ptr;
+    }
+    if (stop != end || !std::isfinite(result)) return false;
     value = result;
     return true;
 }

@@ -1,0 +1,72 @@
+#include "datafile/decimal_text.h"
+
+#include <cstdint>
+
+namespace datafile {
+
+namespace {
+
+// Every power of ten a double holds exactly.
+constexpr double exact_powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr int largest_exact_power = 22;
+constexpr std::uint64_t largest_exact_integer = std::uint64_t{1} << 53;
+// Digits that always fit a 64-bit integer.
+constexpr int most_digits = 19;
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Decimal digits from `at`, added to `mantissa`; their count.
+int take_digits(const char*& at, const char* last, std::uint64_t& mantissa) {
+    const char* start = at;
+    while (at < last && is_digit(*at)) {
+        mantissa = mantissa * 10 + static_cast<std::uint64_t>(*at - '0');
+        ++at;
+        if (at - start > most_digits) return most_digits + 1;
+    }
+    return static_cast<int>(at - start);
+}
+
+}  // namespace
+
+bool read_short_decimal(const char* first, const char* last, double& value, const char*& stop) {
+    const char* at = first;
+    const bool negative = at < last && *at == '-';
+    if (negative) ++at;
+    std::uint64_t mantissa = 0;
+    int digits = take_digits(at, last, mantissa);
+    int fraction = 0;
+    if (at < last && *at == '.') {
+        ++at;
+        fraction = take_digits(at, last, mantissa);
+        digits += fraction;
+    }
+    if (digits == 0 || digits > most_digits) return false;
+    int exponent = 0;
+    // An exponent letter with no digits after it is not part of the number.
+    if (at < last && (*at == 'e' || *at == 'E')) {
+        const char* digits_at = at + 1;
+        const bool exponent_negative = digits_at < last && *digits_at == '-';
+        if (digits_at < last && (*digits_at == '-' || *digits_at == '+')) ++digits_at;
+        if (digits_at < last && is_digit(*digits_at)) {
+            std::uint64_t written = 0;
+            const int exponent_digits = take_digits(digits_at, last, written);
+            if (exponent_digits > 4) return false;
+            exponent = exponent_negative ? -static_cast<int>(written) : static_cast<int>(written);
+            at = digits_at;
+        }
+    }
+    exponent -= fraction;
+    if (mantissa > largest_exact_integer) return false;
+    double result = 0.0;
+    if (mantissa != 0) {
+        if (exponent < -largest_exact_power || exponent > largest_exact_power) return false;
+        const double exact = static_cast<double>(mantissa);
+        result = exponent < 0 ? exact / exact_powers[-exponent] : exact * exact_powers[exponent];
+    }
+    value = negative ? -result : result;
+    stop = at;
+    return true;
+}
+
+}  // namespace datafile
