@@ -1,6 +1,8 @@
 #include "datafile/decimal_text.h"
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 namespace datafile {
 
@@ -14,11 +16,40 @@ constexpr std::uint64_t largest_exact_integer = std::uint64_t{1} << 53;
 // Digits that always fit a 64-bit integer.
 constexpr int most_digits = 19;
 
+constexpr std::uint64_t powers_of_ten[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Up to eight digits at `at` (which has eight bytes to read) taken at once:
+// their count, and their value added to `mantissa`.
+int take_digit_word(const char*& at, std::uint64_t& mantissa) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, at, 8);
+    word ^= 0x3030303030303030;  // a digit's byte is now its value, below 10
+    // The first byte of 10 or more: adding 0x76 sets its top bit (a carry
+    // it makes reaches only bytes after it).
+    const std::uint64_t not_digits = ((word + 0x7676767676767676) | word) & 0x8080808080808080;
+    const int count = not_digits == 0 ? 8 : std::countr_zero(not_digits) / 8;
+    if (count == 0) return 0;
+    // The digits moved to the top, zeros (leading zero digits) before them.
+    word <<= 8 * (8 - count);
+    word = word * 10 + (word >> 8);
+    word = (((word & 0x000000FF000000FF) * (100 + (1000000ULL << 32))) +
+            (((word >> 16) & 0x000000FF000000FF) * (1 + (10000ULL << 32)))) >> 32;
+    mantissa = mantissa * powers_of_ten[count] + word;
+    at += count;
+    return count;
+}
 
 // Decimal digits from `at`, added to `mantissa`; their count.
 int take_digits(const char*& at, const char* last, std::uint64_t& mantissa) {
     const char* start = at;
+    // A word at a time while eight bytes remain and the digits fill it.
+    while (last - at >= 8) {
+        const int count = take_digit_word(at, mantissa);
+        if (at - start > most_digits) return most_digits + 1;
+        if (count < 8) return static_cast<int>(at - start);
+    }
     while (at < last && is_digit(*at)) {
         mantissa = mantissa * 10 + static_cast<std::uint64_t>(*at - '0');
         ++at;

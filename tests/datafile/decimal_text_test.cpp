@@ -54,6 +54,10 @@ TEST(ShortDecimal, BoundariesReadAsFromChars) {
         "1e-0", "0e5000", "-0e-5000", "1.5e", "1.5e+", "1.5e-", "2e+x", "3.25x", "7,5", "1.2.3", "1 2",
         "0x10", "12e3e4", "1e0022", "0001.5000", "999999.5", "0.00009999995", "9.999995", "1e-5",
         "0.0001", "999999", "1000000", "1.5E-3;",
+        // Digits read eight at a time, stopped by every kind of byte.
+        "12345678", "123456789", "1234567890123456", "0.12345678", "-0.123456789012", "12/34567890",
+        "12:34567890", "0.5\xff\xfe\xfd\xfc\xfb\xfa\xf9", "123\x80" "4567890", "1234567\x8a" "9999",
+        std::string("9.25\0" "12345678", 13), "1.e5abcdefgh",
     };
     for (const std::string& text : taken) EXPECT_TRUE(agrees_with_from_chars(text)) << text;
 }
@@ -63,7 +67,7 @@ TEST(ShortDecimal, LeavesEveryHardTextToFromChars) {
         "", "-", ".", "-.", "e5", "+1", "inf", "-inf", "nan", "infinity", "1e23", "1e-23",
         "9007199254740993", "12345678901234567890", "0.00000000000000000001", "1e10000",
         "17976931348623157e292", "4.9e-324", "2.2250738585072014e-308", "1.7976931348623157e308",
-        "4503599627370497.5", "1.7976931348623157", "0.0000000000000000001", "5e-324", "1e-00000",
+        "4503599627370497.5", "1.7976931348623157", "00000000000000000001", "0.0000000000000000001", "5e-324", "1e-00000",
     };
     for (const std::string& text : left) {
         double value = 42.0;
@@ -87,6 +91,10 @@ TEST(ShortDecimal, RandomTextsReadAsFromChars) {
         if (point <= static_cast<std::size_t>(length)) text.insert(text.size() - length + point, ".");
         if (random() % 2) text += (random() % 2 ? "e" : "E") + std::to_string(static_cast<int>(random() % 61) - 30);
         if (random() % 4 == 0) text += " 1";
+        // Any bytes after the number, as a word read past it sees them.
+        if (random() % 4 == 0) {
+            for (int b = 0; b < 8; ++b) text += static_cast<char>(random() % 256);
+        }
         taken += agrees_with_from_chars(text);
     }
     EXPECT_GT(taken, 150000u);  // most of them, so that the fast path is the one checked
