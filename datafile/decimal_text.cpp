@@ -22,7 +22,7 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // Up to eight digits at `at` (which has eight bytes to read) taken at once:
 // their count, and their value added to `mantissa`.
-int take_digit_word(const char*& at, std::uint64_t& mantissa) {
+[[gnu::always_inline]] inline int take_digit_word(const char*& at, std::uint64_t& mantissa) {
     std::uint64_t word = 0;
     std::memcpy(&word, at, 8);
     word ^= 0x3030303030303030;  // a digit's byte is now its value, below 10
@@ -42,7 +42,7 @@ int take_digit_word(const char*& at, std::uint64_t& mantissa) {
 }
 
 // Decimal digits from `at`, added to `mantissa`; their count.
-int take_digits(const char*& at, const char* last, std::uint64_t& mantissa) {
+[[gnu::always_inline]] inline int take_digits(const char*& at, const char* last, std::uint64_t& mantissa) {
     const char* start = at;
     // A word at a time while eight bytes remain and the digits fill it.
     while (last - at >= 8) {
