@@ -359,7 +359,7 @@ std::optional<Job> parse_job(const Subcommand& command, std::span<char* const> a
     return job;
 }
 
-std::string command_help(const Subcommand& command, const settings::Options* options) {
+std::string command_help(const Subcommand& command, const settings::Options& options, const std::string& source) {
     const std::string name(command.name);
     std::string text = "Usage: korvane " + name + " [FLAGS] " + std::string(command.operands) + "\n\n" +
                        wrapped("", command.summary, 0) + "\nFlags:\n";
@@ -368,16 +368,19 @@ std::string command_help(const Subcommand& command, const settings::Options* opt
         if (!flag.value.empty()) head += " " + std::string(flag.value);
         std::string help(flag.help);
         if (flag.name == "--output" && command.max_outputs > 1) help += "; a second -o writes the second component";
-        if (flag.shown_default != nullptr && options != nullptr)
-            help += " (default " + flag.shown_default(*options) + ")";
+        if (flag.shown_default != nullptr) help += " (default " + flag.shown_default(options) + ")";
         text += wrapped(head, help, 24);
     };
     for (const Flag& flag : flags) {
         if (find_flag(command, flag.name) != nullptr) add(flag);
     }
     text += wrapped("  --help", "show this help", 24);
-    if (options == nullptr) text += "\nNo initialization file was found: korvane --help lists its places.\n";
-    else text += "\nDefaults come from the initialization file (korvane --help lists its places).\n";
+    if (source.empty()) {
+        text += "\n" + wrapped("", "No initialization file was found (korvane --help lists its places): the defaults "
+                            "are the values of the shipped korvane.cnf.", 0);
+    } else {
+        text += "\nDefaults come from the initialization file " + platform::printable_name(source) + ".\n";
+    }
     return text;
 }
 

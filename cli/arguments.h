@@ -82,7 +82,7 @@ std::optional<Job> parse_job(const Subcommand& command, std::span<char* const> a
 
 // "korvane NAME --help": the usage, the summary and every flag with its
 // default (none shown without an initialization file).
-std::string command_help(const Subcommand& command, const settings::Options* options);
+std::string command_help(const Subcommand& command, const settings::Options& options, const std::string& source);
 
 // A number given as a flag's value: the whole text one finite number.
 std::optional<double> finite_number(std::string_view text);

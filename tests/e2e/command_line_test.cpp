@@ -20,6 +20,7 @@ namespace e2e {
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::contains;
 using testsupport::count_of;
 
 // A session on the menus and a command line that must write the same files.
@@ -454,14 +455,45 @@ TEST(CommandLine, CommandHelpOffersASecondOutputOnlyWhereThereIsOne) {
     }
 }
 
-// Without an initialization file a job cannot know its defaults.
-TEST(CommandLine, NoInitializationFileIsARefusal) {
-    TempDir dir = make_work_dir(standard_cnf, examples({"sine.dat"}));
-    fs::remove(dir.path / "korvane.cnf");
-    const ScriptResult r = run_command(dir, {"forward", "sine.dat"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(r.err.starts_with("korvane forward: Unable to open initialization file ")) << r.err;
-    EXPECT_EQ(r.out, "");
+// With no initialization file in any place (an empty directory, HOME and
+// XDG_CONFIG_HOME empty folders) a command runs on the shipped file's values
+// without a word, writing what it writes beside the shipped file; --help
+// shows those defaults and says where they came from.
+TEST(CommandLine, NoInitializationFileMeansTheShippedValues) {
+    TempDir with_file = make_work_dir(read_file(source_path("korvane.cnf")), examples({"sine.dat", "short100.dat"}));
+    TempDir bare = make_work_dir(standard_cnf, examples({"sine.dat", "short100.dat"}));
+    fs::remove(bare.path / "korvane.cnf");
+    TempDir home;
+    const EnvAdditions empty_home = {{"HOME", home.path.string()}, {"XDG_CONFIG_HOME", home.path.string()}};
+    const std::vector<std::vector<std::string>> jobs = {
+        {"forward", "sine.dat", "-o", "amp.dat", "-o", "phase.dat"},
+        {"autopower", "short100.dat", "-o", "power.dat"},
+        {"lowpass", "sine.dat", "--rate", "256", "--cutoff", "4", "--rolloff", "20", "-o", "low.dat"},
+        {"list", "sine.dat", "--interval", "1", "-o", "sine.prn"},
+    };
+    for (const std::vector<std::string>& job : jobs) {
+        SCOPED_TRACE(job[0]);
+        const ScriptResult shipped = run_command(with_file, job, {}, empty_home);
+        const ScriptResult built_in = run_command(bare, job, {}, empty_home);
+        ASSERT_EQ(shipped.status, 0) << shipped.err;
+        EXPECT_EQ(built_in.status, 0) << built_in.err;
+        EXPECT_EQ(built_in.err, shipped.err);
+        EXPECT_EQ(built_in.out, shipped.out);
+    }
+    for (const char* name : {"amp.dat", "phase.dat", "power.dat", "low.dat", "sine.prn"})
+        EXPECT_EQ(read_file(bare.path / name), read_file(with_file.path / name)) << name;
+
+    const ScriptResult help = run_command(bare, {"forward", "--help"}, {}, empty_home);
+    EXPECT_EQ(help.status, 0);
+    EXPECT_TRUE(contains(help.out, "(default full)")) << help.out;
+    EXPECT_TRUE(contains(help.out, "(default polar)")) << help.out;
+    EXPECT_TRUE(contains(help.out, "No initialization file was found (korvane --help lists its places): the\n"
+                                   "defaults are the values of the shipped korvane.cnf.\n"))
+        << help.out;
+    const ScriptResult read = run_command(with_file, {"forward", "--help"}, {}, empty_home);
+    EXPECT_TRUE(contains(read.out, "Defaults come from the initialization file " +
+                                       (fs::canonical(with_file.path) / "korvane.cnf").string() + ".\n"))
+        << read.out;
 }
 
 }  // namespace
