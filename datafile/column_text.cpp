@@ -683,11 +683,14 @@ Imported read_column_text(TextStream& stream, const ImportOptions& options) {
     if (!sox.present) notices.push_back("took " + column_title(*layout, value_column));
     if (sox.present) {
         imported.interval = 1.0 / sox.rate;
-        notices.push_back("sample rate " + printed_number(sox.rate) + " Hz: sampling interval " +
-                          printed_number(*imported.interval) + " s");
+        notices.push_back(rate_notice(sox.rate, *imported.interval));
     } else if (time_at && reading.times.taken >= 2) {
         imported.interval = (reading.times.last - reading.times.first) / static_cast<double>(reading.times.taken - 1);
-        notices.push_back("sampling interval " + printed_number(*imported.interval) + " s, from " +
+        // The mean step of times written with a few digits: twelve of its
+        // digits are more than the times hold, and read back as typed.
+        std::string interval;
+        append_digits(interval, *imported.interval, Digits{12, false});
+        notices.push_back("sampling interval " + interval + " s, from " +
                           column_title(*layout, *time_at, time_heading(*layout, *time_at)));
     }
     notices.insert(notices.end(), imported.notices.begin(), imported.notices.end());

@@ -138,7 +138,7 @@ std::string zero_fill_text(const ReadResult& result) {
 }
 
 bool put_data_file_text(std::span<const double> values, std::size_t count,
-                        const platform::ContentSink& sink) {
+                        const platform::ContentSink& sink, Digits digits) {
     constexpr std::size_t piece = 65536;
     if (count > values.size()) count = values.size();
     double minimum = 0.0, maximum = 0.0;
@@ -147,12 +147,12 @@ bool put_data_file_text(std::span<const double> values, std::size_t count,
     text.reserve(std::min(count * 14, piece) + 64);
     text += std::to_string(count);
     text += ' ';
-    append_number(text, minimum);
+    append_digits(text, minimum, digits);
     text += ' ';
-    append_number(text, maximum);
+    append_digits(text, maximum, digits);
     text += '\n';
     for (std::size_t i = 0; i < count; ++i) {
-        append_number(text, values[i]);
+        append_digits(text, values[i], digits);
         text += '\n';
         if (text.size() >= piece) {
             if (!sink(text)) return false;
@@ -162,13 +162,16 @@ bool put_data_file_text(std::span<const double> values, std::size_t count,
     return text.empty() || sink(text);
 }
 
-std::string data_file_text(std::span<const double> values, std::size_t count) {
+std::string data_file_text(std::span<const double> values, std::size_t count, Digits digits) {
     std::string text;
     text.reserve(std::min(count, values.size()) * 14 + 32);
-    put_data_file_text(values, count, [&text](std::string_view piece) {
-        text += piece;
-        return true;
-    });
+    put_data_file_text(
+        values, count,
+        [&text](std::string_view piece) {
+            text += piece;
+            return true;
+        },
+        digits);
     return text;
 }
 

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "datafile/number_text.h"
 #include "platform/safe_file.h"
 
 namespace datafile {
@@ -88,13 +89,14 @@ bool file_exists(const std::string& path);
 void chart_range(const LoadedData& data, double& minimum, double& maximum);
 
 // The text a data file holds: the header "%d %lg %lg\n" and each of the
-// first `count` values as "%lg\n".
-std::string data_file_text(std::span<const double> values, std::size_t count);
+// first `count` values as "%lg\n" (the menus' form, the default), or with
+// the digits asked for (every digit: the shortest text that reads back).
+std::string data_file_text(std::span<const double> values, std::size_t count, Digits digits = {});
 // The same text a piece of about 64 KB at a time, for a save that streams
 // it (memory then never holds the whole text); false as soon as the sink
 // refuses a piece.
 bool put_data_file_text(std::span<const double> values, std::size_t count,
-                        const platform::ContentSink& sink);
+                        const platform::ContentSink& sink, Digits digits = {});
 
 // Replaces the file at `path` with what `produce` puts out, safely (four
 // attempts where it cannot be opened).

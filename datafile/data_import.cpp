@@ -85,8 +85,7 @@ Imported import_sound(int fd, const ImportOptions& options) {
     std::vector<std::string> notices = {
         sound.format + ", " + std::to_string(sound.channels) + (sound.channels == 1 ? " channel" : " channels") +
             ": took channel " + std::to_string(channel),
-        "sample rate " + std::to_string(sound.sample_rate) + " Hz: sampling interval " + printed_number(*imported.interval) +
-            " s"};
+        rate_notice(sound.sample_rate, *imported.interval)};
     notices.insert(notices.end(), imported.notices.begin(), imported.notices.end());
     imported.notices = std::move(notices);
     return imported;
@@ -114,8 +113,8 @@ Imported import_file(const std::string& path, const ImportOptions& options) {
     return import_descriptor(file.fd, options);
 }
 
-std::string imported_data_file(const Imported& imported) {
-    return data_file_text(imported.values, imported.values.size());
+std::string imported_data_file(const Imported& imported, Digits digits) {
+    return data_file_text(imported.values, imported.values.size(), digits);
 }
 
 }  // namespace datafile

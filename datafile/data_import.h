@@ -6,6 +6,7 @@
 #include <string>
 
 #include "datafile/import_options.h"
+#include "datafile/number_text.h"
 
 namespace datafile {
 
@@ -15,7 +16,9 @@ Imported import_file(const std::string& path, const ImportOptions& options);
 // must be seekable there: a pipe carries text only.
 Imported import_descriptor(int fd, const ImportOptions& options);
 
-// The data file the points make, as the menus write it.
-std::string imported_data_file(const Imported& imported);
+// The data file the points make: every number in full by default (the
+// shortest text that reads back to the same double, which the data file
+// reader reads), so that an import loses nothing.
+std::string imported_data_file(const Imported& imported, Digits digits = Digits{6, true});
 
 }  // namespace datafile

@@ -72,18 +72,21 @@ TEST(Import, ARecordedWavFileGivesItsSamples) {
     const ScriptResult r =
         run_command(dir, {"import", "take.wav", "--channel", "2", "--from", "1000", "--count", "2048", "-o", "take.dat"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.err.find("notice: take.wav: sample rate 48000 Hz: sampling interval 2.08333e-05 s\n"),
+    // Numbers that can be typed back: the rate, and 1/48000 in full.
+    EXPECT_NE(r.err.find("notice: take.wav: sample rate 48000 Hz: sampling interval 2.0833333333333333e-05 s\n"),
               std::string::npos)
         << r.err;
+    // Every sample in full: k / 32768 written as %.17g reads back the same.
     std::string expected = "2048 ";
-    char number[32];
-    std::snprintf(number, sizeof number, "%g %g\n", -2000 / 32768.0, 47 / 32768.0);
+    char number[64];
+    std::snprintf(number, sizeof number, "%.17g %.17g\n", -2000 / 32768.0, 47 / 32768.0);
     expected += number;
     for (int i = 1000; i < 3048; ++i) {
-        std::snprintf(number, sizeof number, "%g\n", (i - 3000) / 32768.0);
+        std::snprintf(number, sizeof number, "%.17g\n", (i - 3000) / 32768.0);
         expected += number;
     }
-    EXPECT_EQ(read_file(dir.path / "take.dat"), expected);
+    const std::string written = read_file(dir.path / "take.dat");
+    EXPECT_TRUE(written == expected) << written.substr(0, 200);
 
     // On standard input: from a file it is read, from a pipe it cannot be.
     const ScriptResult redirected = run_script([&] {
