@@ -93,6 +93,18 @@ bool set_count(std::string_view value, Job& job) {
     return true;
 }
 
+// 1 to 17 significant digits, or every digit the value needs.
+bool set_digits(std::string_view value, Job& job) {
+    if (value == "full") {
+        job.digits = datafile::Digits{6, true};
+        return true;
+    }
+    const std::optional<std::size_t> number = whole_number(value);
+    if (!number || *number < 1 || *number > 17) return false;
+    job.digits = datafile::Digits{static_cast<int>(*number), false};
+    return true;
+}
+
 bool set_window(std::string_view value, Job& job) {
     const std::optional<transform::Window> window = transform::window_named(value);
     if (!window) return false;
@@ -255,6 +267,21 @@ Flag check_spacing() {
 Flag from() { return {"--from", "N", "the first point to import, counted from 0 (default 0)", nullptr, set_from}; }
 Flag count() {
     return {"--count", "N", "how many points to import (default: the rest of the file)", nullptr, set_count};
+}
+Flag digits() {
+    return {"--digits", "N|full", "significant digits of the numbers written, 1 to 17, or full: the shortest text "
+            "that reads back to the same number (default 6, as the menus write)", nullptr, set_digits};
+}
+std::vector<Flag> with_input(std::vector<Flag> own) {
+    for (Flag flag : {column(), channel(), decimal_comma(), check_spacing(), from(), count()}) {
+        flag.help = flag.name == "--from"    ? "the first point of an input to take, counted from 0 (default 0)"
+                    : flag.name == "--count" ? "how many points of an input to take (default: the rest of it)"
+                    : flag.name == "--column" ? "the column of an input of text: its number from 1 or the name in "
+                                                "its header (default: the last numeric column)"
+                                              : flag.help;
+        own.push_back(flag);
+    }
+    return own;
 }
 
 }  // namespace flags

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "datafile/data_export.h"
+#include "datafile/number_text.h"
 #include "output/screen_charts.h"
 #include "settings/settings.h"
 #include "transform/window.h"
@@ -73,6 +74,7 @@ struct Job {
     InputFlags input;
     SamplingFlags sampling;
     transform::Preparation preparation;  // --detrend, --window, --window-correct
+    std::optional<datafile::Digits> digits;  // --digits: none given, each command's own default
 
     FilterFlags filter;
     CorrelateFlags correlate;
@@ -127,6 +129,11 @@ Flag decimal_comma();
 Flag check_spacing();
 Flag from();
 Flag count();
+Flag digits();
+// A command's own flags, then the importer's (--column, --channel,
+// --decimal-comma, --check-spacing, --from, --count): every command reads
+// its inputs as import reads them.
+std::vector<Flag> with_input(std::vector<Flag> own);
 }  // namespace flags
 
 // The flag with another help text.

@@ -48,14 +48,7 @@ int run_list(const Job& job) {
 
 int run_import(const Job& job) {
     const std::string& name = job.inputs[0];
-    datafile::ImportOptions options;
-    options.column = job.input.column;
-    options.channel = job.input.channel;
-    options.decimal_comma = job.input.decimal_comma;
-    options.check_spacing = job.input.check_spacing;
-    options.from = job.input.from;
-    options.count = job.input.count;
-    options.point_limit = point_limit;
+    const datafile::ImportOptions options = import_options(job);
     const datafile::Imported imported = name == "-" ? datafile::import_descriptor(STDIN_FILENO, options)
                                                     : datafile::import_file(name, options);
     const std::string shown = shown_input(name);
@@ -65,7 +58,7 @@ int run_import(const Job& job) {
     }
     for (const std::string& notice : imported.notices) report(job, "notice: " + shown + ": " + notice);
     report(job, "notice: " + shown + ": " + std::to_string(imported.values.size()) + " points");
-    return write_output(job, output_name(job, 0), datafile::imported_data_file(imported), "data file") ? succeeded
+    return write_output(job, output_name(job, 0), datafile::imported_data_file(imported, job.digits.value_or(datafile::Digits{6, true})), "data file") ? succeeded
                                                                                                        : failed;
 }
 
@@ -83,6 +76,7 @@ int run_export(const Job& job) {
     if (!inputs) return failed;
     datafile::ExportOptions options;
     options.format = job.exporting.format;
+    options.digits = job.digits.value_or(datafile::Digits{6, true});
     if (sampling.interval || sampling.nyquist) {
         const output::Axis axis = flagged_axis(job, (*inputs)[0].data.n);
         options.axis = {sampling.interval ? datafile::AxisName::time : datafile::AxisName::frequency, axis.start,
@@ -114,16 +108,20 @@ bool set_format(std::string_view value, Job& job) {
 std::span<const Subcommand> file_subcommands() {
     static const Subcommand rows[] = {
         {"list", "The printer listing, on standard output unless -o.", "FILE", 1, 1, 1,
-         {flags::layout(), flags::interval(), flags::nyquist()}, run_list},
+         flags::with_input({flags::layout(), flags::interval(), flags::nyquist()}), run_list},
         {"import", "A data file from columns of text (CSV, TSV, sox) or a sound file.", "FILE", 1, 1, 1,
          {flags::column(), flags::channel(), flags::decimal_comma(), flags::check_spacing(), flags::from(),
-          flags::count()},
+          flags::count(), with_help(flags::digits(), "significant digits of the numbers written, 1 to 17, or full: "
+                                    "the shortest text that reads back to the same number (default full)")},
          run_import},
         {"export", "CSV, TSV or sox text from data files, with an axis.", "FILE [SECOND]", 1, 2, 1,
-         {flags::layout(), flags::interval(), flags::nyquist(),
-          {"--format", "csv|tsv|sox-dat",
-           "the layout written: CSV or TSV with a header row, or sox's text format (default csv)", nullptr,
-           set_format}},
+         flags::with_input(
+             {flags::layout(), flags::interval(), flags::nyquist(),
+              {"--format", "csv|tsv|sox-dat",
+               "the layout written: CSV or TSV with a header row, or sox's text format (default csv)", nullptr,
+               set_format},
+              with_help(flags::digits(), "significant digits of the numbers written, 1 to 17, or full: the "
+                                         "shortest text that reads back to the same number (default full)")}),
          run_export},
     };
     return rows;

@@ -71,7 +71,7 @@ int write_response(const Job& job, const transform::FilterResult& result) {
     const std::vector<std::string>& responses = job.filter.responses;
     for (std::size_t i = 0; i < responses.size(); ++i) {
         const std::span<const double> values = i == 0 ? view.amplitude : view.phase;
-        if (!write_output(job, responses[i], data_file_pieces(values, view.count), "data file")) return failed;
+        if (!write_output(job, responses[i], data_file_pieces(values, view.count, job.digits.value_or(datafile::Digits{})), "data file")) return failed;
     }
     return succeeded;
 }
@@ -104,7 +104,7 @@ bool set_response(std::string_view value, Job& job) {
 
 // In the order the help lists them.
 std::vector<Flag> filter_flags() {
-    return {flags::layout(),
+    return flags::with_input({flags::layout(),
             flags::min_phase(),
             flags::nyquist(),
             flags::rate(),
@@ -113,7 +113,8 @@ std::vector<Flag> filter_flags() {
              nullptr, set_rolloff},
             {"--response", "FILE",
              "also write the filter's amplitude response to FILE; a second --response writes its phase", nullptr,
-             set_response}};
+             set_response},
+            flags::digits()});
 }
 
 }  // namespace

@@ -128,11 +128,12 @@ constexpr Flag line_flag{"--line", "", "draw a line graph", nullptr, set_line};
 
 std::span<const Subcommand> picture_subcommands() {
     static const Subcommand rows[] = {
-        {"hpgl", "An HPGL plot file: a bar chart or a line graph.", "FILE", 1, 1, 1, {bars_flag, line_flag},
-         run_hpgl},
+        {"hpgl", "An HPGL plot file: a bar chart or a line graph.", "FILE", 1, 1, 1,
+         flags::with_input({bars_flag, line_flag}), run_hpgl},
         {"chart", "The screen chart, on standard output (see KORVANE_GRAPHICS).", "FILE", 1, 1, 0,
-         {bars_flag, line_flag,
-          {"--png", "FILE", "also write the chart as a black-and-white PNG file", nullptr, set_png}},
+         flags::with_input(
+             {bars_flag, line_flag,
+              {"--png", "FILE", "also write the chart as a black-and-white PNG file", nullptr, set_png}}),
          run_chart},
     };
     return rows;

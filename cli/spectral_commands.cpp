@@ -140,19 +140,25 @@ bool set_peaks(std::string_view value, Job& job) { return set_positive(value, jo
 std::span<const Subcommand> spectral_subcommands() {
     static const Subcommand rows[] = {
         {"forward", "The forward transform of one or two component files.", "FILE [SECOND]", 1, 2, 2,
-         {flags::layout(), flags::coords(), flags::min_phase(), flags::window(), flags::detrend(),
-          flags::window_correct()},
+         flags::with_input({flags::layout(), flags::coords(), flags::min_phase(), flags::window(), flags::detrend(),
+                            flags::window_correct(), flags::digits()}),
          run_forward},
         {"inverse", "The inverse transform of one or two component files.", "FILE [SECOND]", 1, 2, 2,
-         {flags::layout(), flags::coords(), flags::min_phase()}, run_inverse},
+         flags::with_input({flags::layout(), flags::coords(), flags::min_phase(), flags::digits()}), run_inverse},
         {"autopower", "The auto-power spectrum of real data.", "FILE", 1, 1, 1,
-         {flags::layout(), flags::window(), flags::detrend(), flags::window_correct()}, run_autopower},
+         flags::with_input(
+             {flags::layout(), flags::window(), flags::detrend(), flags::window_correct(), flags::digits()}),
+         run_autopower},
         {"crosspower", "The cross-power spectrum of two real data sets.", "FILE SECOND", 2, 2, 1,
-         {flags::layout(), flags::window(), flags::detrend(), flags::window_correct()}, run_crosspower},
+         flags::with_input(
+             {flags::layout(), flags::window(), flags::detrend(), flags::window_correct(), flags::digits()}),
+         run_crosspower},
         {"correlate", "The correlation of a power spectrum, lag 0 in the middle.", "FILE", 1, 1, 1,
-         {flags::layout(),
-          {"--peaks", "S", "print the table of positive-lag peaks for this sampling interval, in seconds", nullptr,
-           set_peaks}},
+         flags::with_input({flags::layout(),
+                            {"--peaks", "S",
+                             "print the table of positive-lag peaks for this sampling interval, in seconds", nullptr,
+                             set_peaks},
+                            flags::digits()}),
          run_correlate},
     };
     return rows;

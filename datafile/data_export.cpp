@@ -74,7 +74,7 @@ Exported export_text(std::span<const std::span<const double>> components, const 
         }
         for (std::size_t c = 0; c < components.size(); ++c) {
             if (c > 0) text += delimiter;
-            append_shortest(text, components[c][k]);
+            append_digits(text, components[c][k], options.digits);
         }
         text += '\n';
     }

@@ -8,6 +8,8 @@
 #include <span>
 #include <string>
 
+#include "datafile/number_text.h"
+
 namespace datafile {
 
 enum class ExportFormat { csv, tsv, sox_dat };
@@ -24,6 +26,7 @@ struct ExportAxis {
 struct ExportOptions {
     ExportFormat format = ExportFormat::csv;
     ExportAxis axis;
+    Digits digits{6, true};  // every digit: the shortest text that reads back
 };
 
 struct Exported {

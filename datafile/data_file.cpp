@@ -90,24 +90,36 @@ DataText parse_data_text(std::string_view text, std::size_t limit) {
     return read_data_text(stream, limit);
 }
 
-ReadResult read_data_descriptor(int fd, std::size_t limit) {
-    TextStream stream = stream_over_descriptor(fd);
+ReadResult read_data_stream(TextStream& stream, std::size_t limit) {
     DataText parsed = read_data_text(stream, limit);
     return settle(std::move(parsed), stream.error, limit);
 }
 
-ReadResult read_data_file(const std::string& path, std::size_t limit) {
+ReadResult read_data_descriptor(int fd, std::size_t limit) {
+    TextStream stream = stream_over_descriptor(fd);
+    return read_data_stream(stream, limit);
+}
+
+platform::FileDescriptor open_data_file(const std::string& path, ReadResult& failure) {
     int error = 0;
     platform::FileDescriptor file = open_for_reading(path, error);
     if (file.fd < 0) {
-        ReadResult result;
-        result.limit = limit;
-        result.error = error;
-        result.status = platform::refused_as_not_regular(error) ? ReadStatus::not_regular
-                                                                : ReadStatus::open_failed;
+        failure = ReadResult{};
+        failure.error = error;
+        failure.status = platform::refused_as_not_regular(error) ? ReadStatus::not_regular
+                                                                 : ReadStatus::open_failed;
         // A directory is refused as a read of it would fail.
-        if (error == EISDIR) result.status = ReadStatus::read_failed;
-        return result;
+        if (error == EISDIR) failure.status = ReadStatus::read_failed;
+    }
+    return file;
+}
+
+ReadResult read_data_file(const std::string& path, std::size_t limit) {
+    ReadResult failure;
+    platform::FileDescriptor file = open_data_file(path, failure);
+    if (file.fd < 0) {
+        failure.limit = limit;
+        return failure;
     }
     return read_data_descriptor(file.fd, limit);
 }

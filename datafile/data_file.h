@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "datafile/number_text.h"
+#include "platform/file_handle.h"
 #include "platform/safe_file.h"
 
 namespace datafile {
@@ -71,6 +72,11 @@ struct ReadResult {
 ReadResult read_data_file(const std::string& path, std::size_t limit = max_points);
 // The same on an open descriptor (standard input), which stays the caller's.
 ReadResult read_data_descriptor(int fd, std::size_t limit = max_points);
+// The same on a stream.
+ReadResult read_data_stream(TextStream& stream, std::size_t limit = max_points);
+// The file at `path` opened as read_data_file opens it; -1 with the failed
+// read's status and error in `failure` when it cannot be.
+platform::FileDescriptor open_data_file(const std::string& path, ReadResult& failure);
 
 // The messages for a refused read of the file shown as `shown`, each
 // line ended by '\n'; the system's reason (error) is the caller's to add.

@@ -183,6 +183,7 @@ TEST_P(Refusals, SayWhatIsWrongAndWriteNothing) {
     TempDir dir = make_work_dir(standard_cnf, examples({"sine.dat", "twosines.dat"}));
     write_file(dir, "old.dat", "old contents\n");
     write_file(dir, "nocount.dat", "1.5\n2.5\n");
+    write_file(dir, "notes.txt", "just words\nand no numbers\n");
     write_file(dir, "large.dat", "16777217 0 1\n1\n");
     write_file(dir, "one.dat", "1 3 3\n3\n");
     expect_refused(dir, c);
@@ -243,9 +244,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "korvane forward: Error opening data file absent.dat: No such file or directory\n"},
         ErrorCase{"directory", {"inverse", ".", "-o", "x.dat"}, 1,
                   "korvane inverse: Error reading data file .: Is a directory\n"},
-        ErrorCase{"no_count", {"forward", "nocount.dat", "-o", "x.dat"}, 1,
-                  "korvane forward: Data file nocount.dat does not begin with a valid number of points (a data "
-                  "file begins with a line \"count minimum maximum\")\n"},
+        // A file of one number a line is a column (see ContentTest); one of
+        // words alone is neither a data file nor a column.
+        ErrorCase{"no_numbers", {"forward", "notes.txt", "-o", "x.dat"}, 1,
+                  "korvane forward: notes.txt: the file has no numeric column\n"},
         ErrorCase{"too_many_points", {"forward", "large.dat", "-o", "x.dat"}, 1,
                   "korvane forward: Data file large.dat holds 16777217 points; at most 16777216 points can be "
                   "read\n"},

@@ -88,7 +88,7 @@ TEST(Import, ARecordedWavFileGivesItsSamples) {
     const std::string written = read_file(dir.path / "take.dat");
     EXPECT_TRUE(written == expected) << written.substr(0, 200);
 
-    // On standard input: from a file it is read, from a pipe it cannot be.
+    // On standard input: from a file, and from a pipe (spooled).
     const ScriptResult redirected = run_script([&] {
         ScriptOptions options = korvane_script(dir, "");
         options.argv = {"/bin/sh", "-c", std::string(KORVANE_BINARY) + " import --count 10 - < take.wav"};
@@ -96,10 +96,11 @@ TEST(Import, ARecordedWavFileGivesItsSamples) {
     }());
     EXPECT_EQ(redirected.status, 0) << redirected.err;
     EXPECT_TRUE(redirected.out.starts_with("10 ")) << redirected.out;
-    const ScriptResult piped = run_command(dir, {"import", "-", "-o", "piped.dat"}, read_file(dir.path / "take.wav"));
-    EXPECT_EQ(piped.status, 1);
-    EXPECT_EQ(piped.err, "korvane import: standard input: a sound file must be read from a file, not from a pipe\n");
-    EXPECT_FALSE(fs::exists(dir.path / "piped.dat"));
+    const ScriptResult piped = run_command(
+        dir, {"import", "-", "--channel", "2", "--from", "1000", "--count", "2048", "-o", "piped.dat"},
+        read_file(dir.path / "take.wav"));
+    EXPECT_EQ(piped.status, 0) << piped.err;
+    EXPECT_TRUE(read_file(dir.path / "piped.dat") == expected);
 
     // The command line takes more than the menus' 4096 points.
     const ScriptResult whole = run_command(dir, {"import", "take.wav", "-o", "take.dat"});
@@ -247,8 +248,7 @@ INSTANTIATE_TEST_SUITE_P(
     Export, ConversionRefusals,
     testing::Values(
         ErrorCase{"not_a_data_file", {"export", "oops.csv", "-o", "new.csv"}, 1,
-                  "korvane export: Data file oops.csv does not begin with a valid number of points (a data file "
-                  "begins with a line \"count minimum maximum\")\n"},
+                  "korvane export: oops.csv: line 3, column 2: \"oops\" is not a number\n"},
         ErrorCase{"both_axes", {"export", "sine.dat", "--interval", "1", "--nyquist", "2", "-o", "new.csv"}, 2,
                   "korvane export: give --interval (time-domain data) or --nyquist (frequency-domain data), not "
                   "both\n"},

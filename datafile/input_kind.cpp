@@ -1,0 +1,106 @@
+#include "datafile/input_kind.h"
+
+#include <array>
+#include <cctype>
+#include <string_view>
+#include <vector>
+
+#include "datafile/number_stream.h"
+#include "datafile/number_text.h"
+
+namespace datafile {
+
+namespace {
+
+// Bytes looked at to tell a sound file from text.
+constexpr std::size_t sniffed_bytes = 4096;
+
+bool starts_with(TextStream& stream, std::string_view bytes, std::size_t at = 0) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (stream_peek(stream, at + i) != static_cast<unsigned char>(bytes[i])) return false;
+    }
+    return true;
+}
+
+// Sound files begin with a magic word, and every format libsndfile reads
+// has zero bytes in its header; text has neither.
+bool looks_binary(TextStream& stream) {
+    constexpr std::array<std::string_view, 8> magic = {"RIFF", "RIFX", "RF64", "FORM", "fLaC", "OggS", ".snd", "caff"};
+    for (std::string_view word : magic) {
+        if (starts_with(stream, word)) return true;
+    }
+    for (std::size_t i = 0; i < sniffed_bytes; ++i) {
+        const int c = stream_peek(stream, i);
+        if (c < 0) return false;
+        if (c == 0) return true;
+    }
+    return false;
+}
+
+bool is_blank(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+
+// The blank-separated words of the line from `at`, which is moved past its
+// line end; false at the end of the window with no line left.
+bool next_line_words(TextStream& stream, std::size_t& at, std::vector<std::string>& words) {
+    words.clear();
+    if (at >= stream_window || stream_peek(stream, at) < 0) return false;
+    std::string word;
+    for (int c; at < stream_window && (c = stream_peek(stream, at)) >= 0; ++at) {
+        if (c == '\n') {
+            ++at;
+            break;
+        }
+        if (is_blank(c)) {
+            if (!word.empty()) words.push_back(word);
+            word.clear();
+        } else if (word.size() < 512) {
+            word += static_cast<char>(c);
+        }
+    }
+    if (!word.empty()) words.push_back(word);
+    return true;
+}
+
+bool is_number(const std::string& word) {
+    std::size_t position = 0;
+    double value = 0.0;
+    return read_number(word, position, value) && position == word.size();
+}
+
+// A count as the data file's reader takes it: an optional sign, then
+// digits, a value above 0.
+bool is_count(const std::string& word) {
+    std::size_t i = word[0] == '+' || word[0] == '-' ? 1 : 0;
+    if (i == word.size() || word.size() - i > 9) return false;
+    bool nonzero = false;
+    for (; i < word.size(); ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(word[i]))) return false;
+        nonzero = nonzero || word[i] != '0';
+    }
+    return nonzero && word[0] != '-';
+}
+
+}  // namespace
+
+InputKind input_kind(TextStream& stream) {
+    if (looks_binary(stream)) return InputKind::sound;
+    std::size_t at = starts_with(stream, "\xEF\xBB\xBF") ? 3 : 0;
+    std::vector<std::string> words;
+    if (!next_line_words(stream, at, words)) return InputKind::columns;
+    if (words.size() != 3 || !is_count(words[0]) || !is_number(words[1]) || !is_number(words[2])) {
+        return InputKind::columns;
+    }
+    while (next_line_words(stream, at, words)) {
+        if (words.empty()) continue;
+        return words.size() == 1 && is_number(words[0]) ? InputKind::data_file : InputKind::columns;
+    }
+    return InputKind::data_file;  // the header alone: its values are zero-filled
+}
+
+std::size_t numbers_left(TextStream& stream) {
+    std::size_t count = 0;
+    for (double value = 0.0; stream_read_number(stream, value);) ++count;
+    return count;
+}
+
+}  // namespace datafile
