@@ -1,12 +1,16 @@
 #include "datafile/data_import.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <optional>
 #include <cstdlib>
 #include <string_view>
 #include <utility>
@@ -111,10 +115,53 @@ platform::FileDescriptor spooled(TextStream& stream, std::string& refusal) {
     return file;
 }
 
+std::uint32_t little_endian(const unsigned char* bytes, int size) {
+    std::uint32_t value = 0;
+    for (int i = size - 1; i >= 0; --i) value = value << 8 | bytes[i];
+    return value;
+}
+
+// A WAV file cut short: its data chunk declares more bytes than the file
+// holds. libsndfile then reads what is there without a word; a stream whose
+// writer could not know its length (a pipe) declares the largest size, or
+// none, and is read to its end. The frames declared and those held, when
+// the file is cut short.
+std::optional<std::pair<std::uint64_t, std::uint64_t>> cut_short_wav(int fd) {
+    struct stat status{};
+    if (::fstat(fd, &status) != 0) return std::nullopt;
+    const auto file_size = static_cast<std::uint64_t>(status.st_size);
+    unsigned char head[12];
+    if (::pread(fd, head, sizeof head, 0) != static_cast<ssize_t>(sizeof head)) return std::nullopt;
+    if (std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "WAVE", 4) != 0) return std::nullopt;
+    std::uint32_t block_align = 0;
+    for (std::uint64_t at = 12; at + 8 <= file_size && at < (1u << 20);) {
+        unsigned char chunk[8];
+        if (::pread(fd, chunk, sizeof chunk, static_cast<off_t>(at)) != 8) return std::nullopt;
+        const std::uint32_t size = little_endian(chunk + 4, 4);
+        if (std::memcmp(chunk, "fmt ", 4) == 0 && size >= 14) {
+            unsigned char format[14];
+            if (::pread(fd, format, sizeof format, static_cast<off_t>(at + 8)) != 14) return std::nullopt;
+            block_align = little_endian(format + 12, 2);
+        }
+        if (std::memcmp(chunk, "data", 4) == 0) {
+            const std::uint64_t held = file_size - (at + 8);
+            const bool unknown_length = size == 0 || size >= 0x7FFF0000u;
+            if (unknown_length || held >= size || block_align == 0) return std::nullopt;
+            return std::make_pair(std::uint64_t{size} / block_align, held / block_align);
+        }
+        at += 8 + std::uint64_t{size} + (size & 1);
+    }
+    return std::nullopt;
+}
+
 Imported import_sound(int fd, const ImportOptions& options) {
     // `fd` stands at the start of a file libsndfile can seek in.
     if (!options.column.empty()) {
         return refused_import("--column is for text files; a sound file's channel is chosen with --channel");
+    }
+    if (const auto cut = cut_short_wav(fd)) {
+        return refused_import("the sound ends after " + std::to_string(cut->second) + " frames, before the " +
+                              std::to_string(cut->first) + " its header gives");
     }
 
     const int channel = options.channel > 0 ? options.channel : 1;

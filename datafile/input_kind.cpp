@@ -40,24 +40,32 @@ bool looks_binary(TextStream& stream) {
 bool is_blank(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 
 // The blank-separated words of the line from `at`, which is moved past its
-// line end; false at the end of the window with no line left.
+// line end; false at the end of the text, or of the window: a line the
+// window does not hold whole is no line of a data file. A word too long
+// for any number is kept as one that is none.
 bool next_line_words(TextStream& stream, std::size_t& at, std::vector<std::string>& words) {
+    constexpr std::size_t longest_word = 512;
     words.clear();
     if (at >= stream_window || stream_peek(stream, at) < 0) return false;
     std::string word;
-    for (int c; at < stream_window && (c = stream_peek(stream, at)) >= 0; ++at) {
+    const auto end_word = [&] {
+        if (!word.empty()) words.push_back(word.size() > longest_word ? "?" : word);
+        word.clear();
+    };
+    for (int c;; ++at) {
+        if (at >= stream_window) {
+            words = {"?"};
+            return true;
+        }
+        if ((c = stream_peek(stream, at)) < 0) break;
         if (c == '\n') {
             ++at;
             break;
         }
-        if (is_blank(c)) {
-            if (!word.empty()) words.push_back(word);
-            word.clear();
-        } else if (word.size() < 512) {
-            word += static_cast<char>(c);
-        }
+        if (is_blank(c)) end_word();
+        else if (word.size() <= longest_word) word += static_cast<char>(c);
     }
-    if (!word.empty()) words.push_back(word);
+    end_word();
     return true;
 }
 
