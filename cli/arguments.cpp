@@ -53,9 +53,13 @@ bool set_min_phase(std::string_view value, Job& job) {
     return true;
 }
 
-bool set_interval(std::string_view value, Job& job) { return set_positive(value, job.sampling.interval); }
-bool set_nyquist(std::string_view value, Job& job) { return set_positive(value, job.sampling.nyquist); }
-bool set_rate(std::string_view value, Job& job) { return set_positive(value, job.sampling.rate); }
+bool set_ratio(std::string_view value, std::optional<double>& into) {
+    into = positive_ratio(value);
+    return into.has_value();
+}
+bool set_interval(std::string_view value, Job& job) { return set_ratio(value, job.sampling.interval); }
+bool set_nyquist(std::string_view value, Job& job) { return set_ratio(value, job.sampling.nyquist); }
+bool set_rate(std::string_view value, Job& job) { return set_ratio(value, job.sampling.rate); }
 
 bool set_column(std::string_view value, Job& job) {
     job.input.column = value;
@@ -227,11 +231,13 @@ Flag min_phase() {
     return {"--min-phase", "X", "amplitude at or below which a phase is set to 0", shown_min_phase, set_min_phase};
 }
 Flag interval() {
-    return {"--interval", "S", "sampling interval of time-domain data, in seconds", nullptr, set_interval};
+    return {"--interval", "S", "sampling interval of time-domain data, in seconds (a ratio such as 1/48000 too)",
+            nullptr, set_interval};
 }
 Flag nyquist() { return {"--nyquist", "F", "Nyquist frequency of the data, in Hz", nullptr, set_nyquist}; }
 Flag rate() {
-    return {"--rate", "F", "sampling frequency of the data, in Hz (twice the Nyquist frequency)", nullptr, set_rate};
+    return {"--rate", "HZ", "sampling frequency of the data, in Hz (twice the Nyquist frequency; the same as "
+            "--interval 1/HZ)", nullptr, set_rate};
 }
 Flag window() {
     return {"--window", "rect|hann|hamming|blackman|flattop",
@@ -308,6 +314,31 @@ std::optional<std::size_t> whole_number(std::string_view text) {
         number = number * 10 + static_cast<std::size_t>(c - '0');
     }
     return number;
+}
+
+std::optional<double> positive_ratio(std::string_view text) {
+    const std::size_t slash = text.find('/');
+    if (slash == std::string_view::npos) {
+        const std::optional<double> number = finite_number(text);
+        if (!number || !(*number > 0.0)) return std::nullopt;
+        return number;
+    }
+    const std::optional<double> top = finite_number(text.substr(0, slash));
+    const std::optional<double> bottom = finite_number(text.substr(slash + 1));
+    if (!top || !bottom || !(*top > 0.0) || !(*bottom > 0.0)) return std::nullopt;
+    const double ratio = *top / *bottom;
+    if (!std::isfinite(ratio) || !(ratio > 0.0)) return std::nullopt;
+    return ratio;
+}
+
+std::optional<double> time_step(const SamplingFlags& sampling) {
+    if (sampling.interval) return sampling.interval;
+    if (sampling.rate) return 1.0 / *sampling.rate;
+    return std::nullopt;
+}
+
+int sampling_flags_given(const SamplingFlags& sampling) {
+    return sampling.interval.has_value() + sampling.rate.has_value() + sampling.nyquist.has_value();
 }
 
 bool set_positive(std::string_view value, std::optional<double>& into) {

@@ -153,6 +153,14 @@ std::string command_help(const Subcommand& command, const settings::Options& opt
 std::optional<double> finite_number(std::string_view text);
 // A count given as a flag's value: decimal digits alone, at most 15.
 std::optional<std::size_t> whole_number(std::string_view text);
+// A rate or an interval: a finite number above 0, or the ratio of two
+// ("1/48000"); none for a zero or negative part, or a ratio beyond the
+// range of a double.
+std::optional<double> positive_ratio(std::string_view text);
+// The sampling interval of time-domain data: --interval, or 1/--rate.
+std::optional<double> time_step(const SamplingFlags& sampling);
+// How many of --interval, --rate and --nyquist are given.
+int sampling_flags_given(const SamplingFlags& sampling);
 // A value that must be a finite number above 0, stored in `into`.
 bool set_positive(std::string_view value, std::optional<double>& into);
 

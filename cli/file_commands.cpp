@@ -16,21 +16,22 @@
 namespace cli {
 namespace {
 
-// The axis of `count` points that --interval (time-domain data) or
-// --nyquist (frequency-domain data) gives; one of them is given.
+// The axis of `count` points that --interval or --rate (time-domain data)
+// or --nyquist (frequency-domain data) gives; one of them is given.
 output::Domain flagged_domain(const Job& job) {
-    return job.sampling.interval ? output::Domain::time : output::Domain::frequency;
+    return time_step(job.sampling) ? output::Domain::time : output::Domain::frequency;
 }
 
 output::Axis flagged_axis(const Job& job, std::size_t count) {
-    const SamplingFlags& sampling = job.sampling;
-    return output::listing_axis(flagged_domain(job), sampling.interval ? *sampling.interval : *sampling.nyquist,
-                                count, job.options.freq_layout);
+    const std::optional<double> step = time_step(job.sampling);
+    return output::listing_axis(flagged_domain(job), step ? *step : *job.sampling.nyquist, count,
+                                job.options.freq_layout);
 }
 
 int run_list(const Job& job) {
-    if (job.sampling.interval.has_value() == job.sampling.nyquist.has_value()) {
-        report(job, "needs --interval S (time-domain data) or --nyquist F (frequency-domain data)");
+    if (sampling_flags_given(job.sampling) != 1) {
+        report(job, "needs one of --interval S or --rate HZ (time-domain data) and --nyquist F (frequency-domain "
+                    "data)");
         return misused;
     }
     std::optional<Input> input = read_input(job, job.inputs[0]);
@@ -64,12 +65,12 @@ int run_import(const Job& job) {
 
 int run_export(const Job& job) {
     const SamplingFlags& sampling = job.sampling;
-    if (sampling.interval && sampling.nyquist) {
-        report(job, "give --interval (time-domain data) or --nyquist (frequency-domain data), not both");
+    if (sampling_flags_given(sampling) > 1) {
+        report(job, "give one of --interval or --rate (time-domain data) and --nyquist (frequency-domain data)");
         return misused;
     }
-    if (job.exporting.format == datafile::ExportFormat::sox_dat && !sampling.interval) {
-        report(job, "--format sox-dat holds time-domain data: it needs --interval S");
+    if (job.exporting.format == datafile::ExportFormat::sox_dat && !time_step(sampling)) {
+        report(job, "--format sox-dat holds time-domain data: it needs --rate HZ or --interval S");
         return misused;
     }
     const std::optional<std::vector<Input>> inputs = read_inputs(job, ZeroFill::untold);
@@ -77,9 +78,9 @@ int run_export(const Job& job) {
     datafile::ExportOptions options;
     options.format = job.exporting.format;
     options.digits = job.digits.value_or(datafile::Digits{6, true});
-    if (sampling.interval || sampling.nyquist) {
+    if (sampling_flags_given(sampling) == 1) {
         const output::Axis axis = flagged_axis(job, (*inputs)[0].data.n);
-        options.axis = {sampling.interval ? datafile::AxisName::time : datafile::AxisName::frequency, axis.start,
+        options.axis = {time_step(sampling) ? datafile::AxisName::time : datafile::AxisName::frequency, axis.start,
                         axis.step};
     }
     std::vector<std::span<const double>> components;
@@ -108,7 +109,7 @@ bool set_format(std::string_view value, Job& job) {
 std::span<const Subcommand> file_subcommands() {
     static const Subcommand rows[] = {
         {"list", "The printer listing, on standard output unless -o.", "FILE", 1, 1, 1,
-         flags::with_input({flags::layout(), flags::interval(), flags::nyquist()}), run_list},
+         flags::with_input({flags::layout(), flags::interval(), flags::rate(), flags::nyquist()}), run_list},
         {"import", "A data file from columns of text (CSV, TSV, sox) or a sound file.", "FILE", 1, 1, 1,
          {flags::column(), flags::channel(), flags::decimal_comma(), flags::check_spacing(), flags::from(),
           flags::count(), with_help(flags::digits(), "significant digits of the numbers written, 1 to 17, or full: "
@@ -116,7 +117,7 @@ std::span<const Subcommand> file_subcommands() {
          run_import},
         {"export", "CSV, TSV or sox text from data files, with an axis.", "FILE [SECOND]", 1, 2, 1,
          flags::with_input(
-             {flags::layout(), flags::interval(), flags::nyquist(),
+             {flags::layout(), flags::interval(), flags::rate(), flags::nyquist(),
               {"--format", "csv|tsv|sox-dat",
                "the layout written: CSV or TSV with a header row, or sox's text format (default csv)", nullptr,
                set_format},

@@ -18,12 +18,12 @@ namespace {
 // response files.
 bool filter_flags_given(const Job& job) {
     const SamplingFlags& sampling = job.sampling;
-    if (sampling.rate && sampling.nyquist) {
-        report(job, "--rate and --nyquist both give the sampling frequency: give one");
+    if (sampling_flags_given(sampling) > 1) {
+        report(job, "--rate, --interval and --nyquist each give the sampling frequency: give one");
         return false;
     }
-    if ((!sampling.rate && !sampling.nyquist) || !job.filter.cutoff || !job.filter.rolloff) {
-        report(job, "needs --rate F (or --nyquist F), --cutoff F and --rolloff R");
+    if (sampling_flags_given(sampling) == 0 || !job.filter.cutoff || !job.filter.rolloff) {
+        report(job, "needs --rate HZ (or --interval S or --nyquist F), --cutoff F and --rolloff R");
         return false;
     }
     if (job.filter.responses.size() > 2) {
@@ -52,7 +52,9 @@ std::optional<transform::FilterSettings> filter_settings(const Job& job, transfo
     transform::FilterSettings settings;
     settings.kind = kind;
     // As the menus halve the sampling frequency typed.
-    settings.nyquist = job.sampling.nyquist ? *job.sampling.nyquist : *job.sampling.rate / 2.0;
+    settings.nyquist = job.sampling.nyquist ? *job.sampling.nyquist
+                       : job.sampling.rate  ? *job.sampling.rate / 2.0
+                                            : 1.0 / (2.0 * *job.sampling.interval);
     settings.cutoff = *job.filter.cutoff;
     settings.rolloff = *job.filter.rolloff;
     settings.rolloff_base = base;
@@ -106,8 +108,9 @@ bool set_response(std::string_view value, Job& job) {
 std::vector<Flag> filter_flags() {
     return flags::with_input({flags::layout(),
             flags::min_phase(),
-            flags::nyquist(),
             flags::rate(),
+            flags::interval(),
+            flags::nyquist(),
             {"--cutoff", "F", "cutoff frequency of the filter, in Hz", nullptr, set_cutoff},
             {"--rolloff", "R", "rolloff of the filter, in dB per decade (or per octave, as korvane.cnf says)",
              nullptr, set_rolloff},

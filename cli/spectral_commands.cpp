@@ -133,7 +133,10 @@ int run_correlate(const Job& job) {
     return print_peak_table(job, result.data.first, result.count);
 }
 
-bool set_peaks(std::string_view value, Job& job) { return set_positive(value, job.correlate.peaks); }
+bool set_peaks(std::string_view value, Job& job) {
+    job.correlate.peaks = positive_ratio(value);
+    return job.correlate.peaks.has_value();
+}
 
 }  // namespace
 
@@ -156,7 +159,7 @@ std::span<const Subcommand> spectral_subcommands() {
         {"correlate", "The correlation of a power spectrum, lag 0 in the middle.", "FILE", 1, 1, 1,
          flags::with_input({flags::layout(),
                             {"--peaks", "S",
-                             "print the table of positive-lag peaks for this sampling interval, in seconds", nullptr,
+                             "print the table of positive-lag peaks for this sampling interval, in seconds (a ratio such as 1/256 too)", nullptr,
                              set_peaks},
                             flags::digits()}),
          run_correlate},

@@ -46,6 +46,7 @@ Exported export_text(std::span<const std::span<const double>> components, const 
     const ExportAxis& axis = options.axis;
     std::string& text = exported.text;
     char delimiter = options.format == ExportFormat::tsv ? '\t' : ',';
+    double step = axis.step;
     if (options.format == ExportFormat::sox_dat) {
         if (axis.name != AxisName::time) {
             exported.error = "sox's format holds time data: give the sampling interval with --interval";
@@ -53,10 +54,15 @@ Exported export_text(std::span<const std::span<const double>> components, const 
         }
         const std::optional<long long> rate = whole_rate(axis.step);
         if (!rate) {
-            exported.error = "sox's format needs a whole sample rate, and 1/" + printed_number(axis.step) + " s is " +
-                             printed_number(1.0 / axis.step) + " Hz";
+            std::string interval, frequency;
+            append_shortest(interval, axis.step);
+            append_shortest(frequency, 1.0 / axis.step);
+            exported.error = "sox's format needs a whole sample rate, and 1/" + interval + " s is " + frequency + " Hz";
             return exported;
         }
+        // The times of the whole rate the file declares, for an interval
+        // typed within 1e-9 of it.
+        step = 1.0 / static_cast<double>(*rate);
         text += "; Sample Rate " + std::to_string(*rate) + "\n; Channels " + std::to_string(components.size()) + "\n";
         delimiter = ' ';
     } else {
@@ -69,7 +75,7 @@ Exported export_text(std::span<const std::span<const double>> components, const 
         }
         if (axis.name != AxisName::none) {
             // The listing's own expression, so that both show the same axis.
-            append_shortest(text, static_cast<double>(k) * axis.step + axis.start);
+            append_shortest(text, static_cast<double>(k) * step + axis.start);
             text += delimiter;
         }
         for (std::size_t c = 0; c < components.size(); ++c) {

@@ -70,7 +70,7 @@ TEST(DataExport, Refusals) {
     exported({{1}}, layout(ExportFormat::sox_dat, AxisName::frequency, -1.0, 1.0), &error);
     EXPECT_EQ(error, "sox's format holds time data: give the sampling interval with --interval");
     exported({{1}}, layout(ExportFormat::sox_dat, AxisName::time, 0.0, 3e-5), &error);
-    EXPECT_EQ(error, "sox's format needs a whole sample rate, and 1/3e-05 s is 33333.3 Hz");
+    EXPECT_EQ(error, "sox's format needs a whole sample rate, and 1/3e-05 s is 33333.333333333336 Hz");
 }
 
 TEST(DataExport, NumbersAreTheShortestTextThatReadsBack) {

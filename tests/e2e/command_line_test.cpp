@@ -266,16 +266,16 @@ INSTANTIATE_TEST_SUITE_P(
     Jobs, Refusals,
     testing::Values(
         ErrorCase{"filter_without_cutoff", {"lowpass", "sine.dat", "--rate", "100", "--rolloff", "6"}, 2,
-                  "korvane lowpass: needs --rate F (or --nyquist F), --cutoff F and --rolloff R\n"},
+                  "korvane lowpass: needs --rate HZ (or --interval S or --nyquist F), --cutoff F and --rolloff R\n"},
         ErrorCase{"negative_cutoff", {"lowpass", "sine.dat", "--cutoff", "-5"}, 2,
                   "korvane lowpass: bad value '-5' for --cutoff (F)\n"},
         ErrorCase{"zero_rolloff", {"highpass", "sine.dat", "--rolloff=0"}, 2,
                   "korvane highpass: bad value '0' for --rolloff (R)\n"},
         ErrorCase{"infinite_rate", {"highpass", "sine.dat", "--rate", "inf"}, 2,
-                  "korvane highpass: bad value 'inf' for --rate (F)\n"},
+                  "korvane highpass: bad value 'inf' for --rate (HZ)\n"},
         ErrorCase{"rate_and_nyquist", {"lowpass", "sine.dat", "--rate", "100", "--nyquist", "50", "--cutoff", "5",
                                        "--rolloff", "6"},
-                  2, "korvane lowpass: --rate and --nyquist both give the sampling frequency: give one\n"},
+                  2, "korvane lowpass: --rate, --interval and --nyquist each give the sampling frequency: give one\n"},
         ErrorCase{"cutoff_above_nyquist", {"lowpass", "sine.dat", "--rate", "100", "--cutoff", "50", "--rolloff",
                                            "6", "-o", "old.dat"},
                   1, "korvane lowpass: Cutoff frequency exceeds Nyquist limit of data set.\n"},
@@ -312,9 +312,25 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"chart_takes_no_output", {"chart", "--bars", "sine.dat", "-o", "x"}, 2,
                   "korvane chart: unknown flag '-o'\n"},
         ErrorCase{"list_without_axis", {"list", "sine.dat"}, 2,
-                  "korvane list: needs --interval S (time-domain data) or --nyquist F (frequency-domain data)\n"},
+                  "korvane list: needs one of --interval S or --rate HZ (time-domain data) and --nyquist F "
+                  "(frequency-domain data)\n"},
         ErrorCase{"list_both_axes", {"list", "sine.dat", "--interval", "1", "--nyquist", "1"}, 2,
-                  "korvane list: needs --interval S (time-domain data) or --nyquist F (frequency-domain data)\n"}),
+                  "korvane list: needs one of --interval S or --rate HZ (time-domain data) and --nyquist F "
+                  "(frequency-domain data)\n"},
+        ErrorCase{"list_rate_and_interval", {"list", "sine.dat", "--interval", "1", "--rate", "1"}, 2,
+                  "korvane list: needs one of --interval S or --rate HZ (time-domain data) and --nyquist F "
+                  "(frequency-domain data)\n"},
+        ErrorCase{"interval_zero_denominator", {"list", "sine.dat", "--interval", "1/0", "-o", "x.prn"}, 2,
+                  "korvane list: bad value '1/0' for --interval (S)\n"},
+        ErrorCase{"rate_not_finite", {"lowpass", "sine.dat", "--rate", "1e308/1e-308", "--cutoff", "1", "--rolloff",
+                                      "1", "-o", "x.dat"}, 2,
+                  "korvane lowpass: bad value '1e308/1e-308' for --rate (HZ)\n"},
+        ErrorCase{"rate_of_inf", {"export", "sine.dat", "--rate", "inf", "-o", "x.csv"}, 2,
+                  "korvane export: bad value 'inf' for --rate (HZ)\n"},
+        ErrorCase{"ratio_of_words", {"export", "sine.dat", "--interval", "one/48000", "-o", "x.csv"}, 2,
+                  "korvane export: bad value 'one/48000' for --interval (S)\n"},
+        ErrorCase{"peaks_negative_ratio", {"correlate", "sine.dat", "--peaks", "-1/256", "-o", "x.dat"}, 2,
+                  "korvane correlate: bad value '-1/256' for --peaks (S)\n"}),
     case_name<ErrorCase>);
 
 // The rolloff base of the initialization file must make a rolloff, and an

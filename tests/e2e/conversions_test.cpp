@@ -109,6 +109,30 @@ TEST(Import, ARecordedWavFileGivesItsSamples) {
     EXPECT_TRUE(read_file(dir.path / "take.dat").starts_with("6000 "));
 }
 
+// One rate, typed any of the ways it can be: --rate, an exact ratio, the
+// interval an import's notice prints, or one within 1e-9 of a whole rate;
+// sox's text format then takes it, and each writes the same file.
+TEST(Export, TheRateGoesInEveryWay) {
+    TempDir dir = make_work_dir(standard_cnf, examples({"sine.dat"}));
+    std::string first;
+    for (const std::vector<std::string>& rate : std::vector<std::vector<std::string>>{
+             {"--rate", "48000"},
+             {"--interval", "1/48000"},
+             {"--interval", "2.0833333333333333e-05"},
+             {"--interval", "2.08333333333e-05"},
+             {"--rate", "96000/2"}}) {
+        SCOPED_TRACE(rate[0] + " " + rate[1]);
+        const ScriptResult r = run_command(dir, {"export", "sine.dat", "--format", "sox-dat", rate[0], rate[1]});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(r.out.starts_with("; Sample Rate 48000\n; Channels 1\n0 0\n2.0833333333333333e-05 ")) << r.out.substr(0, 80);
+        if (first.empty()) first = r.out;
+        EXPECT_EQ(r.out, first);
+    }
+    // The six digits of "%lg" are no whole rate: 48000.08 Hz.
+    const ScriptResult rounded = run_command(dir, {"export", "sine.dat", "--format", "sox-dat", "--interval", "2.08333e-05"});
+    EXPECT_EQ(rounded.status, 1);
+}
+
 // Every example out in each layout and in again: the same file, byte for
 // byte.
 TEST(Export, EveryExampleComesBackByteForByte) {
@@ -250,13 +274,13 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"not_a_data_file", {"export", "oops.csv", "-o", "new.csv"}, 1,
                   "korvane export: oops.csv: line 3, column 2: \"oops\" is not a number\n"},
         ErrorCase{"both_axes", {"export", "sine.dat", "--interval", "1", "--nyquist", "2", "-o", "new.csv"}, 2,
-                  "korvane export: give --interval (time-domain data) or --nyquist (frequency-domain data), not "
-                  "both\n"},
+                  "korvane export: give one of --interval or --rate (time-domain data) and --nyquist "
+                  "(frequency-domain data)\n"},
         ErrorCase{"sox_without_interval", {"export", "sine.dat", "--format", "sox-dat", "-o", "new.csv"}, 2,
-                  "korvane export: --format sox-dat holds time-domain data: it needs --interval S\n"},
+                  "korvane export: --format sox-dat holds time-domain data: it needs --rate HZ or --interval S\n"},
         ErrorCase{"sox_rate_not_whole", {"export", "sine.dat", "--format", "sox-dat", "--interval", "3e-5", "-o",
                                          "new.csv"},
-                  1, "korvane export: sox's format needs a whole sample rate, and 1/3e-05 s is 33333.3 Hz\n"},
+                  1, "korvane export: sox's format needs a whole sample rate, and 1/3e-05 s is 33333.333333333336 Hz\n"},
         ErrorCase{"unknown_format", {"export", "sine.dat", "--format", "wav"}, 2,
                   "korvane export: bad value 'wav' for --format (csv|tsv|sox-dat)\n"},
         ErrorCase{"three_files", {"export", "sine.dat", "sine.dat", "sine.dat"}, 2,
