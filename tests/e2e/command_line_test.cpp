@@ -393,6 +393,9 @@ TEST(Completion, OffersCommandsFlagsAndValues) {
         {{"forward", "--layout", "="}, "full half"},  // bash splits "--layout=" at the '='
         {{"forward", "--layout", "=", "h"}, "half"},
         {{"forward", "-o", "=", "si"}, "sine.dat"},
+        {{"forward", "--digits", ""}, "full"},  // N stands for a number to type
+        {{"autopower", "--dec"}, "--decimal-comma"},  // every command reads as import reads
+        {{"export", "--ra"}, "--rate"},
     };
     for (const Case& c : cases) {
         std::string words = "'" KORVANE_BINARY "'";
