@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "cli/files.h"
 #include "cli/subcommands.h"
 #include "platform/safe_file.h"
 #include "platform/utf8.h"
@@ -32,9 +33,9 @@ const std::vector<const Subcommand*>& table() {
 int print_help(const Subcommand& command, const settings::Options& options, const std::string& source) {
     const std::string text = command_help(command, options, source);
     std::fputs(text.c_str(), stdout);
-    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return succeeded;
     std::fprintf(stderr, "korvane: standard output: %s\n", std::strerror(errno));
-    return 1;
+    return failed;
 }
 
 int run_job(const Subcommand& command, const Job& job) {
@@ -45,7 +46,7 @@ int run_job(const Subcommand& command, const Job& job) {
     } catch (const std::exception& error) {
         std::fprintf(stderr, "korvane %s: unexpected error (%s)\n", job.command.c_str(), error.what());
     }
-    return 1;
+    return failed;
 }
 
 }  // namespace
@@ -76,7 +77,7 @@ int run_subcommand(const Subcommand& command, std::span<char* const> arguments,
     bool help = false;
     const std::optional<Job> job = parse_job(command, arguments, options, help);
     if (help) return print_help(command, options, shell::absolute_place(init.place));
-    if (!job) return 2;
+    if (!job) return misused;
     return run_job(command, *job);
 }
 
