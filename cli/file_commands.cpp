@@ -18,27 +18,40 @@ namespace {
 
 // The axis of `count` points that --interval or --rate (time-domain data)
 // or --nyquist (frequency-domain data) gives; one of them is given.
-output::Domain flagged_domain(const Job& job) {
-    return time_step(job.sampling) ? output::Domain::time : output::Domain::frequency;
+// Without a flag, the sampling interval a sound file or a time column
+// gives makes the time axis.
+std::optional<double> job_time_step(const Job& job, const Input& input) {
+    if (const std::optional<double> step = time_step(job.sampling)) return step;
+    return job.sampling.nyquist ? std::nullopt : input.interval;
 }
 
-output::Axis flagged_axis(const Job& job, std::size_t count) {
-    const std::optional<double> step = time_step(job.sampling);
-    return output::listing_axis(flagged_domain(job), step ? *step : *job.sampling.nyquist, count,
+output::Domain flagged_domain(const Job& job, const Input& input) {
+    return job_time_step(job, input) ? output::Domain::time : output::Domain::frequency;
+}
+
+output::Axis flagged_axis(const Job& job, const Input& input, std::size_t count) {
+    const std::optional<double> step = job_time_step(job, input);
+    return output::listing_axis(flagged_domain(job, input), step ? *step : *job.sampling.nyquist, count,
                                 job.options.freq_layout);
 }
 
+constexpr const char* axis_needed =
+    "needs one of --interval S or --rate HZ (time-domain data) and --nyquist F (frequency-domain data)";
+
 int run_list(const Job& job) {
-    if (sampling_flags_given(job.sampling) != 1) {
-        report(job, "needs one of --interval S or --rate HZ (time-domain data) and --nyquist F (frequency-domain "
-                    "data)");
+    if (sampling_flags_given(job.sampling) > 1) {
+        report(job, axis_needed);
         return misused;
     }
     std::optional<Input> input = read_input(job, job.inputs[0]);
     if (!input) return failed;
+    if (sampling_flags_given(job.sampling) == 0 && !input->interval) {
+        report(job, axis_needed);
+        return misused;
+    }
     const datafile::LoadedData& loaded = input->data;
-    const output::Domain domain = flagged_domain(job);
-    const output::Axis axis = flagged_axis(job, loaded.n);
+    const output::Domain domain = flagged_domain(job, *input);
+    const output::Axis axis = flagged_axis(job, *input, loaded.n);
     // Streamed: a listing takes about 27 bytes a point.
     const platform::ContentProducer listing = [&](const platform::ContentSink& sink) {
         return output::put_listing_text(job.inputs[0], loaded.values, loaded.n, domain, axis, job.options.precision,
@@ -69,19 +82,24 @@ int run_export(const Job& job) {
         report(job, "give one of --interval or --rate (time-domain data) and --nyquist (frequency-domain data)");
         return misused;
     }
-    if (job.exporting.format == datafile::ExportFormat::sox_dat && !time_step(sampling)) {
+    if (job.exporting.format == datafile::ExportFormat::sox_dat && sampling.nyquist) {
         report(job, "--format sox-dat holds time-domain data: it needs --rate HZ or --interval S");
         return misused;
     }
     const std::optional<std::vector<Input>> inputs = read_inputs(job, ZeroFill::untold);
     if (!inputs) return failed;
+    const Input& first = (*inputs)[0];
+    if (job.exporting.format == datafile::ExportFormat::sox_dat && !job_time_step(job, first)) {
+        report(job, "--format sox-dat holds time-domain data: it needs --rate HZ or --interval S");
+        return misused;
+    }
     datafile::ExportOptions options;
     options.format = job.exporting.format;
     options.digits = job.digits.value_or(datafile::Digits{6, true});
-    if (sampling_flags_given(sampling) == 1) {
-        const output::Axis axis = flagged_axis(job, (*inputs)[0].data.n);
-        options.axis = {time_step(sampling) ? datafile::AxisName::time : datafile::AxisName::frequency, axis.start,
-                        axis.step};
+    if (sampling_flags_given(sampling) == 1 || first.interval) {
+        const output::Axis axis = flagged_axis(job, first, first.data.n);
+        options.axis = {job_time_step(job, first) ? datafile::AxisName::time : datafile::AxisName::frequency,
+                        axis.start, axis.step};
     }
     std::vector<std::span<const double>> components;
     for (const Input& input : *inputs) {

@@ -115,6 +115,30 @@ TEST(AnyInputReading, ValuesPastTheCountAreTold) {
     EXPECT_EQ(read_file(dir.path / "a.dat"), read_file(dir.path / "b.dat"));
 }
 
+// A sound file or a time column gives its own rate where a job needs one
+// and no flag gives it: the filter, the listing's and the export's axis.
+TEST(AnyInputReading, TheInputsOwnRateServesWhereNoFlagGivesOne) {
+    TempDir dir = make_work_dir();
+    write_wav(dir.path / "take.wav", 512);
+    ASSERT_EQ(run_command(dir, {"import", "take.wav", "-o", "take.dat"}).status, 0);
+    const ScriptResult own = run_command(dir, {"lowpass", "take.wav", "--cutoff", "1000", "--rolloff", "40", "-o", "a.dat"});
+    ASSERT_EQ(own.status, 0) << own.err;
+    ASSERT_EQ(run_command(dir, {"lowpass", "take.dat", "--rate", "8000", "--cutoff", "1000", "--rolloff", "40", "-o",
+                                "b.dat"}).status, 0);
+    EXPECT_EQ(read_file(dir.path / "a.dat"), read_file(dir.path / "b.dat"));
+    const ScriptResult sox = run_command(dir, {"export", "take.wav", "--format", "sox-dat"});
+    ASSERT_EQ(sox.status, 0) << sox.err;
+    EXPECT_TRUE(sox.out.starts_with("; Sample Rate 8000\n; Channels 1\n0 0\n0.000125 ")) << sox.out.substr(0, 80);
+    write_file(dir, "scope.csv", "time,volts\n0,1\n0.5,2\n1,3\n1.5,4\n");
+    const ScriptResult listed = run_command(dir, {"list", "scope.csv"});
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    EXPECT_TRUE(contains(listed.out, "(seconds, magnitude) format\n1. 0, 1  2. 0.5, 2  3. 1, 3  \n4. 1.5, 4")) << listed.out;
+    // A data file carries no rate: the flag is still needed, a usage error.
+    expect_refused(dir, {"no_rate", {"lowpass", "take.dat", "--cutoff", "1000", "--rolloff", "40", "-o", "c.dat"}, 2,
+                         "korvane lowpass: needs --rate HZ (or --interval S or --nyquist F): take.dat gives no "
+                         "sampling rate\n"});
+}
+
 // A sound on a pipe, from sox and from Python's wave module, gives what
 // the same sound gives from a file, on import and on a job.
 TEST(SoundFromAPipe, SoxAndPythonWaveOnStandardInput) {
