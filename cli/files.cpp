@@ -118,6 +118,11 @@ std::optional<Input> read_imported(const Job& job, datafile::TextStream& stream,
 
 }  // namespace
 
+std::optional<Input> read_stream_input(const Job& job, datafile::TextStream& stream, const std::string& shown) {
+    return datafile::input_kind(stream) == datafile::InputKind::data_file ? read_data_file(job, stream, shown)
+                                                                          : read_imported(job, stream, shown);
+}
+
 std::optional<Input> read_input(const Job& job, const std::string& name, ZeroFill zero_fill) {
     const std::string shown = shown_input(name);
     platform::FileDescriptor file;
@@ -130,9 +135,7 @@ std::optional<Input> read_input(const Job& job, const std::string& name, ZeroFil
         }
     }
     datafile::TextStream stream = datafile::stream_over_descriptor(is_standard(name) ? STDIN_FILENO : file.fd);
-    std::optional<Input> input = datafile::input_kind(stream) == datafile::InputKind::data_file
-                                     ? read_data_file(job, stream, shown)
-                                     : read_imported(job, stream, shown);
+    std::optional<Input> input = read_stream_input(job, stream, shown);
     if (!input) return std::nullopt;
     if (zero_fill == ZeroFill::told && input->data.n != input->count) {
         report(job, "notice: " + shown + " holds " + std::to_string(input->count) +

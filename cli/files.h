@@ -65,6 +65,9 @@ datafile::ImportOptions import_options(const Job& job);
 // its count told in a notice), anything else as import reads it, with the
 // importer's notices; empty after the reason when it is refused.
 std::optional<Input> read_input(const Job& job, const std::string& name, ZeroFill zero_fill = ZeroFill::told);
+// The same from a stream none of whose bytes are taken yet, shown as
+// `shown` in messages; without the zero-fill notice.
+std::optional<Input> read_stream_input(const Job& job, datafile::TextStream& stream, const std::string& shown);
 // Every input of a job, each read before anything is written.
 std::optional<std::vector<Input>> read_inputs(const Job& job, ZeroFill zero_fill = ZeroFill::told);
 

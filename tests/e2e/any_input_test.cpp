@@ -139,6 +139,27 @@ TEST(AnyInputReading, TheInputsOwnRateServesWhereNoFlagGivesOne) {
                          "sampling rate\n"});
 }
 
+// multiply reads data files as the menus' product reads them, and any
+// other input as import takes it: the same product file either way.
+TEST(AnyInputReading, MultiplyTakesAnyInputToo) {
+    TempDir dir = make_work_dir();
+    write_file(dir, "a.txt", "1.5\n2\n-3.25\n4\n");
+    write_file(dir, "b.csv", "t,v\n0,2\n1,0.5\n2,4\n3,-1\n");
+    ASSERT_EQ(run_command(dir, {"import", "a.txt", "-o", "a.dat"}).status, 0);
+    ASSERT_EQ(run_command(dir, {"import", "b.csv", "-o", "b.dat"}).status, 0);
+    ASSERT_EQ(run_command(dir, {"multiply", "a.dat", "b.dat", "-o", "menus.prd"}).status, 0);
+    const ScriptResult mixed = run_command(dir, {"multiply", "a.txt", "b.dat", "-o", "mixed.prd"});
+    ASSERT_EQ(mixed.status, 0) << mixed.err;
+    const ScriptResult both = run_command(dir, {"multiply", "a.txt", "b.csv", "-o", "both.prd"});
+    ASSERT_EQ(both.status, 0) << both.err;
+    EXPECT_EQ(read_file(dir.path / "mixed.prd"), read_file(dir.path / "menus.prd"));
+    EXPECT_EQ(read_file(dir.path / "both.prd"), read_file(dir.path / "menus.prd"));
+    write_file(dir, "short.txt", "1\n2\n");
+    const ScriptResult sizes = run_command(dir, {"multiply", "a.txt", "short.txt", "-o", "x.prd"});
+    EXPECT_EQ(sizes.status, 1);
+    EXPECT_FALSE(fs::exists(dir.path / "x.prd"));
+}
+
 // A sound on a pipe, from sox and from Python's wave module, gives what
 // the same sound gives from a file, on import and on a job.
 TEST(SoundFromAPipe, SoxAndPythonWaveOnStandardInput) {
