@@ -294,8 +294,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "korvane correlate: --peaks prints the table on standard output: give the correlation -o FILE\n"},
         ErrorCase{"multiply_sizes", {"multiply", "sine.dat", "twosines.dat", "-o", "old.dat"}, 1,
                   "korvane multiply: Different size input files.\n"},
-        ErrorCase{"multiply_no_count", {"multiply", "sine.dat", "nocount.dat", "-o", "old.dat"}, 1,
-                  "korvane multiply: A data file does not begin with a number of points.\n"},
+        // A file without the header is a column, here of another size.
+        ErrorCase{"multiply_column_of_another_size", {"multiply", "sine.dat", "nocount.dat", "-o", "old.dat"}, 1,
+                  "korvane multiply: notice: nocount.dat: took column 1\n"
+                  "korvane multiply: Different size input files.\n"},
+        ErrorCase{"multiply_no_numbers", {"multiply", "sine.dat", "notes.txt", "-o", "old.dat"}, 1,
+                  "korvane multiply: notes.txt: the file has no numeric column\n"},
         ErrorCase{"multiply_missing", {"multiply", "absent.dat", "sine.dat", "-o", "old.dat"}, 1,
                   "korvane multiply: Error opening data file absent.dat: No such file or directory\n"},
         ErrorCase{"multiply_too_many", {"multiply", "large.dat", "large.dat", "-o", "old.dat"}, 1,
