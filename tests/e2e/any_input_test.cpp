@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -210,6 +211,36 @@ TEST(SoundFromAPipe, ACutStreamIsRefused) {
     const ScriptResult job = run_command(dir, {"forward", "-", "-o", "cut.dat"}, bytes.substr(0, 3000));
     EXPECT_EQ(job.status, 1);
     EXPECT_FALSE(fs::exists(dir.path / "cut.dat"));
+}
+
+// More than 2^24 frames on a pipe: refused with the count and the hint to
+// take a range, which then works.
+TEST(SoundFromAPipe, MoreThanTheLimitIsRefusedOrTakenAsARange) {
+    TempDir dir = make_work_dir();
+    const int frames = (1 << 24) + 1;
+    SF_INFO info{};
+    info.samplerate = 8000;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_U8;
+    SNDFILE* file = sf_open((dir.path / "long.wav").c_str(), SFM_WRITE, &info);
+    ASSERT_NE(file, nullptr);
+    const std::vector<short> silence(1 << 16, 0);
+    for (int written = 0; written < frames;) {
+        const int chunk = std::min<int>(static_cast<int>(silence.size()), frames - written);
+        ASSERT_EQ(sf_writef_short(file, silence.data(), chunk), chunk);
+        written += chunk;
+    }
+    sf_close(file);
+    const std::string bytes = read_file(dir.path / "long.wav");
+    const ScriptResult whole = run_command(dir, {"import", "-", "-o", "long.dat"}, bytes);
+    EXPECT_EQ(whole.status, 1);
+    EXPECT_EQ(whole.err, "korvane import: standard input: the file holds 16777217 points; at most 16777216 can be "
+                         "imported: take a range with --from and --count\n");
+    EXPECT_FALSE(fs::exists(dir.path / "long.dat"));
+    const ScriptResult range =
+        run_command(dir, {"import", "-", "--from", "16777200", "--count", "10", "-o", "tail.dat"}, bytes);
+    EXPECT_EQ(range.status, 0) << range.err;
+    EXPECT_TRUE(read_file(dir.path / "tail.dat").starts_with("10 0 0\n"));
 }
 
 // --digits N|full on every command that writes numbers: six by default, as
