@@ -52,6 +52,9 @@ int run_list(const Job& job) {
     const datafile::LoadedData& loaded = input->data;
     const output::Domain domain = flagged_domain(job, *input);
     const output::Axis axis = flagged_axis(job, *input, loaded.n);
+    if (!finite_input(job, job.inputs[0], input->samples()) || !finite_axis(job, axis.start, axis.step, loaded.n)) {
+        return failed;
+    }
     // Streamed: a listing takes about 27 bytes a point.
     const platform::ContentProducer listing = [&](const platform::ContentSink& sink) {
         return output::put_listing_text(job.inputs[0], loaded.values, loaded.n, domain, axis, job.options.precision,
@@ -70,10 +73,13 @@ int run_import(const Job& job) {
         report(job, shown + ": " + imported.error);
         return failed;
     }
+    if (!finite_result(job, imported.values)) return failed;
     for (const std::string& notice : imported.notices) report(job, "notice: " + shown + ": " + notice);
     report(job, "notice: " + shown + ": " + std::to_string(imported.values.size()) + " points");
-    return write_output(job, output_name(job, 0), datafile::imported_data_file(imported, job.digits.value_or(datafile::Digits{6, true})), "data file") ? succeeded
-                                                                                                       : failed;
+    const datafile::Digits digits = job.digits.value_or(datafile::Digits{6, true});
+    return write_output(job, output_name(job, 0), datafile::imported_data_file(imported, digits), "data file")
+               ? succeeded
+               : failed;
 }
 
 int run_export(const Job& job) {
@@ -98,8 +104,12 @@ int run_export(const Job& job) {
     options.digits = job.digits.value_or(datafile::Digits{6, true});
     if (sampling_flags_given(sampling) == 1 || first.interval) {
         const output::Axis axis = flagged_axis(job, first, first.data.n);
+        if (!finite_axis(job, axis.start, axis.step, first.count)) return failed;
         options.axis = {job_time_step(job, first) ? datafile::AxisName::time : datafile::AxisName::frequency,
                         axis.start, axis.step};
+    }
+    for (std::size_t i = 0; i < inputs->size(); ++i) {
+        if (!finite_input(job, job.inputs[i], (*inputs)[i].samples())) return failed;
     }
     std::vector<std::span<const double>> components;
     for (const Input& input : *inputs) {

@@ -75,17 +75,16 @@ bool is_number(const std::string& word) {
     return read_number(word, position, value) && position == word.size();
 }
 
-// A count as the data file's reader takes it: an optional sign, then
-// digits, a value above 0.
+// A whole count: an optional sign, then digits, of any size. One of 0, below
+// 0 or too large is still a data file's header, which the reader refuses
+// with the count named.
 bool is_count(const std::string& word) {
     std::size_t i = word[0] == '+' || word[0] == '-' ? 1 : 0;
-    if (i == word.size() || word.size() - i > 9) return false;
-    bool nonzero = false;
+    if (i == word.size()) return false;
     for (; i < word.size(); ++i) {
         if (!std::isdigit(static_cast<unsigned char>(word[i]))) return false;
-        nonzero = nonzero || word[i] != '0';
     }
-    return nonzero && word[0] != '-';
+    return true;
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ enum class InputKind {
 
 // The kind of what the stream holds, from its first bytes (at most the
 // stream's window); nothing is taken from the stream. A data file's first
-// line is three numbers, the first a plain count above 0; the next line
+// line is three numbers, the first a whole number; the next line
 // that holds anything holds one number (or nothing follows the first line).
 // One number a line from the first line on is a column.
 InputKind input_kind(TextStream& stream);

@@ -29,8 +29,10 @@ TEST(ContentTest, EachOpeningGetsItsReading) {
         {"one number a line", "0.5\n-1.25\n3\n", InputKind::columns},
         {"three integers a line", "1 2 3\n4 5 6\n7 8 9\n", InputKind::columns},
         {"a count that is not whole", "8.0 1 2\n1\n2\n", InputKind::columns},
-        {"a count of 0", "0 1 2\n1\n", InputKind::columns},
-        {"a negative count", "-4 1 2\n1\n", InputKind::columns},
+        // A whole count the reader refuses is still a header, named in the refusal.
+        {"a count of 0", "0 1 2\n1\n", InputKind::data_file},
+        {"a negative count", "-4 1 2\n1\n", InputKind::data_file},
+        {"a count beyond an int", "99999999999999999999999 0 1\n1\n", InputKind::data_file},
         {"two numbers on the first line", "4 1\n1\n2\n", InputKind::columns},
         {"four numbers on the first line", "4 1 2 3\n1\n", InputKind::columns},
         {"a header, then two numbers a line", "4 1 2\n1 2\n3 4\n", InputKind::columns},
