@@ -187,12 +187,14 @@ std::set<std::string> library_packages(const fs::path& program) {
 
 // libc6 and libpng16-16 always; any other package only for a library the
 // program links (a library another feature brings, found by dpkg-shlibdeps).
-// libpng and libsndfile are loaded when a snapshot is written or a sound
-// file read, so the program does not link them and dpkg-shlibdeps cannot
-// see them: the package names them itself.
+// libpng, libsndfile, cairo and FreeType are loaded when a snapshot is
+// written, a sound file read or a picture drawn, so the program does not
+// link them and dpkg-shlibdeps cannot see them: the package names them
+// itself, with the pictures' font.
 void expect_depends(const std::string& depends, const fs::path& program) {
     const std::set<std::string> names = package_names(depends);
-    const std::set<std::string> loaded_at_run_time = {"libpng16-16", "libsndfile1"};
+    const std::set<std::string> loaded_at_run_time = {"libpng16-16", "libsndfile1", "libcairo2", "libfreetype6",
+                                                      "fonts-dejavu-core"};
     EXPECT_EQ(names.count("libc6"), 1u) << depends;
     for (const std::string& name : loaded_at_run_time) EXPECT_EQ(names.count(name), 1u) << depends;
     const std::set<std::string> linked = library_packages(program);
