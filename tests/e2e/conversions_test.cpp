@@ -128,6 +128,11 @@ TEST(Export, TheRateGoesInEveryWay) {
         if (first.empty()) first = r.out;
         EXPECT_EQ(r.out, first);
     }
+    // The spectra's --rate takes a ratio as well.
+    const ScriptResult whole = run_command(dir, {"psd", "sine.dat", "--rate", "256"});
+    const ScriptResult ratio = run_command(dir, {"psd", "sine.dat", "--rate", "512/2"});
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    EXPECT_EQ(ratio.out, whole.out);
     // The six digits of "%lg" are no whole rate: 48000.08 Hz.
     const ScriptResult rounded = run_command(dir, {"export", "sine.dat", "--format", "sox-dat", "--interval", "2.08333e-05"});
     EXPECT_EQ(rounded.status, 1);
