@@ -20,11 +20,9 @@ constexpr std::uint64_t powers_of_ten[] = {1, 10, 100, 1000, 10000, 100000, 1000
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// Up to eight digits at `at` (which has eight bytes to read) taken at once:
-// their count, and their value added to `mantissa`.
-[[gnu::always_inline]] inline int take_digit_word(const char*& at, std::uint64_t& mantissa) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, at, 8);
+// The digits at the front of `word` (the eight bytes from `at`, the first
+// lowest) taken at once: their count, and their value added to `mantissa`.
+[[gnu::always_inline]] inline int take_digit_word(std::uint64_t word, const char*& at, std::uint64_t& mantissa) {
     word ^= 0x3030303030303030;  // a digit's byte is now its value, below 10
     // The first byte of 10 or more: adding 0x76 sets its top bit (a carry
     // it makes reaches only bytes after it).
@@ -41,14 +39,26 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
     return count;
 }
 
-// Decimal digits from `at`, added to `mantissa`; their count.
-[[gnu::always_inline]] inline int take_digits(const char*& at, const char* last, std::uint64_t& mantissa) {
+// Decimal digits from `at`, added to `mantissa`; their count. The text
+// [first, last) is all that may be read.
+[[gnu::always_inline]] inline int take_digits(const char*& at, const char* first, const char* last,
+                                              std::uint64_t& mantissa) {
     const char* start = at;
     // A word at a time while eight bytes remain and the digits fill it.
+    std::uint64_t word = 0;
     while (last - at >= 8) {
-        const int count = take_digit_word(at, mantissa);
+        std::memcpy(&word, at, 8);
+        const int count = take_digit_word(word, at, mantissa);
         if (at - start > most_digits) return most_digits + 1;
         if (count < 8) return static_cast<int>(at - start);
+    }
+    if (at < last && last - first >= 8) {
+        // The last eight bytes of the text, shifted so that the word begins
+        // at `at`; the zero bytes shifted in are no digits.
+        std::memcpy(&word, last - 8, 8);
+        word >>= 8 * (8 - (last - at));
+        take_digit_word(word, at, mantissa);
+        return at - start > most_digits ? most_digits + 1 : static_cast<int>(at - start);
     }
     while (at < last && is_digit(*at)) {
         mantissa = mantissa * 10 + static_cast<std::uint64_t>(*at - '0');
@@ -65,11 +75,11 @@ bool read_short_decimal(const char* first, const char* last, double& value, cons
     const bool negative = at < last && *at == '-';
     if (negative) ++at;
     std::uint64_t mantissa = 0;
-    int digits = take_digits(at, last, mantissa);
+    int digits = take_digits(at, first, last, mantissa);
     int fraction = 0;
     if (at < last && *at == '.') {
         ++at;
-        fraction = take_digits(at, last, mantissa);
+        fraction = take_digits(at, first, last, mantissa);
         digits += fraction;
     }
     if (digits == 0 || digits > most_digits) return false;
@@ -81,7 +91,7 @@ bool read_short_decimal(const char* first, const char* last, double& value, cons
         if (digits_at < last && (*digits_at == '-' || *digits_at == '+')) ++digits_at;
         if (digits_at < last && is_digit(*digits_at)) {
             std::uint64_t written = 0;
-            const int exponent_digits = take_digits(digits_at, last, written);
+            const int exponent_digits = take_digits(digits_at, first, last, written);
             if (exponent_digits > 4) return false;
             exponent = exponent_negative ? -static_cast<int>(written) : static_cast<int>(written);
             at = digits_at;
