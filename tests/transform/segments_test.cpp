@@ -98,7 +98,7 @@ TEST(Segments, EachSegmentIsTheDftOfItsPreparedSamples) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.length << "/" << c.overlap << " to " << c.transform_length);
         const SegmentPlan plan{c.length, c.overlap, c.transform_length,
-                               {c.detrend, c.hann ? Window::hann : Window::rect, false}};
+                               {c.detrend, transform::cosine_window(c.hann ? Window::hann : Window::rect), false}};
         std::size_t seen = 0;
         const std::size_t handed = transform::for_each_segment({x, {}}, plan, [&](const transform::Segment& s) {
             EXPECT_EQ(s.index, seen++);
