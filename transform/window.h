@@ -29,6 +29,7 @@ enum class Detrend { none, mean, linear };
 // How samples are made ready for a transform: the trend removed, then the
 // window applied, then (with divide_gain) the window's coherent gain
 // divided out, so that a sine's amplitude reads as without the window.
+// The segment helper (transform/segments.h) applies it.
 struct Preparation {
     Detrend detrend = Detrend::none;
     Window window = Window::rect;
