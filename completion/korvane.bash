@@ -33,7 +33,10 @@ _korvane() {
         while read -r name value; do
             [[ $name == "$prev" && -n $value ]] || continue
             if [[ $value == *'|'* ]]; then
-                COMPREPLY=($(compgen -W "${value//|/ }" -- "$cur"))
+                # Words in capitals ("N" of "N|full") stand for a value to type.
+                local choice choices=""
+                for choice in ${value//|/ }; do [[ $choice == *[a-z]* ]] && choices+=" $choice"; done
+                COMPREPLY=($(compgen -W "$choices" -- "$cur"))
             elif [[ $value == FILE ]]; then
                 COMPREPLY=($(compgen -f -- "$cur"))
             fi

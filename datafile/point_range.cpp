@@ -2,7 +2,17 @@
 
 #include <algorithm>
 
+#include "datafile/number_text.h"
+
 namespace datafile {
+
+std::string rate_notice(double rate, double interval) {
+    std::string text = "sample rate ";
+    append_shortest(text, rate);
+    text += " Hz: sampling interval ";
+    append_shortest(text, interval);
+    return text + " s";
+}
 
 std::size_t points_to_keep(const ImportOptions& options) {
     return options.count ? std::min(*options.count, options.point_limit) : options.point_limit;
@@ -17,9 +27,10 @@ std::string count_refusal(const ImportOptions& options) {
 }
 
 std::string range_refusal(std::size_t total, const ImportOptions& options,
-                          std::vector<std::string>& notices) {
-    const std::string held = "the file holds " + std::to_string(total) + " point" +
-                             (total == 1 ? "" : "s");
+                          std::vector<std::string>& notices, bool more) {
+    const std::size_t shown = more ? total - 1 : total;
+    const std::string held = std::string("the file holds ") + (more ? "more than " : "") + std::to_string(shown) +
+                             " point" + (shown == 1 ? "" : "s");
     if (options.from >= total) {
         return "--from " + std::to_string(options.from) + " is past the end: " + held +
                ", numbered from 0";

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -58,12 +60,13 @@ const std::vector<LayoutCase>& layout_cases() {
          "t\tch1\tch2\n0\t1\t2\n0.5\t3\t4\n", with_column("2"), {1, 3}, {"took column 2 (\"ch1\")"}, 0.5},
         {"TSV column by name, case aside",
          "t\tch1\tch2\n0\t1\t2\n0.5\t3\t4\n", with_column("CH1"), {1, 3}, {"took column 2 (\"ch1\")"}, 0.5},
-        {"semicolons with a decimal comma",
+        {"semicolons with a decimal comma, a German time column",
          "Zeit;Wert\n0,0;1,5\n0,1;-2,25\n0,2;3\n",
          {},
          {1.5, -2.25, 3},
-         {"skipped 1 header line", "read commas as decimal points", "took column 2 (\"Wert\")"},
-         std::nullopt},
+         {"skipped 1 header line", "read commas as decimal points", "took column 2 (\"Wert\")",
+          "sampling interval 0.1 s, from column 1 (\"Zeit\")"},
+         0.1},
         {"blank-separated logger columns under comments",
          "# logger 7\n# t  T1  T2\n  0.0   20.5  21.0\n  60.0  20.6\t21.1\n",
          {},
@@ -203,6 +206,12 @@ TEST(ColumnText, RefusalsNameTheLineAndColumn) {
         {"only comments", "# nothing here\n", {}, "the file has no numeric column"},
         {"a ragged row", "1,2\n3,4\n5\n6,7\n", {}, "line 3 has 1 column; the data rows before it have 2"},
         {"a longer row", "t,v\n1,2\n3,4\n5,6,7\n8,9\n", {}, "line 4 has 3 columns; the data rows before it have 2"},
+        // However short: no decimal-comma reading makes a ragged CSV regular.
+        {"a three-line ragged CSV", "a,b\n1,2\n3\n", {}, "line 3 has 1 column; the data rows before it have 2"},
+        {"a two-line ragged CSV", "1,2\n3\n", {}, "line 2 has 1 column; the data rows before it have 2"},
+        {"a ragged file of blanks", "1 2\n3 4\n5\n", {}, "line 3 has 1 column; the data rows before it have 2"},
+        {"a ragged row before the last", "1,2\n3,4\n5,6\n7\n8\n9\n10\n", {},
+         "line 4 has 1 column; the data rows before it have 2"},
         {"a word in the chosen column", "t,v\n0,1\n1,2\n2,oops\n3,4\n", {}, "line 4, column 2: \"oops\" is not a number"},
         {"nan is no number", "t,v\n0,1\n1,nan\n", {}, "line 3, column 2: \"nan\" is not a number"},
         {"a word in the time column", "time,v\n0,1\nx,2\n", {}, "line 3, column 1: \"x\" is not a number"},
@@ -261,13 +270,18 @@ std::string column_of(std::size_t count) {
     return text;
 }
 
-// Beyond the limit the whole file is counted, so the message can say how
-// many points there are; a range within it is taken.
+// The read stops one point past the limit (an endless input would never
+// end), so the message says the file holds more; a range within it is taken.
 TEST(ColumnText, MoreThanTheLimitIsRefusedWithTheCountOrTakenAsARange) {
     const std::string text = column_of(5000);
     Imported imported = datafile::parse_column_text(text, {});
     EXPECT_EQ(imported.error,
-              "the file holds 5000 points; at most 4096 can be imported: take a range with --from and --count");
+              "the file holds more than 4096 points; at most 4096 can be imported: take a range with --from and "
+              "--count");
+    EXPECT_EQ(datafile::parse_column_text(column_of(4097), {}).error,
+              "the file holds more than 4096 points; at most 4096 can be imported: take a range with --from and "
+              "--count");
+    EXPECT_EQ(datafile::parse_column_text(column_of(4096), {}).error, "");
     ImportOptions range;
     range.from = 4000;
     imported = datafile::parse_column_text(text, range);
@@ -282,14 +296,19 @@ TEST(ColumnText, MoreThanTheLimitIsRefusedWithTheCountOrTakenAsARange) {
 }
 
 // The layout is found from the first 64 KB; rows past it are read on, and a
-// fault there is still found, also past the point limit, while the rows are
-// counted.
+// fault there is still found.
 TEST(ColumnText, RowsPastTheFirstWindowAreReadAndChecked) {
     std::string long_data = column_of(6000);
     ASSERT_GT(long_data.size(), datafile::stream_window);
     long_data += "oops\n";
-    const Imported imported = datafile::parse_column_text(long_data, {});
+    ImportOptions larger;
+    larger.point_limit = 8192;
+    const Imported imported = datafile::parse_column_text(long_data, larger);
     EXPECT_EQ(imported.error, "line 6002 has 1 column; the data rows before it have 2");
+    // With a range the rows after it are not read: nothing past it is asked for.
+    ImportOptions range;
+    range.count = 100;
+    EXPECT_EQ(datafile::parse_column_text(long_data, range).error, "");
 }
 
 TEST(ColumnText, ACellIsOneFiniteDecimalNumber) {
@@ -313,6 +332,108 @@ TEST(ColumnText, ACellIsOneFiniteDecimalNumber) {
         if (c.value) {
             EXPECT_EQ(value, *c.value);
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A cell longer than any number is refused where it stands, never read as
+// the number its first bytes make; a quoted one the same. Exactly at the
+// limit it is still read.
+TEST(ColumnText, ACellTooLongForANumberIsRefusedWithItsLineAndColumn) {
+    const std::string ones(257, '1');
+    const std::string nines(400, '9');
+    const std::string tiny = "0." + std::string(300, '0') + "1e5";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string error;
+    };
+    const std::string too_long = ": a cell of more than 256 characters is not a number";
+    const std::vector<Case> cases = {
+        {"257 ones", "v\n1\n" + ones + "\n", "line 3, column 1" + too_long},
+        {"400 nines", "v\n1\n" + nines + "\n", "line 3, column 1" + too_long},
+        {"a tiny number with 300 zeros", "v\n1\n" + tiny + "\n", "line 3, column 1" + too_long},
+        {"quoted", "t,v\n0,1\n1,\"" + ones + "\"\n", "line 3, column 2" + too_long},
+        {"in the time column", "time,v\n0,1\n" + ones + ",2\n", "line 3, column 1" + too_long},
+        {"the first data row", "1,2\n3," + nines + "\n", "line 2, column 2" + too_long},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Imported imported = datafile::parse_column_text(c.text, {});
+        EXPECT_EQ(imported.error, c.error);
+        EXPECT_TRUE(imported.values.empty());
+    }
+    const Imported at_limit = datafile::parse_column_text("v\n1\n" + std::string(256, '1') + "\n", {});
+    ASSERT_EQ(at_limit.error, "");
+    EXPECT_EQ(at_limit.values.back(), std::strtod(std::string(256, '1').c_str(), nullptr));
+}
+
+// Texts that try every turn of the row reader: line ends of every kind,
+// quotes, comments, padding, empty and long cells, many cells.
+std::vector<std::string> lexer_texts() {
+    std::vector<std::string> texts = {
+        "",
+        "1,2\n3,4\n",
+        "1,2\r\n3,4\r\n",
+        "1,2\r3,4\r",
+        "1,2\r\r\n\n3,4",
+        "  1 ,\t2  \n\t3\t4\t\n",
+        "a;b;c\n1;2;3\n;;\n",
+        "\"x,y\",2\n\"multi\nline\",\"a\"\"b\"\"\"tail\n",
+        "# comment\n% other\n; sox\n  # padded comment\n1\n",
+        ",,,\n,\n\n \n",
+        "1 2  3\t\t4\n   \n5\n",
+        "\"unclosed,\n1,2\n3,4\n",
+        std::string(300, 'x') + "," + std::string(256, 'y') + "," + std::string(257, 'z') + "\n",
+        "1" + std::string(5000, ',') + "\n2\n",
+        "12\"3,4\n5,\"6\"7\n",
+        std::string("1\0,2\n", 5),
+    };
+    std::mt19937 random(31);
+    const std::string alphabet = "0123456789.,;\t \"\r\n#%ae-+";
+    for (int i = 0; i < 3000; ++i) {
+        std::string text;
+        const int length = static_cast<int>(random() % 120);
+        for (int j = 0; j < length; ++j) text += alphabet[random() % alphabet.size()];
+        texts.push_back(text);
+    }
+    return texts;
+}
+
+TEST(ColumnText, TheBlockScannerFindsTheRowsTheByteReaderFinds) {
+    for (const std::string& text : lexer_texts()) {
+        for (char delimiter : {'\t', ';', ',', ' '}) {
+            ASSERT_EQ(datafile::row_listing(text, delimiter, true), datafile::row_listing(text, delimiter, false))
+                << "delimiter '" << delimiter << "', text \"" << text << "\"";
+        }
+    }
+}
+
+// A time column is found by its heading in the languages instruments and
+// spreadsheets write, with units; other headings are values.
+TEST(ColumnText, TimeHeadingsInCommonLanguages) {
+    struct Heading {
+        const char* heading;
+        bool time;
+    };
+    const std::vector<Heading> headings = {
+        {"time", true},      {"Time (s)", true}, {"TIME", true},      {"t", true},        {"s", true},
+        {"sec", true},       {"seconds", true},  {"Zeit", true},      {"Zeit (s)", true}, {"Zeit [s]", true},
+        {"temps", true},     {"Temps (s)", true}, {"tiempo", true},   {"Tiempo [s]", true}, {"tempo", true},
+        {"Tempo (s)", true}, {"tid", true},      {"Tid/s", true},     {"czas", true},     {"Czas [s]", true},
+        {"temperature", false}, {"tide", false}, {"Zeitung", false}, {"volts", false},   {"s (V)", false},
+        {"tid x", false},
+    };
+    for (const Heading& h : headings) {
+        SCOPED_TRACE(h.heading);
+        const std::string text = std::string(h.heading) + ",value\n0,1\n0.5,2\n1,3\n";
+        const Imported imported = datafile::parse_column_text(text, {});
+        ASSERT_EQ(imported.error, "");
+        EXPECT_EQ(imported.values, (std::vector<double>{1, 2, 3}));
+        EXPECT_EQ(imported.interval.has_value(), h.time);
     }
 }
 

@@ -3,6 +3,7 @@
 // imported again gives the same file, byte for byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -70,7 +71,7 @@ TEST(DataExport, Refusals) {
     exported({{1}}, layout(ExportFormat::sox_dat, AxisName::frequency, -1.0, 1.0), &error);
     EXPECT_EQ(error, "sox's format holds time data: give the sampling interval with --interval");
     exported({{1}}, layout(ExportFormat::sox_dat, AxisName::time, 0.0, 3e-5), &error);
-    EXPECT_EQ(error, "sox's format needs a whole sample rate, and 1/3e-05 s is 33333.3 Hz");
+    EXPECT_EQ(error, "sox's format needs a whole sample rate, and 1/3e-05 s is 33333.333333333336 Hz");
 }
 
 TEST(DataExport, NumbersAreTheShortestTextThatReadsBack) {
@@ -143,6 +144,55 @@ TEST(DataExport, EveryExampleComesBackByteForByte) {
         const std::string both = exported({values, reversed}, layout(ExportFormat::csv, AxisName::time, 0.0, 0.5));
         EXPECT_EQ(reimported(both, "value1"), original);
         EXPECT_EQ(reimported(both, "value2"), datafile::data_file_text(reversed, reversed.size()));
+    }
+}
+
+// Streamed, and on several threads from 65536 rows on, the text is the one
+// made whole on one thread; no piece is much larger than 64 KB.
+TEST(DataExport, PiecesOnAnyNumberOfThreadsMakeTheSameText) {
+    std::vector<double> first(300000), second(300000);
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        first[i] = std::sin(0.01 * static_cast<double>(i)) * 1e3;
+        second[i] = 1.0 / (1.0 + static_cast<double>(i));
+    }
+    const std::span<const double> both[] = {first, second};
+    datafile::ExportOptions options;
+    options.axis = {datafile::AxisName::time, 0.5, 0.001};
+    const std::string whole = datafile::export_text(both, options).text;
+    for (unsigned jobs : {1u, 2u, 7u}) {
+        std::string streamed;
+        std::size_t largest = 0;
+        ASSERT_TRUE(datafile::put_export_text(both, options, [&](std::string_view piece) {
+            streamed += piece;
+            largest = std::max(largest, piece.size());
+            return true;
+        }, jobs));
+        EXPECT_TRUE(streamed == whole) << jobs << " jobs";
+        EXPECT_LT(largest, 256u * 1024);
+    }
+}
+
+// The data file's lines on several threads are the one-thread text, with
+// the menus' digits and with every digit, and a refusing sink stops the
+// write.
+TEST(DataFileLines, AnyNumberOfThreadsWriteTheSameText) {
+    std::vector<double> values(1 << 20);
+    for (std::size_t i = 0; i < values.size(); ++i) values[i] = std::cos(0.001 * static_cast<double>(i)) / 3.0;
+    for (datafile::Digits digits : {datafile::Digits{}, datafile::Digits{6, true}, datafile::Digits{17, false}}) {
+        const std::string one = datafile::data_file_text(values, values.size(), digits);
+        for (unsigned jobs : {2u, 7u}) {
+            std::string text;
+            ASSERT_TRUE(datafile::put_data_file_text(values, values.size(), [&](std::string_view piece) {
+                text += piece;
+                return true;
+            }, digits, jobs));
+            EXPECT_TRUE(text == one) << jobs << " jobs, " << digits.significant << " digits";
+            int pieces = 0;
+            EXPECT_FALSE(datafile::put_data_file_text(values, values.size(), [&](std::string_view) {
+                return ++pieces < 3;
+            }, digits, jobs));
+            EXPECT_EQ(pieces, 3);
+        }
     }
 }
 

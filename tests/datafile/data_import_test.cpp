@@ -5,14 +5,24 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <random>
+#include <thread>
 #include <string>
 #include <vector>
 
 #include "datafile/data_file.h"
+#include "datafile/column_text.h"
 #include "datafile/data_import.h"
+#include "datafile/number_stream.h"
 #include "support/imported_notices.h"
 #include "support/temp_directory.h"
 
@@ -125,7 +135,7 @@ TEST(SoundImport, TheNoticeNamesTheFormatAndTheChannel) {
     ASSERT_EQ(imported.error, "");
     EXPECT_TRUE(has_notice(imported, "WAV (Microsoft), Signed 16 bit PCM, 2 channels: took channel 1"))
         << imported.notices.front();
-    EXPECT_TRUE(has_notice(imported, "sample rate 44100 Hz: sampling interval 2.26757e-05 s"));
+    EXPECT_TRUE(has_notice(imported, "sample rate 44100 Hz: sampling interval 2.2675736961451248e-05 s"));
 }
 
 TEST(SoundImport, ARangeOfFramesAndTheLimit) {
@@ -209,12 +219,155 @@ TEST(TextImport, FilesAreToldApartAndRefusedWithTheReason) {
     EXPECT_EQ(datafile::import_file(dir.path / "empty.csv", {}).error, "the file is empty");
 }
 
-// The data file an import writes is the one the menus write for the same
-// values: the header, then six significant digits a line.
-TEST(TextImport, TheDataFileIsWrittenAsTheMenusWriteIt) {
+// The data file an import writes keeps every digit of every value (the
+// shortest text that reads back to the same double); with six digits asked
+// for, it is the one the menus write for the same values.
+TEST(TextImport, TheDataFileKeepsEveryDigitUnlessAskedForSix) {
     Imported imported;
-    imported.values = {0.5, -1.25, 3.14159265, 100};
-    EXPECT_EQ(datafile::imported_data_file(imported), "4 -1.25 100\n0.5\n-1.25\n3.14159\n100\n");
+    imported.values = {0.5, -1.25, 3.14159265, 100, 1234567};
+    EXPECT_EQ(datafile::imported_data_file(imported), "5 -1.25 1234567\n0.5\n-1.25\n3.14159265\n100\n1234567\n");
+    EXPECT_EQ(datafile::imported_data_file(imported, datafile::Digits{}),
+              "5 -1.25 1.23457e+06\n0.5\n-1.25\n3.14159\n100\n1.23457e+06\n");
+}
+
+// The values of a data file's text up to its count, as the reader reads them.
+std::vector<double> read_back(const std::string& text) {
+    const datafile::DataText parsed = datafile::parse_data_text(text, datafile::max_points * 16);
+    if (!parsed.data) return {};
+    return std::vector<double>(parsed.data->values.begin(), parsed.data->values.begin() + parsed.count);
+}
+
+bool same_bits(const std::vector<double>& a, const std::vector<double>& b) {
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
+}
+
+// Every import is exact: what the written data file reads back as is, bit
+// for bit, what the source held, for sound files of more than 16 bits and
+// for text of more than six digits.
+TEST(ImportRoundTrip, TheWrittenFileReadsBackBitForBit) {
+    testsupport::TempDir dir("korvane-import");
+    struct Case {
+        std::string name;
+        fs::path file;
+        std::vector<double> expected;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"24-bit WAV", dir.path / "a24.wav",
+                     write_sound(dir.path / "a24.wav", SF_FORMAT_WAV, Samples::pcm24, 1, 3000)});
+    cases.push_back({"24-bit FLAC", dir.path / "a24.flac",
+                     write_sound(dir.path / "a24.flac", SF_FORMAT_FLAC, Samples::pcm24, 1, 3000)});
+    cases.push_back({"float WAV", dir.path / "f.wav",
+                     write_sound(dir.path / "f.wav", SF_FORMAT_WAV, Samples::float32, 1, 3000)});
+    {
+        // seq 1234560 1234570, and counts on a far larger offset.
+        std::string text;
+        std::vector<double> expected;
+        for (long long v = 1234560; v <= 1234570; ++v) expected.push_back(static_cast<double>(v));
+        for (long long v = 0; v < 100; ++v) expected.push_back(static_cast<double>(9007199254740000LL + v));
+        for (double v : expected) text += std::to_string(static_cast<long long>(v)) + "\n";
+        write_text(dir.path / "seq.txt", text);
+        cases.push_back({"seq with large offsets", dir.path / "seq.txt", expected});
+    }
+    {
+        // 17 significant digits, over the whole range of magnitudes.
+        std::string text = "time,value\n";
+        std::vector<double> expected;
+        std::mt19937_64 random(29);
+        for (int i = 0; i < 500; ++i) {
+            const double mantissa = std::uniform_real_distribution<double>(-1.0, 1.0)(random);
+            const double value = std::ldexp(mantissa, static_cast<int>(random() % 2000) - 1000);
+            char line[80];
+            std::snprintf(line, sizeof line, "%d,%.17g\n", i, value);
+            text += line;
+            expected.push_back(std::strtod(std::strchr(line, ',') + 1, nullptr));
+        }
+        write_text(dir.path / "digits.csv", text);
+        cases.push_back({"CSV of 17-digit numbers", dir.path / "digits.csv", expected});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.expected.empty());
+        const Imported imported = datafile::import_file(c.file, {});
+        ASSERT_EQ(imported.error, "");
+        ASSERT_TRUE(same_bits(imported.values, c.expected));
+        EXPECT_TRUE(same_bits(read_back(datafile::imported_data_file(imported)), c.expected));
+    }
+}
+
+// Text read from a descriptor a window at a time gives what the same text
+// gives read whole: lines across the window's edges, a carriage return last
+// in a window, a line and a quoted cell longer than the window, a file of
+// carriage returns alone, a row of more cells than are kept. Through a file
+// and through a pipe fed in pieces of every size.
+std::vector<std::string> texts_across_windows() {
+    std::vector<std::string> texts;
+    std::string crlf = "time,volts\r\n";
+    for (int i = 0; i < 9000; ++i) crlf += std::to_string(i) + ".5," + std::to_string(i % 13) + "\r\n";
+    texts.push_back(crlf);
+    // The carriage return of a CR LF last in the first window: the line
+    // count must not take its line feed for an empty line.
+    std::string edge = "v  \r\n";
+    while (edge.size() < 2 * datafile::stream_window) edge += "1\r\n";
+    EXPECT_EQ(edge[datafile::stream_window - 1], '\r');
+    texts.push_back(edge + "x\r\n");
+    std::string cr_only;
+    for (int i = 0; i < 40000; ++i) cr_only += std::to_string(i % 97) + "\r";
+    texts.push_back(cr_only);
+    texts.push_back("v\n1\n" + std::string(100000, ' ') + "2\n3\n");
+    texts.push_back("v\n1\n\"" + std::string(70000, '7') + "\"\n3\n");
+    texts.push_back("a,b\n1,\"2\n" + std::string(70000, ' ') + "\"\n3,4\n");
+    texts.push_back("1" + std::string(5000, ',') + "\n");
+    std::string ragged = "t,v\n";
+    for (int i = 0; i < 5000; ++i) ragged += std::to_string(i) + "," + std::to_string(i) + "\n";
+    texts.push_back(ragged + "1,2,3\n");
+    texts.push_back(ragged + "# a comment\n\n  \n" + ragged.substr(4) + "x,1\n");
+    std::mt19937 random(7);
+    std::string mixed = "time;volts\n";
+    for (int i = 0; i < 20000; ++i) {
+        mixed += std::to_string(i) + "," + std::to_string(random() % 1000) + ";" + std::to_string(random() % 7);
+        mixed += random() % 5 == 0 ? "\r\n" : "\n";
+    }
+    texts.push_back(mixed);
+    return texts;
+}
+
+void expect_same_import(const Imported& got, const Imported& expected) {
+    EXPECT_EQ(got.error, expected.error);
+    EXPECT_EQ(got.values, expected.values);
+    EXPECT_EQ(got.notices, expected.notices);
+    EXPECT_EQ(got.interval.has_value(), expected.interval.has_value());
+}
+
+TEST(TextImport, ReadAWindowAtATimeAsReadWhole) {
+    testsupport::TempDir dir;
+    ImportOptions options;
+    options.point_limit = 1 << 20;
+    std::mt19937 random(11);
+    for (const std::string& text : texts_across_windows()) {
+        SCOPED_TRACE(text.substr(0, 40));
+        const Imported whole = datafile::parse_column_text(text, options);
+        write_text(dir.path / "in.csv", text);
+        expect_same_import(datafile::import_file(dir.path / "in.csv", options), whole);
+
+        int ends[2];
+        ASSERT_EQ(::pipe(ends), 0);
+        std::thread writer([&] {
+            for (std::size_t at = 0; at < text.size();) {
+                const std::size_t piece = std::min<std::size_t>(text.size() - at, 1 + random() % 9000);
+                if (::write(ends[1], text.data() + at, piece) != static_cast<ssize_t>(piece)) break;
+                at += piece;
+            }
+            ::close(ends[1]);
+        });
+        const Imported piped = datafile::import_descriptor(ends[0], options);
+        // A refusal stops the read early: the rest is drained for the writer.
+        char rest[4096];
+        while (::read(ends[0], rest, sizeof rest) > 0) {
+        }
+        writer.join();
+        ::close(ends[0]);
+        expect_same_import(piped, whole);
+    }
 }
 
 }  // namespace
