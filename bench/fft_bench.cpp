@@ -92,7 +92,7 @@ void time_kernel(benchmark::State& state, Kernel kernel, int direction, bool fir
 }
 
 void run_korvane(std::span<double> re, std::span<double> im, int n, int direction) {
-    transform::fft(re, im, static_cast<std::size_t>(n), static_cast<std::int16_t>(direction));
+    (void)transform::fft(re, im, static_cast<std::size_t>(n), static_cast<transform::Direction>(direction));
 }
 
 void run_straightforward(std::span<double> re, std::span<double> im, int n, int direction) {

@@ -32,11 +32,6 @@ bool set_output(std::string_view value, Job& job) {
     return !value.empty();
 }
 
-bool set_response(std::string_view value, Job& job) {
-    job.responses.emplace_back(value);
-    return !value.empty();
-}
-
 bool set_layout(std::string_view value, Job& job) {
     if (value == "full") job.options.freq_layout = settings::FreqLayout::centred;
     else if (value == "half") job.options.freq_layout = settings::FreqLayout::positive_half;
@@ -58,110 +53,62 @@ bool set_min_phase(std::string_view value, Job& job) {
     return true;
 }
 
-// A value that must be a finite number above 0.
-bool set_positive(std::string_view value, std::optional<double>& into) {
-    const std::optional<double> number = finite_number(value);
-    if (!number || !(*number > 0.0)) return false;
-    into = number;
-    return true;
-}
-
-bool set_interval(std::string_view value, Job& job) { return set_positive(value, job.interval); }
-bool set_nyquist(std::string_view value, Job& job) { return set_positive(value, job.nyquist); }
-bool set_rate(std::string_view value, Job& job) { return set_positive(value, job.rate); }
-bool set_cutoff(std::string_view value, Job& job) { return set_positive(value, job.cutoff); }
-bool set_rolloff(std::string_view value, Job& job) { return set_positive(value, job.rolloff); }
-bool set_peaks(std::string_view value, Job& job) { return set_positive(value, job.peaks); }
-
-// Refused when the other style was given before: neither may silently win.
-bool set_style(Job& job, output::ChartStyle style) {
-    if (job.style && *job.style != style) {
-        job.style_clash = true;
-        return true;
-    }
-    job.style = style;
-    return true;
-}
-
-bool set_bars(std::string_view, Job& job) { return set_style(job, output::ChartStyle::bars); }
-bool set_line(std::string_view, Job& job) { return set_style(job, output::ChartStyle::line); }
-
-bool set_png(std::string_view value, Job& job) {
-    job.png = value;
-    return !value.empty();
-}
-
-// A whole number written in decimal digits alone, as a count is.
-std::optional<std::size_t> whole_number(std::string_view text) {
-    if (text.empty() || text.size() > 15) return std::nullopt;
-    std::size_t number = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-        number = number * 10 + static_cast<std::size_t>(c - '0');
-    }
-    return number;
-}
+bool set_interval(std::string_view value, Job& job) { return set_positive(value, job.sampling.interval); }
+bool set_nyquist(std::string_view value, Job& job) { return set_positive(value, job.sampling.nyquist); }
+bool set_rate(std::string_view value, Job& job) { return set_positive(value, job.sampling.rate); }
 
 bool set_column(std::string_view value, Job& job) {
-    job.column = value;
+    job.input.column = value;
     return !value.empty();
 }
 
 bool set_channel(std::string_view value, Job& job) {
     const std::optional<std::size_t> number = whole_number(value);
     if (!number || *number == 0 || *number > 1024) return false;
-    job.channel = static_cast<int>(*number);
+    job.input.channel = static_cast<int>(*number);
     return true;
 }
 
 bool set_decimal_comma(std::string_view, Job& job) {
-    job.decimal_comma = true;
+    job.input.decimal_comma = true;
     return true;
 }
 
 bool set_check_spacing(std::string_view, Job& job) {
-    job.check_spacing = true;
+    job.input.check_spacing = true;
     return true;
 }
 
 bool set_from(std::string_view value, Job& job) {
     const std::optional<std::size_t> number = whole_number(value);
     if (!number) return false;
-    job.from = *number;
+    job.input.from = *number;
     return true;
 }
 
 bool set_count(std::string_view value, Job& job) {
     const std::optional<std::size_t> number = whole_number(value);
     if (!number || *number == 0) return false;
-    job.count = number;
-    return true;
-}
-
-bool set_format(std::string_view value, Job& job) {
-    if (value == "csv") job.format = datafile::ExportFormat::csv;
-    else if (value == "tsv") job.format = datafile::ExportFormat::tsv;
-    else if (value == "sox-dat") job.format = datafile::ExportFormat::sox_dat;
-    else return false;
+    job.input.count = number;
     return true;
 }
 
 bool set_window(std::string_view value, Job& job) {
     const std::optional<transform::Window> window = transform::window_named(value);
     if (!window) return false;
-    job.window = *window;
+    job.preparation.window = *window;
     return true;
 }
 
 bool set_detrend(std::string_view value, Job& job) {
     const std::optional<transform::Detrend> detrend = transform::detrend_named(value);
     if (!detrend) return false;
-    job.detrend = *detrend;
+    job.preparation.detrend = *detrend;
     return true;
 }
 
 bool set_window_correct(std::string_view, Job& job) {
-    job.window_correct = true;
+    job.preparation.divide_gain = true;
     return true;
 }
 
@@ -169,57 +116,14 @@ bool set_window_correct(std::string_view, Job& job) {
 std::string shown_window(const settings::Options&) { return "rect"; }
 std::string shown_detrend(const settings::Options&) { return "none"; }
 
-// Every flag of every subcommand. A new flag is one entry here and its
-// apply function above; a subcommand takes it once its name stands in the
-// subcommand's list of flags.
-const Flag flags[] = {
-    {"--output", "FILE", "write the result to FILE (- for standard output)", nullptr, set_output},
-    {"--layout", "full|half", "frequency layout: both halves with frequency 0 in the middle, or the positive half",
-     shown_layout, set_layout},
-    {"--coords", "rect|polar", "coordinates of a spectrum: real/imaginary or amplitude/phase", shown_coords,
-     set_coords},
-    {"--min-phase", "X", "amplitude at or below which a phase is set to 0", shown_min_phase,
-     set_min_phase},
-    {"--interval", "S", "sampling interval of time-domain data, in seconds", nullptr, set_interval},
-    {"--nyquist", "F", "Nyquist frequency of the data, in Hz", nullptr, set_nyquist},
-    {"--rate", "F", "sampling frequency of the data, in Hz (twice the Nyquist frequency)", nullptr, set_rate},
-    {"--cutoff", "F", "cutoff frequency of the filter, in Hz", nullptr, set_cutoff},
-    {"--rolloff", "R", "rolloff of the filter, in dB per decade (or per octave, as korvane.cnf says)", nullptr,
-     set_rolloff},
-    {"--response", "FILE", "also write the filter's amplitude response to FILE; a second --response writes its phase", nullptr,
-     set_response},
-    {"--peaks", "S", "print the table of positive-lag peaks for this sampling interval, in seconds", nullptr,
-     set_peaks},
-    {"--bars", "", "draw a bar chart", nullptr, set_bars},
-    {"--line", "", "draw a line graph", nullptr, set_line},
-    {"--png", "FILE", "also write the chart as a black-and-white PNG file", nullptr, set_png},
-    // COLUMN, not N|NAME: a value with '|' is a list of choices to the completion.
-    {"--column", "COLUMN", "the column to import: its number from 1 or the name in its header (default: the last "
-     "numeric column)", nullptr, set_column},
-    {"--channel", "N", "the channel of a sound file or of sox's text format, from 1 (default 1)", nullptr, set_channel},
-    {"--decimal-comma", "", "read commas as decimal points (found without it where the delimiter is not a comma)",
-     nullptr, set_decimal_comma},
-    {"--check-spacing", "", "refuse times that are not evenly spaced, naming the first such line", nullptr,
-     set_check_spacing},
-    {"--from", "N", "the first point to import, counted from 0 (default 0)", nullptr, set_from},
-    {"--count", "N", "how many points to import (default: the rest of the file)", nullptr, set_count},
-    {"--format", "csv|tsv|sox-dat", "the layout written: CSV or TSV with a header row, or sox's text format "
-     "(default csv)", nullptr, set_format},
-    {"--window", "rect|hann|hamming|blackman|flattop",
-     "window the samples before the transform (periodic forms); its coherent gain is reported on standard error",
-     shown_window, set_window},
-    {"--detrend", "none|mean|linear", "remove the mean or the least-squares line from the samples before the window",
-     shown_detrend, set_detrend},
-    {"--window-correct", "", "divide the window's coherent gain out of the result, so that amplitudes read true",
-     nullptr, set_window_correct},
-};
+// -o: every command that writes a file takes it, first in its help.
+constexpr Flag output_flag{"--output", "FILE", "write the result to FILE (- for standard output)", nullptr,
+                           set_output};
 
 const Flag* find_flag(const Subcommand& command, std::string_view name) {
     if (name == "-o") name = "--output";
-    bool taken = name == "--output" && command.max_outputs > 0;
-    for (std::string_view own : command.flags) taken = taken || own == name;
-    if (!taken) return nullptr;
-    for (const Flag& flag : flags) {
+    if (name == output_flag.name) return command.max_outputs > 0 ? &output_flag : nullptr;
+    for (const Flag& flag : command.flags) {
         if (flag.name == name) return &flag;
     }
     return nullptr;
@@ -280,9 +184,7 @@ bool check_counts(const Subcommand& command, const Job& job) {
     // Two files on one stream could not be told apart again. Without -o
     // the result (or the chart) goes to standard output.
     int stdout_uses = job.outputs.empty() ? 1 : 0;
-    for (const std::string& output : job.outputs) stdout_uses += output == "-";
-    for (const std::string& response : job.responses) stdout_uses += response == "-";
-    stdout_uses += job.png == "-";
+    for (const std::string& output : every_output(job)) stdout_uses += output == "-";
     if (stdout_uses > 1) {
         refuse(command, "standard output '-' can be written only once");
         return false;
@@ -292,7 +194,75 @@ bool check_counts(const Subcommand& command, const Job& job) {
 
 }  // namespace
 
-std::span<const Flag> flag_table() { return flags; }
+std::vector<std::string> every_output(const Job& job) {
+    std::vector<std::string> names = job.outputs;
+    names.insert(names.end(), job.filter.responses.begin(), job.filter.responses.end());
+    if (!job.chart.png.empty()) names.push_back(job.chart.png);
+    return names;
+}
+
+namespace flags {
+
+Flag layout() {
+    return {"--layout", "full|half", "frequency layout: both halves with frequency 0 in the middle, or the positive half",
+            shown_layout, set_layout};
+}
+Flag coords() {
+    return {"--coords", "rect|polar", "coordinates of a spectrum: real/imaginary or amplitude/phase", shown_coords,
+            set_coords};
+}
+Flag min_phase() {
+    return {"--min-phase", "X", "amplitude at or below which a phase is set to 0", shown_min_phase, set_min_phase};
+}
+Flag interval() {
+    return {"--interval", "S", "sampling interval of time-domain data, in seconds", nullptr, set_interval};
+}
+Flag nyquist() { return {"--nyquist", "F", "Nyquist frequency of the data, in Hz", nullptr, set_nyquist}; }
+Flag rate() {
+    return {"--rate", "F", "sampling frequency of the data, in Hz (twice the Nyquist frequency)", nullptr, set_rate};
+}
+Flag window() {
+    return {"--window", "rect|hann|hamming|blackman|flattop",
+            "window the samples before the transform (periodic forms); its coherent gain is reported on standard "
+            "error",
+            shown_window, set_window};
+}
+Flag detrend() {
+    return {"--detrend", "none|mean|linear", "remove the mean or the least-squares line from the samples before the "
+            "window", shown_detrend, set_detrend};
+}
+Flag window_correct() {
+    return {"--window-correct", "", "divide the window's coherent gain out of the result, so that amplitudes read "
+            "true", nullptr, set_window_correct};
+}
+// COLUMN, not N|NAME: a value with '|' is a list of choices to the completion.
+Flag column() {
+    return {"--column", "COLUMN", "the column to import: its number from 1 or the name in its header (default: the "
+            "last numeric column)", nullptr, set_column};
+}
+Flag channel() {
+    return {"--channel", "N", "the channel of a sound file or of sox's text format, from 1 (default 1)", nullptr,
+            set_channel};
+}
+Flag decimal_comma() {
+    return {"--decimal-comma", "", "read commas as decimal points (found without it where the delimiter is not a "
+            "comma)", nullptr, set_decimal_comma};
+}
+Flag check_spacing() {
+    return {"--check-spacing", "", "refuse times that are not evenly spaced, naming the first such line", nullptr,
+            set_check_spacing};
+}
+Flag from() { return {"--from", "N", "the first point to import, counted from 0 (default 0)", nullptr, set_from}; }
+Flag count() {
+    return {"--count", "N", "how many points to import (default: the rest of the file)", nullptr, set_count};
+}
+
+}  // namespace flags
+
+Flag with_help(Flag flag, std::string_view help) {
+    flag.help = help;
+    return flag;
+}
 
 std::optional<double> finite_number(std::string_view text) {
     const std::string copy(text);
@@ -301,6 +271,23 @@ std::optional<double> finite_number(std::string_view text) {
     const double value = std::strtod(copy.c_str(), &end);
     if (end != copy.c_str() + copy.size() || !std::isfinite(value)) return std::nullopt;
     return value;
+}
+
+std::optional<std::size_t> whole_number(std::string_view text) {
+    if (text.empty() || text.size() > 15) return std::nullopt;
+    std::size_t number = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        number = number * 10 + static_cast<std::size_t>(c - '0');
+    }
+    return number;
+}
+
+bool set_positive(std::string_view value, std::optional<double>& into) {
+    const std::optional<double> number = finite_number(value);
+    if (!number || !(*number > 0.0)) return false;
+    into = number;
+    return true;
 }
 
 std::optional<Job> parse_job(const Subcommand& command, std::span<char* const> arguments,
@@ -351,7 +338,7 @@ std::optional<Job> parse_job(const Subcommand& command, std::span<char* const> a
             return std::nullopt;
         }
     }
-    if (job.style_clash) {
+    if (job.chart.style_clash) {
         refuse(command, "--bars and --line both give the style: give one");
         return std::nullopt;
     }
@@ -372,9 +359,8 @@ std::string command_help(const Subcommand& command, const settings::Options* opt
             help += " (default " + flag.shown_default(*options) + ")";
         text += wrapped(head, help, 24);
     };
-    for (const Flag& flag : flags) {
-        if (find_flag(command, flag.name) != nullptr) add(flag);
-    }
+    if (command.max_outputs > 0) add(output_flag);
+    for (const Flag& flag : command.flags) add(flag);
     text += wrapped("  --help", "show this help", 24);
     if (options == nullptr) text += "\nNo initialization file was found: korvane --help lists its places.\n";
     else text += "\nDefaults come from the initialization file (korvane --help lists its places).\n";

@@ -1,6 +1,11 @@
 // A command line turned into a job: the inputs, the outputs and the values
 // of the flags, each flag's default taken from the initialization file.
 // Nothing here runs a job or touches the terminal.
+//
+// A subcommand is one row (struct Subcommand) in the file of its group of
+// commands (cli/*_commands.cpp), beside its run function: the row names its
+// flags, each with its help text, and the flags several commands share are
+// the ones below (flags::layout() and so on).
 #pragma once
 
 #include <cstddef>
@@ -17,33 +22,66 @@
 
 namespace cli {
 
-// What a job needs from its command line.
+// How the inputs are read: the importer's flags.
+struct InputFlags {
+    std::string column;                  // --column: a number from 1 or a header's name
+    int channel = 0;                     // --channel, from 1; 0 none given
+    bool decimal_comma = false;          // --decimal-comma
+    bool check_spacing = false;          // --check-spacing
+    std::size_t from = 0;                // --from: the first point, from 0
+    std::optional<std::size_t> count;    // --count: how many points
+};
+
+// The sampling of the data as the flags give it.
+struct SamplingFlags {
+    std::optional<double> interval;      // --interval: sampling interval of time data, s
+    std::optional<double> nyquist;       // --nyquist, Hz
+    std::optional<double> rate;          // --rate: sampling frequency, Hz
+};
+
+// The flags of lowpass and highpass.
+struct FilterFlags {
+    std::optional<double> cutoff;        // --cutoff, Hz
+    std::optional<double> rolloff;       // --rolloff, dB per decade or octave
+    std::vector<std::string> responses;  // --response: the response file(s)
+};
+
+// The flag of correlate.
+struct CorrelateFlags {
+    std::optional<double> peaks;         // --peaks: the peak table's sampling interval, s
+};
+
+// The flags of hpgl and chart.
+struct ChartFlags {
+    std::optional<output::ChartStyle> style;  // --bars or --line
+    bool style_clash = false;            // both --bars and --line: refused
+    std::string png;                     // --png: the chart's snapshot
+};
+
+// The flag of export.
+struct ExportFlags {
+    datafile::ExportFormat format = datafile::ExportFormat::csv;  // --format
+};
+
+// What a job needs from its command line: what every command has, then
+// each command's own flags.
 struct Job {
     std::string command;                 // the subcommand's name, for messages
     std::vector<std::string> inputs;     // the file names after the command; "-" standard input
     std::vector<std::string> outputs;    // -o, in order; "-" standard output
-    std::vector<std::string> responses;  // --response: the filter's response file(s)
     settings::Options options;           // the initialization file's, as the flags change them
-    std::optional<double> interval;      // --interval: sampling interval of time data, s
-    std::optional<double> nyquist;       // --nyquist, Hz
-    std::optional<double> rate;          // --rate: sampling frequency, Hz
-    std::optional<double> cutoff;        // --cutoff, Hz
-    std::optional<double> rolloff;       // --rolloff, dB per decade or octave
-    std::optional<double> peaks;         // --peaks: the peak table's sampling interval, s
-    std::optional<output::ChartStyle> style;  // --bars or --line
-    bool style_clash = false;            // both --bars and --line: refused
-    std::string png;                     // --png: the chart's snapshot
-    std::string column;                  // --column: import's column, a number from 1 or a header's name
-    int channel = 0;                     // --channel: import's channel, from 1; 0 none given
-    bool decimal_comma = false;          // --decimal-comma
-    bool check_spacing = false;          // --check-spacing
-    std::size_t from = 0;                // --from: the first point imported, from 0
-    std::optional<std::size_t> count;    // --count: how many points are imported
-    datafile::ExportFormat format = datafile::ExportFormat::csv;  // --format of an export
-    transform::Window window = transform::Window::rect;      // --window, on the samples
-    transform::Detrend detrend = transform::Detrend::none;   // --detrend, before the window
-    bool window_correct = false;         // --window-correct: the coherent gain divided out
+    InputFlags input;
+    SamplingFlags sampling;
+    transform::Preparation preparation;  // --detrend, --window, --window-correct
+
+    FilterFlags filter;
+    CorrelateFlags correlate;
+    ChartFlags chart;
+    ExportFlags exporting;
 };
+
+// Every file a job writes: its -o, then the other outputs its flags name.
+std::vector<std::string> every_output(const Job& job);
 
 // One flag: its name ("--layout"), the form of its value (empty for a
 // switch), what it does, its default as the options give it (nullptr for
@@ -58,8 +96,8 @@ struct Flag {
 
 // One subcommand: its name, a line on what it does, the operands it takes
 // (at least min_inputs, at most max_inputs files), the most -o it writes,
-// the names of the flags it takes besides -o and --help, and the function
-// that runs it (exit status 0 or 1).
+// its flags besides -o and --help in the order its help lists them, and the
+// function that runs it (an exit status).
 struct Subcommand {
     std::string_view name;
     std::string_view summary;
@@ -67,12 +105,32 @@ struct Subcommand {
     std::size_t min_inputs = 1;
     std::size_t max_inputs = 1;
     std::size_t max_outputs = 1;
-    std::vector<std::string_view> flags;
+    std::vector<Flag> flags;
     int (*run)(const Job& job);
 };
 
-// Every flag a subcommand can take.
-std::span<const Flag> flag_table();
+// The flags several commands share, each with its usual help text (a row
+// may give its own: the flag is a value).
+namespace flags {
+Flag layout();
+Flag coords();
+Flag min_phase();
+Flag interval();
+Flag nyquist();
+Flag rate();
+Flag window();
+Flag detrend();
+Flag window_correct();
+Flag column();
+Flag channel();
+Flag decimal_comma();
+Flag check_spacing();
+Flag from();
+Flag count();
+}  // namespace flags
+
+// The flag with another help text.
+Flag with_help(Flag flag, std::string_view help);
 
 // The job of a subcommand's arguments (those after its name): empty after
 // one line on standard error naming the bad argument. `help` is set, and
@@ -86,5 +144,9 @@ std::string command_help(const Subcommand& command, const settings::Options* opt
 
 // A number given as a flag's value: the whole text one finite number.
 std::optional<double> finite_number(std::string_view text);
+// A count given as a flag's value: decimal digits alone, at most 15.
+std::optional<std::size_t> whole_number(std::string_view text);
+// A value that must be a finite number above 0, stored in `into`.
+bool set_positive(std::string_view value, std::optional<double>& into);
 
 }  // namespace cli

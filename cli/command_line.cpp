@@ -5,8 +5,9 @@
 #include <cstring>
 #include <exception>
 #include <new>
+#include <vector>
 
-#include "cli/runs.h"
+#include "cli/subcommands.h"
 #include "platform/safe_file.h"
 #include "platform/utf8.h"
 #include "shell/options.h"
@@ -14,37 +15,19 @@
 namespace cli {
 namespace {
 
-// One entry a subcommand: a new one is an entry here and its run function
-// in cli/runs.cpp; a new flag is an entry in the flag table of
-// cli/arguments.cpp and its name in the lists below.
-const Subcommand table[] = {
-    {"forward", "The forward transform of one or two component files.",
-     "FILE [SECOND]", 1, 2, 2,
-     {"--layout", "--coords", "--min-phase", "--window", "--detrend", "--window-correct"}, run_forward},
-    {"inverse", "The inverse transform of one or two component files.",
-     "FILE [SECOND]", 1, 2, 2, {"--layout", "--coords", "--min-phase"}, run_inverse},
-    {"autopower", "The auto-power spectrum of real data.", "FILE", 1, 1, 1,
-     {"--layout", "--window", "--detrend", "--window-correct"}, run_autopower},
-    {"crosspower", "The cross-power spectrum of two real data sets.", "FILE SECOND", 2, 2, 1,
-     {"--layout", "--window", "--detrend", "--window-correct"}, run_crosspower},
-    {"correlate", "The correlation of a power spectrum, lag 0 in the middle.", "FILE", 1, 1, 1,
-     {"--layout", "--peaks"}, run_correlate},
-    {"lowpass", "Low-pass filtered time-domain real data.", "FILE", 1, 1, 2,
-     {"--rate", "--nyquist", "--cutoff", "--rolloff", "--response", "--min-phase", "--layout"}, run_lowpass},
-    {"highpass", "High-pass filtered time-domain real data.", "FILE", 1, 1, 2,
-     {"--rate", "--nyquist", "--cutoff", "--rolloff", "--response", "--min-phase", "--layout"}, run_highpass},
-    {"multiply", "The point-by-point product of two data files.", "FILE SECOND", 2, 2, 1, {}, run_multiply},
-    {"hpgl", "An HPGL plot file: a bar chart or a line graph.", "FILE", 1, 1, 1,
-     {"--bars", "--line"}, run_hpgl},
-    {"chart", "The screen chart, on standard output (see KORVANE_GRAPHICS).", "FILE",
-     1, 1, 0, {"--bars", "--line", "--png"}, run_chart},
-    {"list", "The printer listing, on standard output unless -o.", "FILE", 1, 1, 1,
-     {"--interval", "--nyquist", "--layout"}, run_list},
-    {"import", "A data file from columns of text (CSV, TSV, sox) or a sound file.", "FILE",
-     1, 1, 1, {"--column", "--channel", "--decimal-comma", "--check-spacing", "--from", "--count"}, run_import},
-    {"export", "CSV, TSV or sox text from data files, with an axis.",
-     "FILE [SECOND]", 1, 2, 1, {"--format", "--interval", "--nyquist", "--layout"}, run_export},
-};
+// Every subcommand, in the order korvane --help lists them: the groups'
+// rows one after the other.
+const std::vector<const Subcommand*>& table() {
+    static const std::vector<const Subcommand*> rows = [] {
+        std::vector<const Subcommand*> all;
+        for (std::span<const Subcommand> group : {spectral_subcommands(), filter_subcommands(), product_subcommands(),
+                                                  picture_subcommands(), file_subcommands()}) {
+            for (const Subcommand& command : group) all.push_back(&command);
+        }
+        return all;
+    }();
+    return rows;
+}
 
 int print_help(const Subcommand& command, const std::optional<settings::Options>& options) {
     const std::string text = command_help(command, options ? &*options : nullptr);
@@ -67,21 +50,19 @@ int run_job(const Subcommand& command, const Job& job) {
 
 }  // namespace
 
-std::span<const Subcommand> subcommands() { return table; }
-
 const Subcommand* find_subcommand(std::string_view name) {
-    for (const Subcommand& command : table) {
-        if (command.name == name) return &command;
+    for (const Subcommand* command : table()) {
+        if (command->name == name) return command;
     }
     return nullptr;
 }
 
 std::string subcommand_list() {
     std::string text;
-    for (const Subcommand& command : table) {
-        std::string line = "  " + std::string(command.name);
+    for (const Subcommand* command : table()) {
+        std::string line = "  " + std::string(command->name);
         line.resize(14, ' ');
-        text += line + std::string(command.summary) + "\n";
+        text += line + std::string(command->summary) + "\n";
     }
     return text;
 }

@@ -11,8 +11,7 @@
 
 namespace cli {
 
-// Every subcommand, in the order --help lists them.
-std::span<const Subcommand> subcommands();
+// The subcommand of that name, or nullptr.
 const Subcommand* find_subcommand(std::string_view name);
 
 // The lines "  NAME  summary" of korvane --help.

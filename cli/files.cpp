@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -57,30 +58,69 @@ std::string shown_output(const std::string& name) {
     return is_standard(name) ? "standard output" : platform::printable_name(name);
 }
 
-std::optional<CountedInput> read_counted_input(const Job& job, const std::string& name) {
+std::span<const double> Input::samples() const {
+    return std::span<const double>(data.values).first(std::min(count, data.values.size()));
+}
+
+std::optional<Input> read_input(const Job& job, const std::string& name, ZeroFill zero_fill) {
     datafile::ReadResult result = is_standard(name) ? datafile::read_data_descriptor(STDIN_FILENO, point_limit)
                                                     : datafile::read_data_file(name, point_limit);
     if (result.status != datafile::ReadStatus::read) {
         report(job, refusal_line(result, shown_input(name)));
         return std::nullopt;
     }
-    return CountedInput{std::move(result.data), static_cast<std::size_t>(result.count)};
+    Input input{std::move(result.data), static_cast<std::size_t>(result.count)};
+    if (zero_fill == ZeroFill::told && input.data.n != input.count) {
+        report(job, "notice: " + shown_input(name) + " holds " + std::to_string(input.count) +
+                        " points, not a power of 2: zero-filled to " + std::to_string(input.data.n));
+    }
+    return input;
 }
 
-std::optional<datafile::LoadedData> read_input(const Job& job, const std::string& name) {
-    std::optional<CountedInput> input = read_counted_input(job, name);
-    if (!input) return std::nullopt;
-    if (input->data.n != input->count) {
-        report(job, "notice: " + shown_input(name) + " holds " + std::to_string(input->count) +
-                        " points, not a power of 2: zero-filled to " + std::to_string(input->data.n));
+std::optional<std::vector<Input>> read_inputs(const Job& job, ZeroFill zero_fill) {
+    std::vector<Input> inputs;
+    for (const std::string& name : job.inputs) {
+        std::optional<Input> input = read_input(job, name, zero_fill);
+        if (!input) return std::nullopt;
+        inputs.push_back(std::move(*input));
     }
-    return std::move(input->data);
+    return inputs;
 }
 
 std::string output_name(const Job& job, std::size_t i) {
     if (i < job.outputs.size()) return job.outputs[i];
     if (i == 0 && job.outputs.empty()) return "-";
     return {};
+}
+
+platform::ContentProducer data_file_pieces(std::span<const double> values, std::size_t count) {
+    return [values, count](const platform::ContentSink& sink) {
+        return datafile::put_data_file_text(values, count, sink);
+    };
+}
+
+bool write_component(const Job& job, std::size_t i, std::span<const double> values, std::size_t count) {
+    const std::string name = output_name(job, i);
+    if (name.empty()) return true;
+    return write_output(job, name, data_file_pieces(values, count), "data file");
+}
+
+int write_components(const Job& job, std::span<const double> first, std::span<const double> second,
+                     std::size_t count) {
+    if (!write_component(job, 0, first, count)) return failed;
+    if (!write_component(job, 1, second, count)) return failed;
+    return succeeded;
+}
+
+bool kernel_failed(const Job& job, const transform::JobResult& result) {
+    if (result.count_refused) {
+        report(job, "the transform cannot take a data set of " + std::to_string(result.data.first.size()) +
+                        " points");
+        return true;
+    }
+    if (result.kernel_failures == 0) return false;
+    report(job, "malloc() error in fft function");
+    return true;
 }
 
 platform::FileDescriptor open_input(const Job& job, const std::string& name) {

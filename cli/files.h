@@ -6,16 +6,26 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cli/arguments.h"
 #include "datafile/data_file.h"
 #include "platform/file_handle.h"
 #include "platform/safe_file.h"
 #include "transform/fft.h"
+#include "transform/jobs.h"
 
 namespace cli {
+
+// A job's exit status: 0 done, 1 when a file is refused, a job cannot run
+// on its data or an output cannot be written (after one line on standard
+// error), 2 for flags that do not make a job.
+inline constexpr int succeeded = 0;
+inline constexpr int failed = 1;
+inline constexpr int misused = 2;
 
 // The largest data set the command line reads, in points: what the
 // transform takes, 2^24 (the menus read at most 4096).
@@ -29,21 +39,45 @@ void report(const Job& job, const std::string& text);
 std::string shown_input(const std::string& name);
 std::string shown_output(const std::string& name);
 
-// A data file (zero-filled to a power of two, with a notice on standard
-// error); empty after the reason when it is refused.
-std::optional<datafile::LoadedData> read_input(const Job& job, const std::string& name);
-
-// A data file with the count its header gives, the values after it the
-// zero fill, without the notice; empty after the reason when it is refused.
-struct CountedInput {
+// One input of a job, as every command reads it: the values zero-filled
+// to a power of two, and the count of points the input holds.
+struct Input {
     datafile::LoadedData data;
     std::size_t count = 0;
+
+    // The input's own values, without the zero fill after them.
+    std::span<const double> samples() const;
 };
-std::optional<CountedInput> read_counted_input(const Job& job, const std::string& name);
+
+// Whether the zero fill is told on standard error ("notice: ... zero-filled
+// to N"): for the commands that transform the filled values.
+enum class ZeroFill { told, untold };
+
+// The one reading of a command's input: empty after the reason when it is
+// refused.
+std::optional<Input> read_input(const Job& job, const std::string& name, ZeroFill zero_fill = ZeroFill::told);
+// Every input of a job, each read before anything is written.
+std::optional<std::vector<Input>> read_inputs(const Job& job, ZeroFill zero_fill = ZeroFill::told);
 
 // Where output i goes: its -o, or standard output for the first when no
 // -o was given; empty when that output is not wanted.
 std::string output_name(const Job& job, std::size_t i);
+
+// Writes `count` values as a data file to output i (nothing when it is not
+// wanted), streamed, so that the text of a large result never stands whole
+// in memory; false after the reason.
+bool write_component(const Job& job, std::size_t i, std::span<const double> values, std::size_t count);
+// Both components of a result, the second only where a second -o asks:
+// exit status 0 or 1.
+int write_components(const Job& job, std::span<const double> first, std::span<const double> second,
+                     std::size_t count);
+// The text of a data file of `count` values, made a piece at a time.
+platform::ContentProducer data_file_pieces(std::span<const double> values, std::size_t count);
+
+// A transform the kernel could not run (no memory for its tables) leaves
+// the data as it was: nothing is written rather than that under a
+// result's name. True after the message.
+bool kernel_failed(const Job& job, const transform::JobResult& result);
 
 // An input opened for the multiply command's own reads: its descriptor
 // (standard input stays open), or -1 after the reason.

@@ -32,12 +32,6 @@ void append_header(std::string& text, AxisName axis, std::size_t components, cha
 
 }  // namespace
 
-void append_shortest(std::string& text, double value) {
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    text.append(buffer, result.ptr);
-}
-
 Exported export_text(std::span<const std::span<const double>> components, const ExportOptions& options) {
     Exported exported;
     if (components.empty()) return exported;

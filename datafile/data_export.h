@@ -34,7 +34,4 @@ struct Exported {
 // The text of one or two components, equal in length (the files' counts).
 Exported export_text(std::span<const std::span<const double>> components, const ExportOptions& options);
 
-// The shortest text that reads back to exactly this double.
-void append_shortest(std::string& text, double value);
-
 }  // namespace datafile

@@ -245,8 +245,9 @@ FftLargeWork large_work(double* re, double* im, std::size_t count, std::int16_t 
     }
 }
 
-bool can_transform(std::span<double> re, std::span<double> im, std::size_t count,
-                   std::int16_t direction) {
+// Above 4096 points only the two directions are taken; below, any value a
+// cast may give goes through the straightforward kernel's arithmetic.
+bool can_transform(std::span<double> re, std::span<double> im, std::size_t count, std::int16_t direction) {
     const bool power_of_two = count > 0 && (count & (count - 1)) == 0;
     if (!power_of_two || count > largest_count) return false;
     if (count > largest_in_cache && direction != -1 && direction != 1) return false;
@@ -282,10 +283,13 @@ bool fft_use_path(FftPath path) {
     return true;
 }
 
-bool fft(std::span<double> re, std::span<double> im, std::size_t count, std::int16_t direction) {
-    if (!detail::can_transform(re, im, count, direction)) return true;
-    return count <= detail::largest_in_cache ? detail::transform_in_cache(re.data(), im.data(), count, direction)
-                                             : detail::transform_large(re.data(), im.data(), count, direction);
+FftOutcome fft(std::span<double> re, std::span<double> im, std::size_t count, Direction direction) {
+    const auto sign = static_cast<std::int16_t>(direction);
+    if (!detail::can_transform(re, im, count, sign)) return FftOutcome::refused;
+    const bool done = count <= detail::largest_in_cache
+                          ? detail::transform_in_cache(re.data(), im.data(), count, sign)
+                          : detail::transform_large(re.data(), im.data(), count, sign);
+    return done ? FftOutcome::done : FftOutcome::no_tables;
 }
 
 void fft_forget_tables() { detail::forget_tables(); }

@@ -1,21 +1,21 @@
 // The in-place radix-2 FFT over a data set held as two arrays.
-//   direction -1: Z[k] = sum z[n] e^(-2 pi i k n / N), unscaled.
-//   direction +1: z[n] = (1/N) sum Z[k] e^(+2 pi i k n / N); the inverse includes 1/N.
+//   forward: Z[k] = sum z[n] e^(-2 pi i k n / N), unscaled.
+//   inverse: z[n] = (1/N) sum Z[k] e^(+2 pi i k n / N); the inverse includes 1/N.
 //
 //   std::vector<double> re(8), im(8);
 //   re[0] = 1.0;
-//   transform::fft(re, im, 8, -1);   // re[k] = 1, im[k] = 0 for every k
+//   transform::fft(re, im, 8, transform::Direction::forward);  // re[k] = 1, im[k] = 0
 //
 // count must be a power of two (1 to 2^24); output index k is frequency k.
 // A count that is not a power of two, or longer than either array, leaves
-// both arrays untouched. Up to 4096 points every result has the bits of the
-// straightforward radix-2 kernel; above that the passes are blocked for the
-// caches (fft_large_passes.h), which rounds differently but as closely, and
-// only the directions -1 and +1 are taken (another leaves the arrays as
-// they are). The twiddle tables of each count are made on its
-// first call (the N/2 cosines and sines both directions share, then what
-// one direction reads) and kept; if they cannot be allocated it leaves both
-// arrays untouched and returns false (the caller tells the user), else true.
+// both arrays untouched and is refused (FftOutcome::refused). Up to
+// 4096 points every result has the bits of the straightforward radix-2
+// kernel; above that the passes are blocked for the caches
+// (fft_large_passes.h), which rounds differently but as closely. The
+// twiddle tables of each count are made on its first call (the N/2 cosines
+// and sines both directions share, then what one direction reads) and
+// kept; if they cannot be allocated it leaves both arrays untouched and
+// returns FftOutcome::no_tables (the caller tells the user).
 // Not for use from two threads at once (the kept tables are shared).
 #pragma once
 
@@ -31,7 +31,21 @@ namespace transform {
 // The largest count fft takes: 2^24 points.
 constexpr std::size_t fft_max_count = std::size_t{1} << 24;
 
-bool fft(std::span<double> re, std::span<double> im, std::size_t count, std::int16_t direction);
+// The sign of the exponent: forward e^(-2 pi i k n / N), inverse e^(+...)
+// with the 1/N scaling.
+enum class Direction : std::int16_t { forward = -1, inverse = 1 };
+
+constexpr Direction opposite(Direction direction) {
+    return direction == Direction::forward ? Direction::inverse : Direction::forward;
+}
+
+// What fft did: transformed, found no memory for the count's tables, or
+// was given a count (or above 4096 points a direction) it cannot
+// transform. Either failure leaves the arrays as they were.
+enum class FftOutcome { done, no_tables, refused };
+
+[[nodiscard]] FftOutcome fft(std::span<double> re, std::span<double> im, std::size_t count,
+                             Direction direction);
 
 // Test seam: the tables are made from a cosine table (table 1) and a sine
 // table (table 2) of `size` zero-filled doubles each, both taken from this

@@ -3,20 +3,51 @@
 #include <cmath>
 
 #include "transform/filter.h"
+#include "transform/segments.h"
 
 namespace transform {
 
-JobResult transform_job(std::span<const double> first, std::span<const double> second,
-                        std::size_t count, Direction direction, const ResultForm& form) {
-    JobResult result{make_data_set(count, first, second), 0};
-    const Transformed done = transform_data(result.data.first, result.data.second, count, direction, form);
-    result.count = done.count;
-    result.kernel_failures = done.kernel_failed ? 1 : 0;
+namespace {
+
+// The one segment of the whole record, laid out as the form says.
+JobResult forward_job(const JobInput& input, const ResultForm& form) {
+    JobResult result{make_data_set(input.length), 0};
+    const FftOutcome kernel = segment_spectrum({input.first, input.second}, whole_record(input.length, input.preparation),
+                                               0, result.data.first, result.data.second);
+    result.count = lay_out_spectrum(result.data.first, result.data.second, input.length, form);
+    result.kernel_failures = kernel == FftOutcome::no_tables ? 1 : 0;
+    result.count_refused = kernel == FftOutcome::refused;
     return result;
 }
 
+}  // namespace
+
+JobResult transform_job(const JobInput& input, Direction direction, const ResultForm& form) {
+    if (direction == Direction::forward) return forward_job(input, form);
+    JobResult result{make_data_set(input.length, input.first, input.second), 0};
+    const Transformed done = transform_data(result.data.first, result.data.second, input.length, direction, form);
+    result.count = done.count;
+    result.kernel_failures = done.kernel_failed ? 1 : 0;
+    result.count_refused = done.count_refused;
+    return result;
+}
+
+JobResult transform_job(std::span<const double> first, std::span<const double> second,
+                        std::size_t count, Direction direction, const ResultForm& form) {
+    return transform_job(JobInput{first, second, count, {}}, direction, form);
+}
+
 JobResult auto_power_job(std::span<const double> values, std::size_t count, const ResultForm& form) {
-    JobResult result = transform_job(values, {}, count, Direction::forward, form);
+    return auto_power_job(JobInput{values, {}, count, {}}, form);
+}
+
+JobResult cross_power_job(std::span<const double> first, std::span<const double> second,
+                          std::size_t count, const ResultForm& form) {
+    return cross_power_job(JobInput{first, second, count, {}}, form);
+}
+
+JobResult auto_power_job(const JobInput& input, const ResultForm& form) {
+    JobResult result = forward_job({input.first, {}, input.length, input.preparation}, form);
     const std::span<double> real = result.data.first;
     const std::span<double> imaginary = result.data.second;
     for (std::size_t i = 0; i < result.count; ++i) {
@@ -26,11 +57,11 @@ JobResult auto_power_job(std::span<const double> values, std::size_t count, cons
     return result;
 }
 
-JobResult cross_power_job(std::span<const double> first, std::span<const double> second,
-                          std::size_t count, const ResultForm& form) {
-    JobResult x = transform_job(first, {}, count, Direction::forward, form);
-    const JobResult y = transform_job(second, {}, count, Direction::forward, form);
+JobResult cross_power_job(const JobInput& input, const ResultForm& form) {
+    JobResult x = forward_job({input.first, {}, input.length, input.preparation}, form);
+    const JobResult y = forward_job({input.second, {}, input.length, input.preparation}, form);
     x.kernel_failures += y.kernel_failures;
+    x.count_refused = x.count_refused || y.count_refused;
     // Re(X * conj(Y)): the product of the first transform with the conjugate of the second.
     for (std::size_t i = 0; i < x.count; ++i) {
         x.data.first[i] = x.data.first[i] * y.data.first[i] + x.data.second[i] * y.data.second[i];

@@ -10,16 +10,32 @@
 
 #include "transform/data_set.h"
 #include "transform/pipeline.h"
+#include "transform/window.h"
 
 namespace transform {
 
 // A job's result: `count` points of each component of `data`, and how many
 // of its transforms the kernel could not run for want of memory for its
-// tables (each one the caller reports; the data then went untransformed).
+// tables (each one the caller reports; the data then went untransformed),
+// or refused for their count (never a data file's power of two).
 struct JobResult {
     DataSet data;
     std::size_t count = 0;
     int kernel_failures = 0;
+    bool count_refused = false;
+};
+
+// What a transform or a spectrum is made of: the samples of two components
+// (the real and imaginary parts of a transform's data, the two records of
+// a cross spectrum; an empty one is zeros), the transform length they are
+// zero filled to (at least as long as either), and how the samples are
+// prepared before a forward transform (an inverse transform takes them as
+// they are).
+struct JobInput {
+    std::span<const double> first;
+    std::span<const double> second;
+    std::size_t length = 0;
+    Preparation preparation;
 };
 
 // Two inputs pad to the same power of two (100 and 120 points both make 128).
@@ -28,14 +44,20 @@ constexpr bool same_size(std::size_t first_n, std::size_t second_n) { return fir
 // A forward or inverse transform of `count` points of first and second (an
 // empty second is all zeros). With the power form an inverse transform is
 // the correlation of a power spectrum, lag 0 at index count/2.
+// The forward transform is the one segment of the whole record
+// (transform/segments.h).
+JobResult transform_job(const JobInput& input, Direction direction, const ResultForm& form);
 JobResult transform_job(std::span<const double> first, std::span<const double> second,
                         std::size_t count, Direction direction, const ResultForm& form);
 
-// The auto-power spectrum |X|^2 of real data, in the layout of the form.
+// The auto-power spectrum |X|^2 of real data (input.first), in the layout
+// of the form.
+JobResult auto_power_job(const JobInput& input, const ResultForm& form);
 JobResult auto_power_job(std::span<const double> values, std::size_t count, const ResultForm& form);
 
 // The cross-power spectrum Re(X conj(Y)) of two real data sets of `count`
 // points each.
+JobResult cross_power_job(const JobInput& input, const ResultForm& form);
 JobResult cross_power_job(std::span<const double> first, std::span<const double> second,
                           std::size_t count, const ResultForm& form);
 

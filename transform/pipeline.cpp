@@ -42,20 +42,25 @@ Transformed transform_data(std::span<double> first, std::span<double> second, st
         if (form.coord_system == CoordSystem::polar) polar_to_rect(first, second, first, second, count);
     }
 
-    const bool kernel_done = fft(first, second, count, static_cast<std::int16_t>(direction));
+    const FftOutcome kernel = fft(first, second, count, direction);
 
     if (direction == Direction::inverse && form.coord_system == CoordSystem::power) {
         swap_both(first, second, count);  // lag 0 of a correlation to index N/2
     }
 
-    const std::size_t result = result_count(count, direction, form.freq_layout);
-    if (direction == Direction::forward) {
-        if (form.freq_layout == FreqLayout::centred) swap_both(first, second, count);
-        if (form.coord_system == CoordSystem::polar) {
-            rect_to_polar(first, second, first, second, result, form.min_phase_amplitude);
-        }
+    const std::size_t result = direction == Direction::forward ? lay_out_spectrum(first, second, count, form)
+                                                               : result_count(count, direction, form.freq_layout);
+    return {result, kernel == FftOutcome::no_tables, kernel == FftOutcome::refused};
+}
+
+std::size_t lay_out_spectrum(std::span<double> first, std::span<double> second, std::size_t count,
+                             const ResultForm& form) {
+    const std::size_t result = result_count(count, Direction::forward, form.freq_layout);
+    if (form.freq_layout == settings::FreqLayout::centred) swap_both(first, second, count);
+    if (form.coord_system == settings::CoordSystem::polar) {
+        rect_to_polar(first, second, first, second, result, form.min_phase_amplitude);
     }
-    return {result, !kernel_done};
+    return result;
 }
 
 std::size_t result_count(std::size_t count, Direction direction, settings::FreqLayout freq_layout) {

@@ -8,16 +8,9 @@
 #include <span>
 
 #include "settings/settings.h"
+#include "transform/fft.h"
 
 namespace transform {
-
-// The sign of the exponent: forward e^(-2 pi i k n / N), inverse e^(+...)
-// with the 1/N scaling.
-enum class Direction : std::int16_t { forward = -1, inverse = 1 };
-
-constexpr Direction opposite(Direction direction) {
-    return direction == Direction::forward ? Direction::inverse : Direction::forward;
-}
 
 // The form of the data around the kernel, as the options give it.
 struct ResultForm {
@@ -32,15 +25,24 @@ ResultForm form_of(const settings::Options& options);
 // What transform_data did: the number of points that hold the result
 // (count / 2 after a forward transform with the positive half only,
 // otherwise count), and whether the kernel could not get its tables, in
-// which case the data went through the layout and coordinate steps alone.
+// which case the data went through the layout and coordinate steps alone,
+// or refused the count (which the data files' power-of-two counts never
+// are), the same way.
 struct Transformed {
     std::size_t count = 0;
     bool kernel_failed = false;
+    bool count_refused = false;
 };
 
 // Transforms the data set in place.
 Transformed transform_data(std::span<double> first, std::span<double> second, std::size_t count,
                            Direction direction, const ResultForm& form);
+
+// A forward transform's result (natural order, rectangular) put into the
+// form's layout and coordinates in place: transform_data's steps after the
+// kernel. The number of points that hold it.
+std::size_t lay_out_spectrum(std::span<double> first, std::span<double> second, std::size_t count,
+                             const ResultForm& form);
 
 // The number of points transform_data returns for count and direction.
 std::size_t result_count(std::size_t count, Direction direction, settings::FreqLayout freq_layout);

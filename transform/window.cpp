@@ -120,6 +120,42 @@ double coherent_gain(Window window, std::size_t count) {
     return static_cast<double>(sum / static_cast<long double>(count));
 }
 
+WindowSums window_sums(Window window, std::size_t count) {
+    long double sum = 0.0L, squares = 0.0L;
+    for (std::size_t i = 0; i < count; ++i) {
+        const double w = window_value(window, i, count);
+        sum += w;
+        squares += static_cast<long double>(w) * w;
+    }
+    return {static_cast<double>(sum), static_cast<double>(squares)};
+}
+
+std::vector<double> window_table(Window window, std::size_t count) {
+    std::vector<double> table(count);
+    for (std::size_t i = 0; i < count; ++i) table[i] = window_value(window, i, count);
+    return table;
+}
+
+double prepare_samples(std::span<double> samples, const Preparation& preparation, std::span<const double> table) {
+    remove_trend(samples, preparation.detrend);
+    double gain = 1.0;
+    if (preparation.window != Window::rect && !samples.empty()) {
+        // As apply_window sums it, so that the gain has the same bits.
+        long double sum = 0.0L;
+        for (std::size_t i = 0; i < samples.size(); ++i) {
+            const double w = table.size() == samples.size() ? table[i]
+                                                            : window_value(preparation.window, i, samples.size());
+            sum += w;
+            samples[i] *= w;
+        }
+        gain = static_cast<double>(sum / static_cast<long double>(samples.size()));
+    }
+    if (preparation.divide_gain) {
+        for (double& v : samples) v /= gain;
+    }
+    return gain;
+}
+
 void remove_trend(std::span<double> values, Detrend detrend) {
     if (values.empty() || detrend == Detrend::none) return;
     if (detrend == Detrend::mean || values.size() == 1) {

@@ -17,11 +17,21 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace transform {
 
 enum class Window { rect, hann, hamming, blackman, flattop };
 enum class Detrend { none, mean, linear };
+
+// How samples are made ready for a transform: the trend removed, then the
+// window applied, then (with divide_gain) the window's coherent gain
+// divided out, so that a sine's amplitude reads as without the window.
+struct Preparation {
+    Detrend detrend = Detrend::none;
+    Window window = Window::rect;
+    bool divide_gain = false;
+};
 
 // The names a user types: "rect", "hann", "hamming", "blackman", "flattop";
 // "none", "mean", "linear". An unknown name gives nothing.
@@ -39,6 +49,25 @@ double apply_window(std::span<double> values, Window window);
 
 // The coherent gain of the count-point window without applying it.
 double coherent_gain(Window window, std::size_t count);
+
+// The sum of the count-point window's values and the sum of their squares:
+// divided by count, its coherent gain (the factor by which it scales a
+// sine's peak) and its power gain (by which it scales a noise's power).
+struct WindowSums {
+    double sum = 0.0;
+    double square_sum = 0.0;
+};
+WindowSums window_sums(Window window, std::size_t count);
+
+// The count values of the window, for a caller that applies it often.
+std::vector<double> window_table(Window window, std::size_t count);
+
+// Detrends, windows and (with divide_gain) divides the coherent gain out of
+// the samples in place, in that order; returns the coherent gain. `table`
+// is the window's values for samples.size() points, or empty to compute
+// them.
+double prepare_samples(std::span<double> samples, const Preparation& preparation,
+                       std::span<const double> table = {});
 
 // Subtracts the mean (mean) or the least-squares line through the values
 // against their index (linear; one value has no slope and loses its mean).

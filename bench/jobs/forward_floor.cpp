@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < count && p < end; ++i) {
         p = std::from_chars(skip_blanks(p, end), end, re[i]).ptr;
     }
-    transform::fft(re, im, padded, -1);
+    (void)transform::fft(re, im, padded, transform::Direction::forward);
     transform::swap_halves(re, padded);
     transform::swap_halves(im, padded);
     transform::rect_to_polar(re, im, re, im, padded, 0.0);

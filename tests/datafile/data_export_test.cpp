@@ -18,6 +18,7 @@
 
 #include "datafile/column_text.h"
 #include "datafile/data_export.h"
+#include "datafile/number_text.h"
 #include "datafile/data_file.h"
 #include "datafile/data_import.h"
 

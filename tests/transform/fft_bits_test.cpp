@@ -122,7 +122,7 @@ void expect_same_bits(const Signal& input, int direction) {
     const auto count = static_cast<std::int16_t>(input.re.size());
     const transform::DataSet fast = transform::make_data_set(count, input.re, input.im);
     Signal reference = input;
-    transform::fft(fast.first, fast.second, count, static_cast<std::int16_t>(direction));
+    (void)transform::fft(fast.first, fast.second, count, static_cast<transform::Direction>(direction));
     transform_test::reference_fft(reference.re, reference.im, count,
                                   static_cast<std::int16_t>(direction));
     EXPECT_EQ(first_difference(values_of(fast.first), reference.re), "") << "real parts";
@@ -216,7 +216,8 @@ TEST(FftBitsPlacement, ArraysAtAnyAlignmentAndDistance) {
                     std::copy(input.re.begin(), input.re.end(), re.begin());
                     std::copy(input.im.begin(), input.im.end(), im.begin());
                     Signal reference = input;
-                    transform::fft(re, im, static_cast<std::int16_t>(n), static_cast<std::int16_t>(direction));
+                    (void)transform::fft(re, im, static_cast<std::int16_t>(n),
+                                         static_cast<transform::Direction>(direction));
                     transform_test::reference_fft(reference.re, reference.im, static_cast<std::int16_t>(n),
                                                   static_cast<std::int16_t>(direction));
                     EXPECT_EQ(first_difference(values_of(re), reference.re), "");

@@ -30,7 +30,8 @@ using transform_test::same_bits;
 constexpr double eps = std::numeric_limits<double>::epsilon();
 
 bool run_fft(Signal& s, int direction) {
-    return transform::fft(s.re, s.im, s.re.size(), static_cast<std::int16_t>(direction));
+    return transform::fft(s.re, s.im, s.re.size(), static_cast<transform::Direction>(direction)) ==
+           transform::FftOutcome::done;
 }
 
 // Every 97th index and the ones where a wrong ordering shows first.
@@ -160,7 +161,8 @@ TEST(FftLargeRefusals, OtherDirectionsAndCountsAbove2To24AreLeftAlone) {
         EXPECT_TRUE(same_bits(s.re, original.re)) << "direction " << direction;
     }
     Signal s = original;
-    transform::fft(s.re, s.im, std::size_t{1} << 25, -1);
+    EXPECT_EQ(transform::fft(s.re, s.im, std::size_t{1} << 25, transform::Direction::forward),
+              transform::FftOutcome::refused);
     EXPECT_TRUE(same_bits(s.re, original.re));
 }
 

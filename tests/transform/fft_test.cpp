@@ -28,7 +28,7 @@ constexpr double eps = std::numeric_limits<double>::epsilon();
 
 bool run_fft(Signal& s, int direction) {
     return transform::fft(s.re, s.im, static_cast<std::int16_t>(s.re.size()),
-                          static_cast<std::int16_t>(direction));
+                          static_cast<transform::Direction>(direction)) == transform::FftOutcome::done;
 }
 
 // Norm-wise relative error of the transform against the oracle.
@@ -168,13 +168,14 @@ TEST(Fft, FailedTableAllocationLeavesTheArraysBitForBit) {
 }
 
 // Counts the kernel cannot transform (the callers never pass them) leave
-// the arrays as they were instead of reaching past them.
+// the arrays as they were instead of reaching past them, and are refused.
 TEST(Fft, CountThatIsNoPowerOfTwoOrLongerThanTheArraysIsLeftAlone) {
     for (int count : {0, -8, 3, 12, 100, 32}) {
         SCOPED_TRACE(testing::Message() << "count " << count);
         const Signal original = random_signal(16, 8);
         Signal s = original;
-        transform::fft(s.re, s.im, static_cast<std::int16_t>(count), -1);
+        EXPECT_EQ(transform::fft(s.re, s.im, static_cast<std::int16_t>(count), transform::Direction::forward),
+                  transform::FftOutcome::refused);
         EXPECT_TRUE(same_bits(s.re, original.re));
         EXPECT_TRUE(same_bits(s.im, original.im));
     }

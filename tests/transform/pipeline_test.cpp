@@ -219,7 +219,7 @@ TEST_F(Pipeline, AmplitudesOfTheForwardTransformStayInRange) {
         set_form(1, 2);
         std::vector<double> first = c.input, second(4, 0.0);
         std::vector<double> re = c.input, im(4, 0.0);
-        transform::fft(re, im, 4, -1);
+        ASSERT_EQ(transform::fft(re, im, 4, transform::Direction::forward), transform::FftOutcome::done);
         transform::swap_halves(re, 4);
         transform::swap_halves(im, 4);
 

@@ -110,7 +110,7 @@ TEST(Window, PeakOfAWindowedToneMatchesTheClosedForm) {
             }
             transform::apply_window(re, every_window[w]);
             transform::apply_window(im, every_window[w]);
-            transform::fft(re, im, n, -1);
+            ASSERT_EQ(transform::fft(re, im, n, transform::Direction::forward), transform::FftOutcome::done);
             const LongComplex want = windowed_tone_at_bin(terms[w], offset, n);
             EXPECT_NEAR(std::hypot(re[bin], im[bin]), static_cast<double>(std::abs(want)), 1e-9 * n);
         }
@@ -132,7 +132,7 @@ TEST(Window, CorrectedPeaksReadTheAmplitude) {
         }
         const double gain = transform::apply_window(re, window);
         transform::apply_window(im, window);
-        transform::fft(re, im, n, -1);
+        EXPECT_EQ(transform::fft(re, im, n, transform::Direction::forward), transform::FftOutcome::done);
         return std::hypot(re[bin], im[bin]) / n / gain;
     };
     for (double offset : {0.0, 0.1, 0.25, 0.4, 0.5}) {

@@ -1,0 +1,132 @@
+// list, import and export: a data file as a printer listing, columns of
+// text or a sound file as a data file, and data files as columns of text.
+#include <unistd.h>
+
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "cli/files.h"
+#include "cli/subcommands.h"
+#include "datafile/data_export.h"
+#include "datafile/data_import.h"
+#include "output/printer_listing.h"
+
+namespace cli {
+namespace {
+
+// The axis of `count` points that --interval (time-domain data) or
+// --nyquist (frequency-domain data) gives; one of them is given.
+output::Domain flagged_domain(const Job& job) {
+    return job.sampling.interval ? output::Domain::time : output::Domain::frequency;
+}
+
+output::Axis flagged_axis(const Job& job, std::size_t count) {
+    const SamplingFlags& sampling = job.sampling;
+    return output::listing_axis(flagged_domain(job), sampling.interval ? *sampling.interval : *sampling.nyquist,
+                                count, job.options.freq_layout);
+}
+
+int run_list(const Job& job) {
+    if (job.sampling.interval.has_value() == job.sampling.nyquist.has_value()) {
+        report(job, "needs --interval S (time-domain data) or --nyquist F (frequency-domain data)");
+        return misused;
+    }
+    std::optional<Input> input = read_input(job, job.inputs[0]);
+    if (!input) return failed;
+    const datafile::LoadedData& loaded = input->data;
+    const output::Domain domain = flagged_domain(job);
+    const output::Axis axis = flagged_axis(job, loaded.n);
+    // Streamed: a listing takes about 27 bytes a point.
+    const platform::ContentProducer listing = [&](const platform::ContentSink& sink) {
+        return output::put_listing_text(job.inputs[0], loaded.values, loaded.n, domain, axis, job.options.precision,
+                                        sink);
+    };
+    return write_output(job, output_name(job, 0), listing, "output file") ? succeeded : failed;
+}
+
+int run_import(const Job& job) {
+    const std::string& name = job.inputs[0];
+    datafile::ImportOptions options;
+    options.column = job.input.column;
+    options.channel = job.input.channel;
+    options.decimal_comma = job.input.decimal_comma;
+    options.check_spacing = job.input.check_spacing;
+    options.from = job.input.from;
+    options.count = job.input.count;
+    options.point_limit = point_limit;
+    const datafile::Imported imported = name == "-" ? datafile::import_descriptor(STDIN_FILENO, options)
+                                                    : datafile::import_file(name, options);
+    const std::string shown = shown_input(name);
+    if (!imported.error.empty()) {
+        report(job, shown + ": " + imported.error);
+        return failed;
+    }
+    for (const std::string& notice : imported.notices) report(job, "notice: " + shown + ": " + notice);
+    report(job, "notice: " + shown + ": " + std::to_string(imported.values.size()) + " points");
+    return write_output(job, output_name(job, 0), datafile::imported_data_file(imported), "data file") ? succeeded
+                                                                                                       : failed;
+}
+
+int run_export(const Job& job) {
+    const SamplingFlags& sampling = job.sampling;
+    if (sampling.interval && sampling.nyquist) {
+        report(job, "give --interval (time-domain data) or --nyquist (frequency-domain data), not both");
+        return misused;
+    }
+    if (job.exporting.format == datafile::ExportFormat::sox_dat && !sampling.interval) {
+        report(job, "--format sox-dat holds time-domain data: it needs --interval S");
+        return misused;
+    }
+    const std::optional<std::vector<Input>> inputs = read_inputs(job, ZeroFill::untold);
+    if (!inputs) return failed;
+    datafile::ExportOptions options;
+    options.format = job.exporting.format;
+    if (sampling.interval || sampling.nyquist) {
+        const output::Axis axis = flagged_axis(job, (*inputs)[0].data.n);
+        options.axis = {sampling.interval ? datafile::AxisName::time : datafile::AxisName::frequency, axis.start,
+                        axis.step};
+    }
+    std::vector<std::span<const double>> components;
+    for (const Input& input : *inputs) {
+        components.push_back(std::span<const double>(input.data.values).first(input.count));
+    }
+    const datafile::Exported exported = datafile::export_text(components, options);
+    if (!exported.error.empty()) {
+        report(job, exported.error);
+        return failed;
+    }
+    return write_output(job, output_name(job, 0), exported.text, "output file") ? succeeded : failed;
+}
+
+bool set_format(std::string_view value, Job& job) {
+    datafile::ExportFormat& format = job.exporting.format;
+    if (value == "csv") format = datafile::ExportFormat::csv;
+    else if (value == "tsv") format = datafile::ExportFormat::tsv;
+    else if (value == "sox-dat") format = datafile::ExportFormat::sox_dat;
+    else return false;
+    return true;
+}
+
+}  // namespace
+
+std::span<const Subcommand> file_subcommands() {
+    static const Subcommand rows[] = {
+        {"list", "The printer listing, on standard output unless -o.", "FILE", 1, 1, 1,
+         {flags::layout(), flags::interval(), flags::nyquist()}, run_list},
+        {"import", "A data file from columns of text (CSV, TSV, sox) or a sound file.", "FILE", 1, 1, 1,
+         {flags::column(), flags::channel(), flags::decimal_comma(), flags::check_spacing(), flags::from(),
+          flags::count()},
+         run_import},
+        {"export", "CSV, TSV or sox text from data files, with an axis.", "FILE [SECOND]", 1, 2, 1,
+         {flags::layout(), flags::interval(), flags::nyquist(),
+          {"--format", "csv|tsv|sox-dat",
+           "the layout written: CSV or TSV with a header row, or sox's text format (default csv)", nullptr,
+           set_format}},
+         run_export},
+    };
+    return rows;
+}
+
+}  // namespace cli

@@ -1,0 +1,141 @@
+// hpgl and chart: a data file drawn as an HPGL plot or as the screen chart.
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "cli/files.h"
+#include "cli/subcommands.h"
+#include "datafile/number_text.h"
+#include "output/hpgl.h"
+#include "output/screen_charts.h"
+#include "platform/adapter.h"
+#include "platform/graphics.h"
+#include "shell/options.h"
+
+namespace cli {
+namespace {
+
+// The value range of a chart; empty after the message when every value is
+// the same.
+std::optional<std::pair<double, double>> chart_range(const Job& job, const datafile::LoadedData& data) {
+    double minimum = 0.0;
+    double maximum = 0.0;
+    datafile::chart_range(data, minimum, maximum);
+    if (minimum == maximum) {
+        std::string text;
+        datafile::append_formatted(text, "All datapoints have the same value (%lf).", minimum);
+        report(job, text);
+        return std::nullopt;
+    }
+    return std::pair{minimum, maximum};
+}
+
+// The adapter KORVANE_ADAPTER names; a VGA where it names none, since the
+// chart goes to a stream, not to this terminal.
+settings::GraphicsSettings chart_graphics() {
+    const std::int16_t code = std::getenv("KORVANE_ADAPTER") != nullptr ? platform::video_adapter_code()
+                                                                        : platform::adapter::vga;
+    return shell::graphics_of(code);
+}
+
+// The Braille chart fills the terminal that shows standard output, one row
+// short so that the shell's prompt after it does not scroll it away; 80 x
+// 24 cells on anything else.
+platform::TerminalSize chart_cells() {
+    winsize size{};
+    if (::isatty(STDOUT_FILENO) && ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 &&
+        size.ws_row > 1)
+        return {size.ws_col, size.ws_row - 1};
+    return {80, 24};
+}
+
+bool needs_style(const Job& job) {
+    if (job.chart.style) return false;
+    report(job, "needs --bars or --line");
+    return true;
+}
+
+int run_hpgl(const Job& job) {
+    if (needs_style(job)) return misused;
+    std::optional<Input> input = read_input(job, job.inputs[0]);
+    if (!input) return failed;
+    const datafile::LoadedData& loaded = input->data;
+    const std::optional<std::pair<double, double>> range = chart_range(job, loaded);
+    if (!range) return failed;
+    const std::string plot =
+        *job.chart.style == output::ChartStyle::bars
+            ? output::hpgl_bar_chart_commands(loaded.values, loaded.n, range->first, range->second)
+            : output::hpgl_line_graph_commands(loaded.values, loaded.n, range->first, range->second);
+    return write_output(job, output_name(job, 0), plot, "output file") ? succeeded : failed;
+}
+
+int run_chart(const Job& job) {
+    if (needs_style(job)) return misused;
+    std::optional<Input> input = read_input(job, job.inputs[0]);
+    if (!input) return failed;
+    const datafile::LoadedData& loaded = input->data;
+    const settings::GraphicsSettings graphics = chart_graphics();
+    if (graphics.graphics_mode == 0) {
+        report(job, "This program does not support screen graphics on this computer.");
+        return failed;
+    }
+    const std::optional<std::pair<double, double>> range = chart_range(job, loaded);
+    if (!range) return failed;
+    platform::Canvas canvas = platform::make_mode_canvas(graphics.graphics_mode);
+    const output::ChartFrame frame{loaded.n, range->first, range->second, graphics.plot_bottom_row,
+                                   graphics.plot_top_row};
+    output::draw_chart(*job.chart.style, loaded.values, frame, output::canvas_sink(canvas));
+    if (!job.chart.png.empty()) {
+        const std::string image = platform::png_image(canvas);
+        if (image.empty()) {
+            report(job, "cannot encode the chart as PNG");
+            return failed;
+        }
+        if (!write_output(job, job.chart.png, image, "chart snapshot")) return failed;
+    }
+    const std::string shown = platform::sixel_wanted()
+                                  ? platform::sixel_image(canvas) + "\n"
+                                  : output::braille_lines(platform::braille_cells(canvas, chart_cells()));
+    return write_output(job, "-", shown, "output file") ? succeeded : failed;
+}
+
+// Refused when the other style was given before: neither may silently win.
+bool set_style(Job& job, output::ChartStyle style) {
+    if (job.chart.style && *job.chart.style != style) {
+        job.chart.style_clash = true;
+        return true;
+    }
+    job.chart.style = style;
+    return true;
+}
+
+bool set_bars(std::string_view, Job& job) { return set_style(job, output::ChartStyle::bars); }
+bool set_line(std::string_view, Job& job) { return set_style(job, output::ChartStyle::line); }
+
+bool set_png(std::string_view value, Job& job) {
+    job.chart.png = value;
+    return !value.empty();
+}
+
+constexpr Flag bars_flag{"--bars", "", "draw a bar chart", nullptr, set_bars};
+constexpr Flag line_flag{"--line", "", "draw a line graph", nullptr, set_line};
+
+}  // namespace
+
+std::span<const Subcommand> picture_subcommands() {
+    static const Subcommand rows[] = {
+        {"hpgl", "An HPGL plot file: a bar chart or a line graph.", "FILE", 1, 1, 1, {bars_flag, line_flag},
+         run_hpgl},
+        {"chart", "The screen chart, on standard output (see KORVANE_GRAPHICS).", "FILE", 1, 1, 0,
+         {bars_flag, line_flag,
+          {"--png", "FILE", "also write the chart as a black-and-white PNG file", nullptr, set_png}},
+         run_chart},
+    };
+    return rows;
+}
+
+}  // namespace cli

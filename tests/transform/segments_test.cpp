@@ -1,0 +1,193 @@
+// The segment helper every spectrum is made with: which segments a record
+// holds, and each one's spectrum against a long-double DFT of the samples
+// detrended and windowed here, by hand, in long double.
+#include "transform/segments.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstddef>
+#include <random>
+#include <vector>
+
+#include "dft_oracle.h"
+#include "test_signals.h"
+#include "transform/jobs.h"
+
+namespace {
+
+using transform::Detrend;
+using transform::SegmentPlan;
+using transform::Window;
+using transform_test::exact_two_pi;
+
+// scipy.signal counts (n - noverlap) // (nperseg - noverlap) segments.
+TEST(Segments, CountAsScipyCountsThem) {
+    struct Case {
+        std::size_t samples, length, overlap, want;
+    } cases[] = {
+        {1000, 100, 50, 19}, {1000, 100, 0, 10}, {1000, 1000, 0, 1}, {999, 1000, 0, 0},
+        {1001, 100, 99, 902}, {256, 64, 32, 7}, {10, 4, 3, 7}, {0, 4, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.samples << " samples, " << c.length << "/" << c.overlap);
+        EXPECT_EQ(transform::segment_count(c.samples, SegmentPlan{c.length, c.overlap, c.length, {}}), c.want);
+    }
+    // Plans that make no segments rather than an endless or a wrapped count.
+    EXPECT_EQ(transform::segment_count(100, SegmentPlan{10, 10, 10, {}}), 0u);
+    EXPECT_EQ(transform::segment_count(100, SegmentPlan{0, 0, 0, {}}), 0u);
+}
+
+// Periodic Hann: sum N/2, sum of squares 3N/8; the flat top's sum is N a0.
+TEST(Segments, WindowSumsAreTheClosedForms) {
+    for (std::size_t n : {8u, 100u, 1024u}) {
+        const transform::WindowSums hann = transform::window_sums(Window::hann, n);
+        EXPECT_NEAR(hann.sum, n / 2.0, 1e-12 * n);
+        EXPECT_NEAR(hann.square_sum, 3.0 * n / 8.0, 1e-12 * n);
+        const transform::WindowSums rect = transform::window_sums(Window::rect, n);
+        EXPECT_EQ(rect.sum, static_cast<double>(n));
+        EXPECT_EQ(rect.square_sum, static_cast<double>(n));
+        EXPECT_NEAR(transform::window_sums(Window::flattop, n).sum, 0.21557895 * n, 1e-12 * n);
+        EXPECT_DOUBLE_EQ(transform::window_sums(Window::hann, n).sum / n, transform::coherent_gain(Window::hann, n));
+    }
+}
+
+// The oracle's preparation: the least-squares line or the mean taken off,
+// then the periodic window, in long double.
+std::vector<double> prepared_by_hand(const std::vector<double>& x, std::size_t start, std::size_t length,
+                                     Detrend detrend, bool hann) {
+    std::vector<long double> s(x.begin() + static_cast<std::ptrdiff_t>(start),
+                               x.begin() + static_cast<std::ptrdiff_t>(start + length));
+    const long double n = static_cast<long double>(length);
+    long double mean = 0, slope = 0;
+    for (long double v : s) mean += v / n;
+    if (detrend == Detrend::linear) {
+        long double num = 0, den = 0;
+        for (std::size_t i = 0; i < length; ++i) {
+            const long double t = static_cast<long double>(i) - (n - 1) / 2;
+            num += t * s[i];
+            den += t * t;
+        }
+        slope = num / den;
+    }
+    std::vector<double> out(length);
+    for (std::size_t i = 0; i < length; ++i) {
+        const long double t = static_cast<long double>(i) - (n - 1) / 2;
+        long double v = s[i];
+        if (detrend != Detrend::none) v -= mean + slope * t;
+        if (hann) v *= 0.5L - 0.5L * std::cos(exact_two_pi * static_cast<long double>(i) / n);
+        out[i] = static_cast<double>(v);
+    }
+    return out;
+}
+
+TEST(Segments, EachSegmentIsTheDftOfItsPreparedSamples) {
+    std::mt19937 random(7);
+    std::normal_distribution<double> noise(0.0, 1.0);
+    std::vector<double> x(300);
+    for (std::size_t i = 0; i < x.size(); ++i) x[i] = 3.0 + 0.01 * i + noise(random);
+    struct Case {
+        std::size_t length, overlap, transform_length;
+        Detrend detrend;
+        bool hann;
+    } cases[] = {
+        {64, 32, 64, Detrend::mean, true},
+        {64, 0, 128, Detrend::linear, true},    // zero filled past the segment
+        {32, 24, 32, Detrend::none, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.length << "/" << c.overlap << " to " << c.transform_length);
+        const SegmentPlan plan{c.length, c.overlap, c.transform_length,
+                               {c.detrend, c.hann ? Window::hann : Window::rect, false}};
+        std::size_t seen = 0;
+        const std::size_t handed = transform::for_each_segment({x, {}}, plan, [&](const transform::Segment& s) {
+            EXPECT_EQ(s.index, seen++);
+            EXPECT_EQ(s.start, s.index * (c.length - c.overlap));
+            EXPECT_EQ(s.kernel, transform::FftOutcome::done);
+            std::vector<double> re = prepared_by_hand(x, s.start, c.length, c.detrend, c.hann);
+            re.resize(c.transform_length, 0.0);
+            const std::vector<double> im(c.transform_length, 0.0);
+            const auto want = transform_test::direct_dft(re, im, -1);
+            for (std::size_t k = 0; k < c.transform_length; ++k) {
+                EXPECT_NEAR(s.real[k], static_cast<double>(want[k].real()), 1e-11) << "k = " << k;
+                EXPECT_NEAR(s.imaginary[k], static_cast<double>(want[k].imag()), 1e-11) << "k = " << k;
+            }
+            return true;
+        });
+        EXPECT_EQ(handed, transform::segment_count(x.size(), plan));
+        EXPECT_EQ(seen, handed);
+    }
+}
+
+TEST(Segments, FalseFromTheUserStops) {
+    const std::vector<double> x(100, 1.0);
+    int calls = 0;
+    const std::size_t handed = transform::for_each_segment({x, {}}, SegmentPlan{10, 5, 16, {}}, [&](const auto&) {
+        return ++calls < 3;
+    });
+    EXPECT_EQ(handed, 3u);
+    EXPECT_EQ(calls, 3);
+}
+
+// The whole record's one segment: each component prepared over the
+// samples it has (a file's values), the zero fill after them left alone.
+TEST(Segments, AComponentEndingInsideTheSegmentIsPreparedOverItsOwnSamples) {
+    std::vector<double> real(100), imaginary(120);
+    for (std::size_t i = 0; i < real.size(); ++i) real[i] = std::sin(0.3 * i) + 2.0;
+    for (std::size_t i = 0; i < imaginary.size(); ++i) imaginary[i] = std::cos(0.2 * i) - 1.0;
+    const transform::Preparation preparation{Detrend::mean, Window::hann, false};
+    std::vector<double> re(128, 99.0), im(128, 99.0);  // stale values must not survive
+    ASSERT_EQ(transform::segment_spectrum({real, imaginary}, transform::whole_record(128, preparation), 0, re, im),
+              transform::FftOutcome::done);
+    std::vector<double> want_re = prepared_by_hand(real, 0, 100, Detrend::mean, true);
+    std::vector<double> want_im = prepared_by_hand(imaginary, 0, 120, Detrend::mean, true);
+    want_re.resize(128, 0.0);
+    want_im.resize(128, 0.0);
+    const auto want = transform_test::direct_dft(want_re, want_im, -1);
+    for (std::size_t k = 0; k < 128; ++k) {
+        EXPECT_NEAR(re[k], static_cast<double>(want[k].real()), 1e-11) << "k = " << k;
+        EXPECT_NEAR(im[k], static_cast<double>(want[k].imag()), 1e-11) << "k = " << k;
+    }
+}
+
+// Arrays shorter than the transform, or a transform shorter than the
+// segment, are refused with the arrays untouched.
+TEST(Segments, ArraysTooShortAreRefused) {
+    const std::vector<double> x(64, 1.0);
+    std::vector<double> re(32, 5.0), im(32, 5.0);
+    EXPECT_EQ(transform::segment_spectrum({x, {}}, SegmentPlan{64, 0, 64, {}}, 0, re, im),
+              transform::FftOutcome::refused);
+    EXPECT_EQ(re, std::vector<double>(32, 5.0));
+    std::vector<double> big_re(64), big_im(64);
+    EXPECT_EQ(transform::segment_spectrum({x, {}}, SegmentPlan{64, 0, 32, {}}, 0, big_re, big_im),
+              transform::FftOutcome::refused);
+}
+
+std::vector<double> values_of(std::span<const double> values) { return {values.begin(), values.end()}; }
+
+// A job's preparation happens inside the job, on the samples only: the same
+// bits as samples detrended, windowed and divided by the gain beforehand,
+// then zero filled (as the command line did it before the job took it).
+TEST(Segments, AJobPreparesItsSamplesAsTheyWerePreparedBeforeIt) {
+    std::vector<double> x(100);
+    for (std::size_t i = 0; i < x.size(); ++i) x[i] = std::sin(0.7 * i) + 0.05 * i;
+    const transform::Preparation preparation{Detrend::linear, Window::blackman, true};
+    std::vector<double> by_hand = x;
+    transform::remove_trend(by_hand, preparation.detrend);
+    const double gain = transform::apply_window(by_hand, preparation.window);
+    for (double& v : by_hand) v /= gain;
+    by_hand.resize(128, 0.0);
+    const transform::ResultForm form{settings::FreqLayout::centred, settings::CoordSystem::polar, 0.0};
+    const transform::JobResult want =
+        transform::transform_job(by_hand, {}, 128, transform::Direction::forward, form);
+    const transform::JobResult got =
+        transform::transform_job({x, {}, 128, preparation}, transform::Direction::forward, form);
+    ASSERT_EQ(got.count, want.count);
+    EXPECT_TRUE(transform_test::same_bits(values_of(got.data.first), values_of(want.data.first)));
+    EXPECT_TRUE(transform_test::same_bits(values_of(got.data.second), values_of(want.data.second)));
+    const transform::JobResult power = transform::auto_power_job({x, {}, 128, preparation}, form);
+    const transform::JobResult power_want = transform::auto_power_job(by_hand, 128, form);
+    EXPECT_TRUE(transform_test::same_bits(values_of(power.data.first), values_of(power_want.data.first)));
+}
+
+}  // namespace
