@@ -595,9 +595,29 @@ struct Reading {
     std::string error;
 };
 
+// The row's number in each numeric column, for ImportOptions::every_column.
+std::string add_every_column(const Row& row, const Layout& layout, std::vector<ImportedColumn>& columns) {
+    for (ImportedColumn& column : columns) {
+        double value = 0.0;
+        if (!cell_number(row.cells[column.number - 1].text, layout.decimal_comma, value)) {
+            return cell_refusal(row, column.number - 1);
+        }
+        column.values.push_back(value);
+    }
+    return {};
+}
+
+std::vector<ImportedColumn> numeric_columns(const Layout& layout) {
+    std::vector<ImportedColumn> columns;
+    for (std::size_t i = 0; i < layout.numeric.size(); ++i) {
+        if (layout.numeric[i]) columns.push_back({i + 1, i < layout.names.size() ? layout.names[i] : "", {}});
+    }
+    return columns;
+}
+
 Reading read_points(TextStream& stream, const Layout& layout, std::size_t value_column,
                     std::optional<std::size_t> time_at, const ImportOptions& options,
-                    std::vector<double>& values) {
+                    std::vector<double>& values, std::vector<ImportedColumn>& columns) {
     Reading reading;
     RowReader reader{stream, layout.delimiter};
     const std::size_t keep = points_to_keep(options);
@@ -627,6 +647,10 @@ Reading read_points(TextStream& stream, const Layout& layout, std::size_t value_
         const std::size_t point = reading.total++;
         if (point < options.from || values.size() >= keep) continue;
         values.push_back(value);
+        if (options.every_column) {
+            reading.error = add_every_column(row, layout, columns);
+            if (!reading.error.empty()) return reading;
+        }
         if (time_at) {
             reading.error = add_time(reading.times, time, written_place(row.cells[*time_at].text),
                                      options.check_spacing, row.line);
@@ -670,7 +694,8 @@ Imported read_column_text(TextStream& stream, const ImportOptions& options) {
     if (options.check_spacing && !time_at) return refused_import("--check-spacing needs a time column; the file has none");
 
     Imported imported;
-    Reading reading = read_points(stream, *layout, value_column, time_at, options, imported.values);
+    if (options.every_column) imported.columns = numeric_columns(*layout);
+    Reading reading = read_points(stream, *layout, value_column, time_at, options, imported.values, imported.columns);
     if (!reading.error.empty()) return refused_import(reading.error);
     if (reading.total == 0) return refused_import("the file has no numeric column");
     if (std::string refusal = range_refusal(reading.total, options, imported.notices); !refusal.empty()) {
@@ -683,10 +708,12 @@ Imported read_column_text(TextStream& stream, const ImportOptions& options) {
     if (!sox.present) notices.push_back("took " + column_title(*layout, value_column));
     if (sox.present) {
         imported.interval = 1.0 / sox.rate;
+        if (time_at) imported.time_column = *time_at + 1;
         notices.push_back("sample rate " + printed_number(sox.rate) + " Hz: sampling interval " +
                           printed_number(*imported.interval) + " s");
     } else if (time_at && reading.times.taken >= 2) {
         imported.interval = (reading.times.last - reading.times.first) / static_cast<double>(reading.times.taken - 1);
+        imported.time_column = *time_at + 1;
         notices.push_back("sampling interval " + printed_number(*imported.interval) + " s, from " +
                           column_title(*layout, *time_at, time_heading(*layout, *time_at)));
     }

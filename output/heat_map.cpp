@@ -66,18 +66,18 @@ Rgb cell_colour(double v, ValueRange scale, Rgb none) {
     return std::isnan(t) ? none : viridis(t);
 }
 
-Axis colour_axis(const HeatMap& map, int max_ticks) {
+PlotAxis colour_axis(const HeatMap& map, int max_ticks) {
     const ValueRange scale = heat_map_scale(map);
     return choose_axis(scale, AxisScale::linear, max_ticks, AxisEnds::data);
 }
 
-double widest(const Axis& axis, double font) {
+double widest(const PlotAxis& axis, double font) {
     double w = 0;
     for (const Tick& tick : axis.ticks) w = std::max(w, text_width(tick.label, font));
     return w;
 }
 
-void add_colour_bar(Figure& figure, const HeatMap& map, const AxesLayout& layout, const Axis& values) {
+void add_colour_bar(Figure& figure, const HeatMap& map, const AxesLayout& layout, const PlotAxis& values) {
     const double font = layout.font;
     const FigureRect& a = layout.area;
     const double left = a.x + a.width + font;
@@ -145,9 +145,9 @@ Figure heat_map_figure(const HeatMap& map, int width, int height) {
     Figure figure;
     figure.width = width;
     figure.height = height;
-    const Axis x = choose_axis(map.time, AxisScale::linear, picture_x_ticks(width), AxisEnds::data);
-    const Axis y = choose_axis(map.frequency, AxisScale::linear, picture_y_ticks(height), AxisEnds::data);
-    const Axis values = colour_axis(map, picture_y_ticks(height));
+    const PlotAxis x = choose_axis(map.time, AxisScale::linear, picture_x_ticks(width), AxisEnds::data);
+    const PlotAxis y = choose_axis(map.frequency, AxisScale::linear, picture_y_ticks(height), AxisEnds::data);
+    const PlotAxis values = colour_axis(map, picture_y_ticks(height));
     const AxesWords words{map.title, map.time_label, map.frequency_label};
     // The colour bar, its ticks, labels and name at the right.
     const double font = std::max(9.0, std::min(width, height) / 50.0);
@@ -167,17 +167,17 @@ Figure heat_map_figure(const HeatMap& map, int width, int height) {
 }
 
 std::string heat_map_text(const HeatMap& map, CellSize cells, ColourDepth depth) {
-    const Axis values = colour_axis(map, text_y_ticks(cells));
+    const PlotAxis values = colour_axis(map, text_y_ticks(cells));
     int value_width = 0;
     for (const Tick& t : values.ticks) value_width = std::max(value_width, static_cast<int>(t.label.size()));
     // The bar: a blank, two cells of colour, a tick mark and its label.
     const int bar_columns = 1 + 2 + 1 + value_width;
     // The y axis's ticks depend on the rows, the rows on nothing but the size.
-    const Axis y_probe = choose_axis(map.frequency, AxisScale::linear, text_y_ticks(cells), AxisEnds::data);
+    const PlotAxis y_probe = choose_axis(map.frequency, AxisScale::linear, text_y_ticks(cells), AxisEnds::data);
     const AxesWords words{map.title, map.time_label, map.frequency_label};
     const TextLayout layout = text_layout(cells, y_probe, words, bar_columns, 0);
-    const Axis& y = y_probe;
-    const Axis x = choose_axis(map.time, AxisScale::linear, text_x_ticks(cells), AxisEnds::data);
+    const PlotAxis& y = y_probe;
+    const PlotAxis x = choose_axis(map.time, AxisScale::linear, text_x_ticks(cells), AxisEnds::data);
     const ValueRange scale = heat_map_scale(map);
     const auto columns = static_cast<std::size_t>(layout.columns);
     const auto rows = static_cast<std::size_t>(layout.rows) * 2;

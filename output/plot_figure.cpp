@@ -15,7 +15,7 @@ constexpr Rgb legend_border{170, 170, 170};
 double font_size(int width, int height) { return std::max(9.0, std::min(width, height) / 50.0); }
 double tick_length(double font) { return font * 0.4; }
 
-double widest_label(const Axis& axis, double font) {
+double widest_label(const PlotAxis& axis, double font) {
     double widest = 0;
     for (const Tick& tick : axis.ticks) widest = std::max(widest, text_width(tick.label, font));
     return widest;
@@ -28,8 +28,8 @@ FigureLine segment(double x0, double y0, double x1, double y1, Rgb colour, doubl
 // A value's baseline offset that puts the middle of digits at y.
 double middle_baseline(double y, double font) { return y + font * 0.36; }
 
-std::vector<Pixel> to_pixels(const std::vector<PlotPoint>& points, const AxesLayout& layout, const Axis& x,
-                             const Axis& y) {
+std::vector<Pixel> to_pixels(const std::vector<PlotPoint>& points, const AxesLayout& layout, const PlotAxis& x,
+                             const PlotAxis& y) {
     std::vector<Pixel> pixels;
     pixels.reserve(points.size());
     for (const PlotPoint& p : points) {
@@ -40,13 +40,13 @@ std::vector<Pixel> to_pixels(const std::vector<PlotPoint>& points, const AxesLay
 }
 
 // Where bars stand: 0 when the value axis shows it, else its lower end.
-double bar_base(const AxesLayout& layout, const Axis& y) {
+double bar_base(const AxesLayout& layout, const PlotAxis& y) {
     const double base = y.scale == AxisScale::linear && y.low <= 0 && y.high >= 0 ? 0.0 : y.low;
     return y_pixel(layout, y, base);
 }
 
 // A bar's width: most of the distance between points, at least a pixel.
-double bar_width(const PlotSeries& series, const AxesLayout& layout, const Axis& x) {
+double bar_width(const PlotSeries& series, const AxesLayout& layout, const PlotAxis& x) {
     const std::size_t n = series.y.size();
     if (n < 2) return std::max(1.0, layout.area.width / 20);
     const double span = std::fabs(x_pixel(layout, x, x_of(series, n - 1)) - x_pixel(layout, x, x_of(series, 0)));
@@ -116,7 +116,7 @@ void add_legend(Figure& figure, const Plot& plot, const AxesLayout& layout) {
 int picture_x_ticks(int width) { return std::clamp(width / 110, 2, 10); }
 int picture_y_ticks(int height) { return std::clamp(height / 70, 2, 10); }
 
-AxesLayout axes_layout(int width, int height, const Axis& x, const Axis& y, const AxesWords& words,
+AxesLayout axes_layout(int width, int height, const PlotAxis& x, const PlotAxis& y, const AxesWords& words,
                        double right_extra) {
     AxesLayout layout;
     const double font = font_size(width, height);
@@ -132,15 +132,15 @@ AxesLayout axes_layout(int width, int height, const Axis& x, const Axis& y, cons
     return layout;
 }
 
-double x_pixel(const AxesLayout& layout, const Axis& x, double value) {
+double x_pixel(const AxesLayout& layout, const PlotAxis& x, double value) {
     return layout.area.x + axis_fraction(x, value) * layout.area.width;
 }
 
-double y_pixel(const AxesLayout& layout, const Axis& y, double value) {
+double y_pixel(const AxesLayout& layout, const PlotAxis& y, double value) {
     return layout.area.y + (1 - axis_fraction(y, value)) * layout.area.height;
 }
 
-void add_grid(Figure& figure, const AxesLayout& layout, const Axis& x, const Axis& y) {
+void add_grid(Figure& figure, const AxesLayout& layout, const PlotAxis& x, const PlotAxis& y) {
     const FigureRect& a = layout.area;
     for (const Tick& tick : x.ticks) {
         const double px = x_pixel(layout, x, tick.value);
@@ -152,7 +152,7 @@ void add_grid(Figure& figure, const AxesLayout& layout, const Axis& x, const Axi
     }
 }
 
-void add_axes(Figure& figure, const AxesLayout& layout, const Axis& x, const Axis& y, const AxesWords& words) {
+void add_axes(Figure& figure, const AxesLayout& layout, const PlotAxis& x, const PlotAxis& y, const AxesWords& words) {
     const FigureRect& a = layout.area;
     const double font = layout.font;
     const double tick = tick_length(font);
