@@ -124,6 +124,8 @@ InputSeries table_series(const datafile::Imported& imported) {
         if (axis) series.x = imported.columns[*axis].values;
         out.series.push_back(std::move(series));
     }
+    // One column against the axis: its heading names the values.
+    if (out.series.size() == 1 && is_name(out.series[0].name)) out.y_label = out.series[0].name;
     if (axis) {
         const std::string& heading = imported.columns[*axis].name;
         AxisKind kind = axis_kind(heading);
