@@ -368,6 +368,10 @@ TEST(Completion, OffersCommandsFlagsAndValues) {
         {{"forward", "--layout", "="}, "full half"},  // bash splits "--layout=" at the '='
         {{"forward", "--layout", "=", "h"}, "half"},
         {{"forward", "-o", "=", "si"}, "sine.dat"},
+        {{"plo"}, "plot"},
+        {{"plot", "--lo"}, "--logx --logy"},
+        {{"plot", "--db", "am"}, "amplitude"},  // or a file: the value may be left out
+        {{"plot", "--db", "si"}, "sine.dat"},
     };
     for (const Case& c : cases) {
         std::string words = "'" KORVANE_BINARY "'";

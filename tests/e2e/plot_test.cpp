@@ -331,6 +331,15 @@ TEST_F(PlotE2E, WithoutATerminalTheSameTextPlain) {
     EXPECT_TRUE(contains(r.out, "time (s)"));
 }
 
+TEST_F(PlotE2E, SixelWhereTheGraphicsSettingSaysSo) {
+    const ScriptResult r =
+        run_command(dir, {"plot", "ramp.csv", "--size", "40x12"}, "", {{"KORVANE_GRAPHICS", "sixel"}});
+    ASSERT_EQ(r.status, 0) << r.err;
+    // Ten by twenty pixels a cell where the terminal does not say.
+    EXPECT_TRUE(r.out.starts_with("\x1bP9;1;0q\"1;1;400;240")) << r.out.substr(0, 40);
+    EXPECT_TRUE(r.out.ends_with("\x1b\\\n"));
+}
+
 TEST_F(PlotE2E, LogAxisLeavesOutWhatItCannotShowAndSaysSo) {
     write_file(dir, "some.csv", "f,power\n1,0\n2,-1\n3,10\n4,100\n");
     const ScriptResult r = run_command(dir, {"plot", "some.csv", "--logy", "--size", "60x20"});
