@@ -165,21 +165,6 @@ datafile::ImportOptions import_options(const Job& job) {
     return options;
 }
 
-// The heading of the column the importer took, from its notice
-// ("took column 2 (\"volts\")").
-std::string taken_heading(const datafile::Imported& imported) {
-    for (const datafile::ImportedColumn& column : imported.columns) {
-        if (column.values.size() == imported.values.size() && column.values == imported.values) return column.name;
-    }
-    for (const std::string& notice : imported.notices) {
-        const std::size_t open = notice.find("(\"");
-        if (notice.starts_with("took column ") && open != std::string::npos && notice.ends_with("\")")) {
-            return notice.substr(open + 2, notice.size() - open - 4);
-        }
-    }
-    return {};
-}
-
 std::optional<InputSeries> read_series(const Job& job, const std::string& name) {
     const datafile::ImportOptions options = import_options(job);
     const datafile::Imported imported = name == "-" ? datafile::import_descriptor(STDIN_FILENO, options)
@@ -190,7 +175,7 @@ std::optional<InputSeries> read_series(const Job& job, const std::string& name) 
         return std::nullopt;
     }
     if (imported.columns.size() >= 2) return table_series(imported);
-    return single_series(imported, shown, taken_heading(imported));
+    return single_series(imported, shown, imported.heading);
 }
 
 // The x axis of data without one of its own, from --interval, --rate or

@@ -694,6 +694,7 @@ Imported read_column_text(TextStream& stream, const ImportOptions& options) {
     if (options.check_spacing && !time_at) return refused_import("--check-spacing needs a time column; the file has none");
 
     Imported imported;
+    if (value_column < layout->names.size()) imported.heading = layout->names[value_column];
     if (options.every_column) imported.columns = numeric_columns(*layout);
     Reading reading = read_points(stream, *layout, value_column, time_at, options, imported.values, imported.columns);
     if (!reading.error.empty()) return refused_import(reading.error);
