@@ -115,6 +115,19 @@ std::string shade(double t) {
 
 std::string spaces(int count) { return std::string(static_cast<std::size_t>(std::max(count, 0)), ' '); }
 
+// A word as it may be shown (no byte of it acts on the terminal), and its
+// width in cells.
+std::string shown_text(const std::string& word) {
+    std::string text;
+    for (const platform::ShownChar& c : platform::shown_chars(word)) text += platform::utf8_encode(c.character);
+    return text;
+}
+int shown_cells(const std::string& word) {
+    int cells = 0;
+    for (const platform::ShownChar& c : platform::shown_chars(word)) cells += c.cells;
+    return cells;
+}
+
 }  // namespace
 
 std::string heat_map_error(const HeatMap& map) {
@@ -172,11 +185,9 @@ std::string heat_map_text(const HeatMap& map, CellSize cells, ColourDepth depth)
     for (const Tick& t : values.ticks) value_width = std::max(value_width, static_cast<int>(t.label.size()));
     // The bar: a blank, two cells of colour, a tick mark and its label.
     const int bar_columns = 1 + 2 + 1 + value_width;
-    // The y axis's ticks depend on the rows, the rows on nothing but the size.
-    const PlotAxis y_probe = choose_axis(map.frequency, AxisScale::linear, text_y_ticks(cells), AxisEnds::data);
+    const PlotAxis y = choose_axis(map.frequency, AxisScale::linear, text_y_ticks(cells), AxisEnds::data);
     const AxesWords words{map.title, map.time_label, map.frequency_label};
-    const TextLayout layout = text_layout(cells, y_probe, words, bar_columns, 0);
-    const PlotAxis& y = y_probe;
+    const TextLayout layout = text_layout(cells, y, words, bar_columns, 0);
     const PlotAxis x = choose_axis(map.time, AxisScale::linear, text_x_ticks(cells), AxisEnds::data);
     const ValueRange scale = heat_map_scale(map);
     const auto columns = static_cast<std::size_t>(layout.columns);
@@ -185,21 +196,14 @@ std::string heat_map_text(const HeatMap& map, CellSize cells, ColourDepth depth)
     std::string out;
     if (!map.title.empty()) out += text_head(layout, AxesWords{map.title, {}, {}});
     // The y axis's name at the left, the colour bar's at the right.
-    {
-        std::string names;
-        for (const auto& c : platform::shown_chars(map.frequency_label)) names += platform::utf8_encode(c.character);
-        const int name_cells = static_cast<int>(platform::shown_chars(map.frequency_label).size());
-        const int value_cells = static_cast<int>(platform::shown_chars(map.value_label).size());
-        const int gap = layout.width - name_cells - value_cells;
-        if (!map.value_label.empty() && gap >= 2) {
-            std::string value_name;
-            for (const auto& c : platform::shown_chars(map.value_label)) value_name += platform::utf8_encode(c.character);
-            names += spaces(gap) + value_name;
-        }
-        out += names + '\n';
-    }
+    const std::string frequency_name = shown_text(map.frequency_label);
+    const std::string value_name = shown_text(map.value_label);
+    const int gap = layout.width - shown_cells(map.frequency_label) - shown_cells(map.value_label);
+    out += frequency_name + (value_name.empty() || gap < 2 ? "" : spaces(gap) + value_name) + '\n';
     for (int row = 0; row < layout.rows; ++row) {
         out += text_row_prefix(layout, y, row);
+        // A colour is sent only where it changes along the row.
+        std::string foreground, background;
         for (std::size_t c = 0; c < columns; ++c) {
             const double upper = cellsv[static_cast<std::size_t>(2 * row) * columns + c];
             const double lower = cellsv[static_cast<std::size_t>(2 * row + 1) * columns + c];
@@ -207,8 +211,11 @@ std::string heat_map_text(const HeatMap& map, CellSize cells, ColourDepth depth)
                 out += shade(scale_fraction(larger(upper, lower), scale));
                 continue;
             }
-            out += foreground_sgr(cell_colour(upper, scale, black), depth) +
-                   background_sgr(cell_colour(lower, scale, black), depth) + "\u2580";
+            std::string upper_colour = foreground_sgr(cell_colour(upper, scale, black), depth);
+            std::string lower_colour = background_sgr(cell_colour(lower, scale, black), depth);
+            if (upper_colour != foreground) out += foreground = std::move(upper_colour);
+            if (lower_colour != background) out += background = std::move(lower_colour);
+            out += "\u2580";
         }
         if (depth != ColourDepth::none) out += reset_sgr;
         // The colour bar: the scale from the top row's value down.
