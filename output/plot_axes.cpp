@@ -204,9 +204,10 @@ double axis_fraction(const PlotAxis& axis, double value) {
 
 std::string tick_label(double value, TickStep step) {
     // Digits from the value's leading one down to the step's last one, and
-    // never fewer than "%g" shows, so that 100000 stays "100000".
+    // never fewer than "%g" shows or a whole number of up to 7 digits needs,
+    // so that 100000 stays "100000" and 1000000 stands beside 800000.
     const int leading = value != 0 ? static_cast<int>(std::floor(std::log10(std::fabs(value)))) : step.exponent;
-    const int digits = std::clamp(leading - step.exponent + 1, 6, 17);
+    const int digits = std::clamp(std::max(leading - step.exponent + 1, std::min(leading + 1, 7)), 6, 17);
     std::string text;
     datafile::append_digits(text, value, datafile::Digits{digits, false});
     return text;

@@ -55,6 +55,11 @@ TEST(PlotAxes, TicksAtRoundNumbers) {
         // Whole numbers stay whole up to "%g"'s six digits.
         {"hundred thousand", 0, 100000, lin, 6, data, 0, 100000,
          {"0", "20000", "40000", "60000", "80000", "100000"}, {0, 20000, 40000, 60000, 80000, 100000}},
+        // Whole numbers of up to seven digits in full beside their neighbours.
+        {"a million points", 0, 1048575, lin, 6, data, 0, 1048575,
+         {"0", "200000", "400000", "600000", "800000", "1000000"}, {0, 2e5, 4e5, 6e5, 8e5, 1e6}},
+        {"tens of millions", 0, 4e7, lin, 5, data, 0, 4e7,
+         {"0", "1e+07", "2e+07", "3e+07", "4e+07"}, {0, 1e7, 2e7, 3e7, 4e7}},
         // The step's digit is shown, however far below the leading one.
         {"offset of a million", 1e6, 1e6 + 3, lin, 4, data, 1e6, 1e6 + 3,
          {"1000000", "1000001", "1000002", "1000003"}, {1e6, 1e6 + 1, 1e6 + 2, 1e6 + 3}},
