@@ -21,8 +21,13 @@ double widest_label(const PlotAxis& axis, double font) {
     return widest;
 }
 
+// A place on the middle of a pixel, where a one-pixel line is drawn sharp
+// rather than smeared over two.
+double crisp(double v) { return std::floor(v) + 0.5; }
+
+// A one-pixel line along an axis (grid lines, ticks), on pixel middles.
 FigureLine segment(double x0, double y0, double x1, double y1, Rgb colour, double width) {
-    return FigureLine{{{x0, y0}, {x1, y1}}, colour, width, false};
+    return FigureLine{{{crisp(x0), crisp(y0)}, {crisp(x1), crisp(y1)}}, colour, width, false};
 }
 
 // A value's baseline offset that puts the middle of digits at y.
@@ -156,9 +161,9 @@ void add_axes(Figure& figure, const AxesLayout& layout, const PlotAxis& x, const
     const FigureRect& a = layout.area;
     const double font = layout.font;
     const double tick = tick_length(font);
-    figure.items.push_back(FigureLine{{{a.x, a.y}, {a.x + a.width, a.y}, {a.x + a.width, a.y + a.height},
-                                       {a.x, a.y + a.height}, {a.x, a.y}},
-                                      frame_colour, 1, false});
+    const double left = crisp(a.x), right = crisp(a.x + a.width), top = crisp(a.y), foot = crisp(a.y + a.height);
+    figure.items.push_back(
+        FigureLine{{{left, top}, {right, top}, {right, foot}, {left, foot}, {left, top}}, frame_colour, 1, false});
     const double bottom = a.y + a.height;
     for (const Tick& t : x.ticks) {
         const double px = x_pixel(layout, x, t.value);
