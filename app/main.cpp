@@ -12,6 +12,7 @@
 #include "cli/command_line.h"
 #include "console/input.h"
 #include "console/menu.h"
+#include "platform/exit_status.h"
 #include "platform/program_path.h"
 #include "platform/terminal.h"
 #include "platform/utf8.h"
@@ -74,9 +75,9 @@ void print_help(const std::string& program_path) {
 [[noreturn]] void exit_after_answer() {
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         std::fprintf(stderr, "korvane: standard output: %s\n", std::strerror(errno));
-        std::exit(1);
+        std::exit(platform::exit_failure);
     }
-    std::exit(0);
+    std::exit(platform::exit_success);
 }
 
 // --help and --version answer and end the program, a command runs its job
@@ -99,7 +100,7 @@ void handle_arguments(int argc, char** argv, const std::string& program_path) {
     std::string_view unknown = first == "--help" || first == "--version" ? std::string_view(argv[2]) : first;
     std::fprintf(stderr, "korvane: unknown argument '%s'\nTry 'korvane --help' for more information.\n",
                  platform::printable_name(unknown).c_str());
-    std::exit(2);
+    std::exit(platform::exit_usage);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "cli/files.h"
 #include "cli/subcommands.h"
 #include "platform/safe_file.h"
 #include "platform/utf8.h"
@@ -32,9 +33,9 @@ const std::vector<const Subcommand*>& table() {
 int print_help(const Subcommand& command, const std::optional<settings::Options>& options) {
     const std::string text = command_help(command, options ? &*options : nullptr);
     std::fputs(text.c_str(), stdout);
-    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return succeeded;
     std::fprintf(stderr, "korvane: standard output: %s\n", std::strerror(errno));
-    return 1;
+    return failed;
 }
 
 int run_job(const Subcommand& command, const Job& job) {
@@ -45,7 +46,7 @@ int run_job(const Subcommand& command, const Job& job) {
     } catch (const std::exception& error) {
         std::fprintf(stderr, "korvane %s: unexpected error (%s)\n", job.command.c_str(), error.what());
     }
-    return 1;
+    return failed;
 }
 
 }  // namespace
@@ -73,12 +74,12 @@ int run_subcommand(const Subcommand& command, std::span<char* const> arguments,
     bool help = false;
     const std::optional<Job> job = parse_job(command, arguments, init.options.value_or(settings::Options{}), help);
     if (help) return print_help(command, init.options);
-    if (!job) return 2;
+    if (!job) return misused;
     if (!init.options) {
         std::fprintf(stderr, "korvane %s: Unable to open initialization file %s: %s\n",
                      std::string(command.name).c_str(), platform::printable_name(init.first_place).c_str(),
                      platform::file_error_text(init.error).c_str());
-        return 1;
+        return failed;
     }
     return run_job(command, *job);
 }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "datafile/number_text.h"
 #include "platform/safe_file.h"
 #include "platform/utf8.h"
 
@@ -110,6 +111,40 @@ int write_components(const Job& job, std::span<const double> first, std::span<co
     if (!write_component(job, 0, first, count)) return failed;
     if (!write_component(job, 1, second, count)) return failed;
     return succeeded;
+}
+
+namespace {
+
+std::string refusal_words(const transform::Refused& refusal) {
+    using transform::Refusal;
+    std::string text;
+    switch (refusal.reason) {
+    case Refusal::none: break;
+    case Refusal::empty_result:
+        return "A one-point data set leaves no points when only positive frequencies are kept.";
+    case Refusal::different_sizes: return "The two data files are not the same size.";
+    case Refusal::one_point_filter: return "A one-point data set has no frequency spacing and cannot be filtered.";
+    case Refusal::bad_rolloff_base:
+        datafile::append_formatted(
+            text, "The rolloff base in the initialization file (%g) must be a positive number other than 1.",
+            refusal.number);
+        break;
+    case Refusal::cutoff_above_nyquist: return "Cutoff frequency exceeds Nyquist limit of data set.";
+    case Refusal::no_point_count: return "A data file does not begin with a number of points.";
+    case Refusal::different_counts: return "Different size input files.";
+    case Refusal::count_out_of_range:
+        return "The data files hold " + std::to_string(refusal.count) + " points; only 1 to " +
+               std::to_string(refusal.limit) + " can be multiplied.";
+    }
+    return text;
+}
+
+}  // namespace
+
+bool refused(const Job& job, const transform::Refused& refusal) {
+    if (!refusal) return false;
+    report(job, refusal_words(refusal));
+    return true;
 }
 
 bool kernel_failed(const Job& job, const transform::JobResult& result) {

@@ -13,19 +13,21 @@
 
 #include "cli/arguments.h"
 #include "datafile/data_file.h"
+#include "platform/exit_status.h"
 #include "platform/file_handle.h"
 #include "platform/safe_file.h"
 #include "transform/fft.h"
 #include "transform/jobs.h"
+#include "transform/refusals.h"
 
 namespace cli {
 
 // A job's exit status: 0 done, 1 when a file is refused, a job cannot run
 // on its data or an output cannot be written (after one line on standard
 // error), 2 for flags that do not make a job.
-inline constexpr int succeeded = 0;
-inline constexpr int failed = 1;
-inline constexpr int misused = 2;
+inline constexpr int succeeded = platform::exit_success;
+inline constexpr int failed = platform::exit_failure;
+inline constexpr int misused = platform::exit_usage;
 
 // The largest data set the command line reads, in points: what the
 // transform takes, 2^24 (the menus read at most 4096).
@@ -73,6 +75,10 @@ int write_components(const Job& job, std::span<const double> first, std::span<co
                      std::size_t count);
 // The text of a data file of `count` values, made a piece at a time.
 platform::ContentProducer data_file_pieces(std::span<const double> values, std::size_t count);
+
+// The refusal in the command line's words, on standard error: true when
+// there is one.
+bool refused(const Job& job, const transform::Refused& refusal);
 
 // A transform the kernel could not run (no memory for its tables) leaves
 // the data as it was: nothing is written rather than that under a

@@ -7,7 +7,6 @@
 
 #include "cli/files.h"
 #include "cli/subcommands.h"
-#include "datafile/number_text.h"
 #include "transform/jobs.h"
 
 namespace cli {
@@ -37,18 +36,8 @@ bool filter_flags_given(const Job& job) {
 // the data or the initialization file cannot make one.
 std::optional<transform::FilterSettings> filter_settings(const Job& job, transform::FilterKind kind,
                                                          std::size_t count) {
-    if (!transform::can_filter(count)) {
-        report(job, "A one-point data set has no frequency spacing and cannot be filtered.");
-        return std::nullopt;
-    }
     const double base = job.options.rolloff_base;
-    if (!transform::valid_rolloff_base(base)) {
-        std::string text;
-        datafile::append_formatted(
-            text, "The rolloff base in the initialization file (%g) must be a positive number other than 1.", base);
-        report(job, text);
-        return std::nullopt;
-    }
+    if (refused(job, transform::check_filter(count, base))) return std::nullopt;
     transform::FilterSettings settings;
     settings.kind = kind;
     // As the menus halve the sampling frequency typed.
@@ -57,10 +46,7 @@ std::optional<transform::FilterSettings> filter_settings(const Job& job, transfo
     settings.rolloff = *job.filter.rolloff;
     settings.rolloff_base = base;
     settings.min_phase_amplitude = job.options.min_phase_amplitude;
-    if (!transform::cutoff_below_nyquist(settings.cutoff, settings.nyquist)) {
-        report(job, "Cutoff frequency exceeds Nyquist limit of data set.");
-        return std::nullopt;
-    }
+    if (refused(job, transform::check_cutoff(settings.cutoff, settings.nyquist))) return std::nullopt;
     return settings;
 }
 

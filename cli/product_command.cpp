@@ -7,6 +7,7 @@
 #include "cli/files.h"
 #include "cli/subcommands.h"
 #include "datafile/number_stream.h"
+#include "datafile/product_file.h"
 #include "transform/multiply.h"
 
 namespace cli {
@@ -19,25 +20,13 @@ int run_multiply(const Job& job) {
     if (second_file.fd < 0) return failed;
     datafile::TextStream first = datafile::stream_over_descriptor(first_file.fd);
     datafile::TextStream second = datafile::stream_over_descriptor(second_file.fd);
-    const std::optional<int> first_count = transform::read_product_count(first);
-    const std::optional<int> second_count = transform::read_product_count(second);
-    if (!first_count || !second_count) {
-        report(job, "A data file does not begin with a number of points.");
-        return failed;
-    }
-    if (*first_count != *second_count) {
-        report(job, "Different size input files.");
-        return failed;
-    }
+    const std::optional<int> first_count = datafile::read_product_count(first);
+    const std::optional<int> second_count = datafile::read_product_count(second);
     // The menus' limit is the product block's 16-bit size; the command line
     // takes what every other command takes.
-    if (*first_count < 1 || static_cast<std::size_t>(*first_count) > point_limit) {
-        report(job, "The data files hold " + std::to_string(*first_count) + " points; only 1 to " +
-                        std::to_string(point_limit) + " can be multiplied.");
-        return failed;
-    }
+    if (refused(job, transform::check_product_counts(first_count, second_count, point_limit))) return failed;
     const std::vector<double> products = transform::read_products(first, second, *first_count);
-    return write_output(job, output_name(job, 0), transform::product_file_text(products), "output file")
+    return write_output(job, output_name(job, 0), datafile::product_file_text(products), "output file")
                ? succeeded
                : failed;
 }

@@ -9,6 +9,7 @@
 
 #include "cli/files.h"
 #include "cli/subcommands.h"
+#include "output/peak_table.h"
 #include "transform/correlation_peaks.h"
 #include "transform/jobs.h"
 #include "transform/window.h"
@@ -23,15 +24,11 @@ transform::ResultForm form_of(const Job& job, settings::CoordSystem coords) {
 }
 
 bool refuse_empty_result(const Job& job, std::size_t count, transform::Direction direction) {
-    if (!transform::leaves_no_points(count, direction, job.options.freq_layout)) return false;
-    report(job, "A one-point data set leaves no points when only positive frequencies are kept.");
-    return true;
+    return refused(job, transform::check_points_left(count, direction, job.options.freq_layout));
 }
 
 bool refuse_different_sizes(const Job& job, std::size_t first, std::size_t second) {
-    if (transform::same_size(first, second)) return false;
-    report(job, "The two data files are not the same size.");
-    return true;
+    return refused(job, transform::check_same_size(first, second));
 }
 
 // The job's input: the files' own values (not the zero fill after them),
@@ -113,7 +110,7 @@ int run_crosspower(const Job& job) {
 int print_peak_table(const Job& job, std::span<const double> correlation, std::size_t count) {
     std::vector<transform::Peak> peaks = transform::find_peaks(correlation, count);
     transform::sort_peaks(peaks);
-    const std::string table = transform::peak_table_text(peaks, *job.correlate.peaks, job.options.precision);
+    const std::string table = output::peak_table_text(peaks, *job.correlate.peaks, job.options.precision);
     return write_output(job, "-", table, "output file") ? succeeded : failed;
 }
 

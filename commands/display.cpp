@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "commands/data_files.h"
+#include "commands/data_file_dialogues.h"
 #include "commands/file_dialog.h"
 #include "commands/save_step.h"
 #include "console/input.h"
@@ -98,7 +98,7 @@ void screen_chart(output::ChartStyle style, std::span<const double> values, std:
 SavedFiles display_data_file(DisplayType display_type) {
     platform::clear_screen();
     const std::string path = choose_file();
-    const std::optional<datafile::LoadedData> data = load_data_file(path);
+    const std::optional<datafile::LoadedData> data = data_or_abort(load_data_file(path));
     if (!data) return {};  // refused with its own message and key
 
     double minimum = 0.0;

@@ -7,6 +7,7 @@
 #include "console/menu.h"
 #include "console/prompts.h"
 #include "console/typed_line.h"
+#include "platform/exit_status.h"
 #include "platform/directory.h"
 #include "platform/terminal.h"
 #include "platform/utf8.h"
@@ -24,7 +25,7 @@ int failing_allocation = 0;  // the test seam: 1 the file names, 2 the menu entr
 // Allocation failures here are fatal, each with its own message.
 [[noreturn]] void allocation_fatal(const char* message) {
     platform::print("%s", message);
-    platform::exit_program(255);
+    platform::exit_program(platform::exit_aborted);
 }
 
 // The directory part of a search text, '/' included ("" for the current
@@ -143,8 +144,8 @@ FileChoice select_file() {
     platform::clear_screen();
     platform::print("Number of matching files: %d\n", count);
     console::menu_set_selection(file_dialog.file_menu_position);
-    std::int16_t index = console::menu_select(2, 0, 16, 5, 1, static_cast<std::int16_t>(count + 1),
-                                              console::prefix_none, items);
+    // Five columns of names 16 cells apart, from row 2; "Quit" after them.
+    std::int16_t index = console::menu_select({2, 0, 16, 5, 1, console::Prefix::none}, items);
     file_dialog.file_menu_position = index;
     platform::clear_screen();
     if (index < 0 || index >= count) {

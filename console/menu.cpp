@@ -20,15 +20,11 @@ namespace {
 // The note the next menu shows.
 std::string pending_note;
 
-struct Layout {
-    std::int16_t top_row, left_column, column_width, columns, row_step;
-};
-
-int item_row(const Layout& layout, std::int16_t index) {
+int item_row(const MenuLayout& layout, std::int16_t index) {
     return layout.top_row + layout.row_step * (index / layout.columns);
 }
 
-int item_column(const Layout& layout, std::int16_t index) {
+int item_column(const MenuLayout& layout, std::int16_t index) {
     return layout.left_column + layout.column_width * (index % layout.columns);
 }
 
@@ -36,11 +32,10 @@ char32_t item_letter(std::int16_t index) {
     return index <= 25 ? static_cast<char32_t>(U'A' + index) : U'Z';
 }
 
-void draw_item(const Layout& layout, std::int16_t index, std::int16_t prefix_mode,
-               const std::string& text, std::uint8_t attribute) {
+void draw_item(const MenuLayout& layout, std::int16_t index, const std::string& text, std::uint8_t attribute) {
     int row = item_row(layout, index);
     int column = item_column(layout, index);
-    if (prefix_mode == prefix_letters) {
+    if (layout.prefix == Prefix::letters) {
         platform::video_write_cell(row, column++, item_letter(index), attribute);
         platform::video_write_cell(row, column++, U' ', attribute);
     }
@@ -50,9 +45,8 @@ void draw_item(const Layout& layout, std::int16_t index, std::int16_t prefix_mod
     platform::video_write_cell(row, column, 0, end.attribute);
 }
 
-void recolor(const Layout& layout, std::int16_t index, std::uint8_t attribute) {
-    recolor_item(index, layout.top_row, layout.left_column, layout.column_width, layout.columns,
-                 layout.row_step, attribute);
+void recolor(const MenuLayout& layout, std::int16_t index, std::uint8_t attribute) {
+    recolor_item(index, layout, attribute);
 }
 
 // Moves without wrapping around.
@@ -102,19 +96,13 @@ void erase_note(int cells) {
 
 void set_menu_note(std::string text) { pending_note = std::move(text); }
 
-std::int16_t menu_select(std::int16_t top_row, std::int16_t left_column, std::int16_t column_width,
-                         std::int16_t columns, std::int16_t row_step, std::int16_t count,
-                         std::int16_t prefix_mode, std::span<const std::string> items) {
-    if (columns == 0) {
-        menu_selection = row_step;
-        return menu_selection;
-    }
+std::int16_t menu_select(const MenuLayout& layout, std::span<const std::string> items) {
+    const auto count = static_cast<std::int16_t>(items.size());
+    const std::int16_t columns = layout.columns;
     if (menu_selection >= count || menu_selection < 0) menu_selection = 0;
-    const Layout layout{top_row, left_column, column_width, columns, row_step};
     platform::cursor_visible(false);
     for (std::int16_t i = 0; i < count; ++i) {
-        draw_item(layout, i, prefix_mode, items[static_cast<std::size_t>(i)],
-                  i == menu_selection ? highlight_attr : normal_attr);
+        draw_item(layout, i, items[static_cast<std::size_t>(i)], i == menu_selection ? highlight_attr : normal_attr);
     }
     int note_cells = show_note();
     settle_input();
@@ -126,7 +114,7 @@ std::int16_t menu_select(std::int16_t top_row, std::int16_t left_column, std::in
         recolor(layout, menu_selection, normal_attr);
         menu_selection = moved(menu_selection, code, columns, count);
         recolor(layout, menu_selection, highlight_attr);
-        if (prefix_mode == prefix_letters && code >= 'A' && code <= 'A' + count - 1) {
+        if (layout.prefix == Prefix::letters && code >= 'A' && code <= 'A' + count - 1) {
             recolor(layout, menu_selection, normal_attr);
             menu_selection = static_cast<std::int16_t>(code - 'A');
             recolor(layout, menu_selection, highlight_attr);
@@ -138,7 +126,10 @@ std::int16_t menu_select(std::int16_t top_row, std::int16_t left_column, std::in
     return menu_selection;
 }
 
-void menu_set_selection(std::int16_t index) { menu_select(0, 0, 0, 0, index, 0, 0, {}); }
+std::int16_t menu_set_selection(std::int16_t index) {
+    menu_selection = index;
+    return menu_selection;
+}
 
 std::int16_t read_menu_key() {
     for (;;) {
@@ -165,10 +156,7 @@ std::int16_t read_arrow_key() {
     }
 }
 
-void recolor_item(std::int16_t index, std::int16_t top_row, std::int16_t left_column,
-                  std::int16_t column_width, std::int16_t columns, std::int16_t row_step,
-                  std::uint8_t attribute) {
-    const Layout layout{top_row, left_column, column_width, columns, row_step};
+void recolor_item(std::int16_t index, const MenuLayout& layout, std::uint8_t attribute) {
     int row = item_row(layout, index);
     for (int column = item_column(layout, index);
          column < platform::video_columns && platform::video_read_cell(row, column).character != 0;

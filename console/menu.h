@@ -13,21 +13,30 @@ namespace console {
 constexpr std::uint8_t normal_attr = 0x07;
 constexpr std::uint8_t highlight_attr = 0x70;
 
-// Prefix modes.
-constexpr std::int16_t prefix_none = 0;
-constexpr std::int16_t prefix_letters = -2;
+// What stands before each item: nothing, or its letter ("A ", "B ", ...),
+// which chooses it when typed.
+enum class Prefix { none, letters };
+
+// Where a menu's items stand: item i at row top_row + row_step * (i /
+// columns), column left_column + column_width * (i % columns).
+struct MenuLayout {
+    std::int16_t top_row = 0;
+    std::int16_t left_column = 0;
+    std::int16_t column_width = 0;
+    std::int16_t columns = 1;  // at least 1
+    std::int16_t row_step = 1;
+    Prefix prefix = Prefix::none;
+};
 
 // The highlighted item, shared by every menu.
 extern std::int16_t menu_selection;
 
-// Draws `count` items (UTF-8 texts, one character per cell) and returns the
-// chosen index. With columns 0 it draws nothing and stores row_step in
-// menu_selection.
-std::int16_t menu_select(std::int16_t top_row, std::int16_t left_column, std::int16_t column_width,
-                         std::int16_t columns, std::int16_t row_step, std::int16_t count,
-                         std::int16_t prefix_mode, std::span<const std::string> items);
+// Draws the items (UTF-8 texts, one character per cell) and returns the
+// chosen index.
+std::int16_t menu_select(const MenuLayout& layout, std::span<const std::string> items);
 
-void menu_set_selection(std::int16_t index);
+// The item the next menu highlights; returns it.
+std::int16_t menu_set_selection(std::int16_t index);
 
 // A line for the next menu to show, on a terminal only, on the last row a
 // menu leaves free and in normal video, until the first key: what the
@@ -40,8 +49,6 @@ void set_menu_note(std::string text);
 std::int16_t read_menu_key();
 // Reads the second code of an extended key and maps the arrows.
 std::int16_t read_arrow_key();
-void recolor_item(std::int16_t index, std::int16_t top_row, std::int16_t left_column,
-                  std::int16_t column_width, std::int16_t columns, std::int16_t row_step,
-                  std::uint8_t attribute);
+void recolor_item(std::int16_t index, const MenuLayout& layout, std::uint8_t attribute);
 
 }  // namespace console

@@ -1,5 +1,7 @@
 #include "platform/terminal.h"
 
+#include "platform/exit_status.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -194,7 +196,7 @@ void on_exit_signal(int signal_number) {
     remove_unfinished_file();
     restore_now();
     write_deferred_errors();
-    _exit(128 + signal_number);
+    _exit(exit_for_signal(signal_number));
 }
 
 void on_suspend(int);
@@ -587,7 +589,7 @@ void end_of_input() {
         const char message[] = "korvane: end of input\n";
         write_all(STDERR_FILENO, message, sizeof message - 1);
     }
-    exit_program(1);
+    exit_program(exit_failure);
 }
 
 void report_system_error(const char* prefix, int error) {

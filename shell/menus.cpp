@@ -9,16 +9,17 @@
 #include <utility>
 #include <vector>
 
-#include "commands/data_files.h"
+#include "commands/data_file_dialogues.h"
 #include "commands/display.h"
-#include "commands/filter.h"
-#include "commands/multiply.h"
+#include "commands/filter_dialogue.h"
+#include "commands/multiply_dialogue.h"
 #include "commands/options_dialogue.h"
-#include "commands/power_spectra.h"
-#include "commands/printer_listing.h"
-#include "commands/transform.h"
+#include "commands/power_spectrum_dialogues.h"
+#include "commands/listing_dialogue.h"
+#include "commands/transform_dialogues.h"
 #include "console/keyboard.h"
 #include "console/menu.h"
+#include "platform/exit_status.h"
 #include "platform/graphics.h"
 #include "platform/terminal.h"
 #include "shell/written_note.h"
@@ -26,12 +27,13 @@
 namespace shell {
 namespace {
 
-// One item of a menu: its text and what choosing it does, which returns
-// the files it wrote. The first item of every menu leaves it (Quit, or back
-// to the main menu): its action is never called.
+// One item of a menu: its text and what choosing it does, given the
+// options the menus hold, which returns the files it wrote. The first item
+// of every menu leaves it (Quit, or back to the main menu): its action is
+// never called.
 struct MenuItem {
     const char* text;
-    commands::SavedFiles (*action)();
+    commands::SavedFiles (*action)(const settings::Options& options);
 };
 
 // A menu: its underlined title at line 1, column 20, and its items from
@@ -43,28 +45,33 @@ struct Menu {
 };
 
 // The items that write nothing themselves (a submenu's items say what
-// they wrote when they run).
-commands::SavedFiles reset_options() {
-    commands::options_dialogue();
+// they wrote when they run). The options the dialogue set are the menus'
+// from now on: the program-wide value is where they stay between choices.
+commands::SavedFiles reset_options(const settings::Options& options) {
+    settings::options = commands::options_dialogue(options);
     return {};
 }
 
-commands::SavedFiles open_filter_menu() {
+commands::SavedFiles open_filter_menu(const settings::Options&) {
     filter_menu();
     return {};
 }
 
-commands::SavedFiles open_display_menu() {
+commands::SavedFiles open_display_menu(const settings::Options&) {
     display_menu();
     return {};
 }
 
+using settings::Options;
+
 const MenuItem main_items[] = {
     {"Quit", nullptr},
     {"Reset options", reset_options},
-    {"Forward transform (file output)", [] { return commands::transform_command(transform::Direction::forward); }},
-    {"Inverse transform (file output)", [] { return commands::transform_command(transform::Direction::inverse); }},
-    {"Multiply two data files (file output)", commands::multiply_command},
+    {"Forward transform (file output)",
+     [](const Options& options) { return commands::transform_command(options, transform::Direction::forward); }},
+    {"Inverse transform (file output)",
+     [](const Options& options) { return commands::transform_command(options, transform::Direction::inverse); }},
+    {"Multiply two data files (file output)", [](const Options&) { return commands::multiply_command(); }},
     {"Auto-power spectrum (file output)", commands::auto_power_command},
     {"Cross-power spectrum (file output)", commands::cross_power_command},
     {"Correlation from power spectrum data (file output)", commands::correlation_command},
@@ -76,17 +83,21 @@ commands::SavedFiles show(commands::DisplayType type) { return commands::display
 
 const MenuItem display_items[] = {
     {"Return to Main menu", nullptr},
-    {"HPGL bar chart (file output)", [] { return show(commands::DisplayType::hpgl_bars); }},
-    {"HPGL line graph (file output)", [] { return show(commands::DisplayType::hpgl_line); }},
-    {"Bar chart display of file data (graphics screen)", [] { return show(commands::DisplayType::screen_bars); }},
-    {"Line chart display of file data (graphics screen)", [] { return show(commands::DisplayType::screen_line); }},
+    {"HPGL bar chart (file output)", [](const Options&) { return show(commands::DisplayType::hpgl_bars); }},
+    {"HPGL line graph (file output)", [](const Options&) { return show(commands::DisplayType::hpgl_line); }},
+    {"Bar chart display of file data (graphics screen)",
+     [](const Options&) { return show(commands::DisplayType::screen_bars); }},
+    {"Line chart display of file data (graphics screen)",
+     [](const Options&) { return show(commands::DisplayType::screen_line); }},
     {"Print data file to printer", commands::print_data_file},
 };
 
 const MenuItem filter_items[] = {
     {"Return to Main menu", nullptr},
-    {"Low-pass filter", [] { return commands::filter_command(transform::FilterKind::low_pass); }},
-    {"High-pass filter", [] { return commands::filter_command(transform::FilterKind::high_pass); }},
+    {"Low-pass filter",
+     [](const Options& options) { return commands::filter_command(options, transform::FilterKind::low_pass); }},
+    {"High-pass filter",
+     [](const Options& options) { return commands::filter_command(options, transform::FilterKind::high_pass); }},
 };
 
 constexpr Menu main_menu{"MAIN MENU -- FFT GRAPHING FUNCTIONS\n", 3, main_items};
@@ -104,8 +115,7 @@ std::int16_t choose(const Menu& menu) {
     platform::print("%s", menu.title);
     platform::print("\x1b[%dm", 0);
     console::flush_keyboard();
-    return console::menu_select(menu.top_row, 20, 0, 1, 2, static_cast<std::int16_t>(texts.size()),
-                                console::prefix_letters, texts);
+    return console::menu_select({menu.top_row, 20, 0, 1, 2, console::Prefix::letters}, texts);
 }
 
 // Runs the chosen items until the first one is chosen, coming back each
@@ -116,7 +126,7 @@ void run_menu(const Menu& menu) {
         platform::clear_screen();
         if (index == 0) return;
         if (index > 0 && static_cast<std::size_t>(index) < menu.items.size()) {
-            commands::SavedFiles written = menu.items[static_cast<std::size_t>(index)].action();
+            commands::SavedFiles written = menu.items[static_cast<std::size_t>(index)].action(settings::options);
             // The snapshots of the charts it drew are files it wrote too.
             for (std::string& shot : platform::take_written_snapshots()) written.push_back(std::move(shot));
             console::set_menu_note(written_note(written, commands::printer_destination()));
@@ -135,7 +145,7 @@ void run_submenu(const Menu& menu) {
 
 void main_loop() {
     run_menu(main_menu);
-    platform::exit_program(0);
+    platform::exit_program(platform::exit_success);
 }
 
 void end_on_uncaught_exception() {
@@ -151,7 +161,7 @@ void end_on_uncaught_exception() {
     } catch (...) {
         platform::print("Unexpected error.  Program aborting.\n");
     }
-    platform::exit_program(255);
+    platform::exit_program(platform::exit_aborted);
 }
 
 void display_menu() { run_submenu(display); }

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "console/mouse.h"
+#include "platform/exit_status.h"
 #include "platform/adapter.h"
 #include "platform/file_handle.h"
 #include "platform/safe_file.h"
@@ -244,7 +245,7 @@ void load_options(std::string_view program_path) {
         platform::print("Unable to open initialization file %s.\n",
                         platform::printable_name(read.first_place).c_str());
         platform::report_system_error("Program aborting", read.error);
-        platform::exit_program(255);
+        platform::exit_program(platform::exit_aborted);
     }
     settings::options = *read.options;
 

@@ -1,5 +1,4 @@
-// The table of correlation peaks at lags 0 and up, sorted by descending
-// value, as the printer stream receives it.
+// The correlation peaks at lags 0 and up, sorted by descending value.
 #pragma once
 
 #include <cstddef>
@@ -24,10 +23,6 @@ std::vector<Peak> find_peaks(std::span<const double> correlation, std::size_t co
 // a stable sort: equal values in the order they came.
 void sort_peaks(std::vector<Peak>& peaks);
 
-// The four heading lines and the rows, three entries to a line. Values are
-// divided by the first (largest) one; when that is 0.0 they are shown as
-// they are.
-std::string peak_table_text(const std::vector<Peak>& peaks, double interval,
-                            int precision);
+// (output/peak_table.h writes the table.)
 
 }  // namespace transform

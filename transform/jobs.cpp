@@ -70,8 +70,6 @@ JobResult cross_power_job(const JobInput& input, const ResultForm& form) {
     return x;
 }
 
-bool valid_rolloff_base(double base) { return base > 0.0 && base != 1.0 && !std::isinf(base); }
-
 FilterResult filter_job(std::span<const double> values, std::size_t count,
                         const FilterSettings& settings) {
     // The filter works on the centred amplitude and phase of the spectrum.

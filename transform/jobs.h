@@ -38,9 +38,6 @@ struct JobInput {
     Preparation preparation;
 };
 
-// Two inputs pad to the same power of two (100 and 120 points both make 128).
-constexpr bool same_size(std::size_t first_n, std::size_t second_n) { return first_n == second_n; }
-
 // A forward or inverse transform of `count` points of first and second (an
 // empty second is all zeros). With the power form an inverse transform is
 // the correlation of a power spectrum, lag 0 at index count/2.
@@ -72,13 +69,7 @@ struct FilterSettings {
     double min_phase_amplitude = 0.0;
 };
 
-// A one-point data set has no frequency spacing to place a cutoff on.
-constexpr bool can_filter(std::size_t count) { return count >= 2; }
-// The distance from the cutoff is measured in powers of the base: a base
-// of 1 or one not above 0 would fill the result with NaN or infinities.
-bool valid_rolloff_base(double base);
-constexpr bool cutoff_below_nyquist(double cutoff, double nyquist) { return cutoff < nyquist; }
-
+// (transform/refusals.h checks the data and settings first.)
 struct FilterResult {
     JobResult filtered;                // real and imaginary time-domain data
     std::vector<double> response;      // the gain, centred layout

@@ -69,10 +69,6 @@ std::size_t result_count(std::size_t count, Direction direction, settings::FreqL
     return count;
 }
 
-bool leaves_no_points(std::size_t count, Direction direction, settings::FreqLayout freq_layout) {
-    return result_count(count, direction, freq_layout) == 0;
-}
-
 void swap_halves(std::span<double> array, std::size_t count) {
     const std::size_t half = count / 2;
     for (std::size_t i = 0; i < half; ++i) std::swap(array[i], array[i + half]);

@@ -47,10 +47,6 @@ std::size_t lay_out_spectrum(std::span<double> first, std::span<double> second, 
 // The number of points transform_data returns for count and direction.
 std::size_t result_count(std::size_t count, Direction direction, settings::FreqLayout freq_layout);
 
-// A run whose result would hold no points (one point, halved by the
-// positive-only layout): a data file of 0 points could not be read back.
-bool leaves_no_points(std::size_t count, Direction direction, settings::FreqLayout freq_layout);
-
 // Exchanges array[i] with array[i + count/2] for i < count/2.
 void swap_halves(std::span<double> array, std::size_t count);
 

@@ -102,11 +102,12 @@ double window_value(Window window, std::size_t i, std::size_t count) {
     return w;
 }
 
-double apply_window(std::span<double> values, Window window) {
+double apply_window(std::span<double> values, Window window, std::span<const double> table) {
     if (window == Window::rect || values.empty()) return 1.0;
+    const bool tabled = table.size() == values.size();
     long double sum = 0.0L;
     for (std::size_t i = 0; i < values.size(); ++i) {
-        const double w = window_value(window, i, values.size());
+        const double w = tabled ? table[i] : window_value(window, i, values.size());
         sum += w;
         values[i] *= w;
     }
@@ -138,18 +139,7 @@ std::vector<double> window_table(Window window, std::size_t count) {
 
 double prepare_samples(std::span<double> samples, const Preparation& preparation, std::span<const double> table) {
     remove_trend(samples, preparation.detrend);
-    double gain = 1.0;
-    if (preparation.window != Window::rect && !samples.empty()) {
-        // As apply_window sums it, so that the gain has the same bits.
-        long double sum = 0.0L;
-        for (std::size_t i = 0; i < samples.size(); ++i) {
-            const double w = table.size() == samples.size() ? table[i]
-                                                            : window_value(preparation.window, i, samples.size());
-            sum += w;
-            samples[i] *= w;
-        }
-        gain = static_cast<double>(sum / static_cast<long double>(samples.size()));
-    }
+    const double gain = apply_window(samples, preparation.window, table);
     if (preparation.divide_gain) {
         for (double& v : samples) v /= gain;
     }

@@ -45,7 +45,9 @@ double window_value(Window window, std::size_t i, std::size_t count);
 
 // Multiplies the values by the window of their count and returns its
 // coherent gain (1 for rect and for no values, which are left alone).
-double apply_window(std::span<double> values, Window window);
+// `table` is the window's values for values.size() points, or empty to
+// compute them.
+double apply_window(std::span<double> values, Window window, std::span<const double> table = {});
 
 // The coherent gain of the count-point window without applying it.
 double coherent_gain(Window window, std::size_t count);
@@ -64,8 +66,7 @@ std::vector<double> window_table(Window window, std::size_t count);
 
 // Detrends, windows and (with divide_gain) divides the coherent gain out of
 // the samples in place, in that order; returns the coherent gain. `table`
-// is the window's values for samples.size() points, or empty to compute
-// them.
+// as for apply_window.
 double prepare_samples(std::span<double> samples, const Preparation& preparation,
                        std::span<const double> table = {});
 

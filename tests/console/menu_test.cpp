@@ -49,8 +49,8 @@ TEST(MenuSelect, MovesWithoutWrapping) {
         testsupport::ConsoleScript script(c.keys);
         console::menu_set_selection(static_cast<std::int16_t>(c.preset));
         auto names = items(c.count);
-        std::int16_t chosen = console::menu_select(2, 0, 16, static_cast<std::int16_t>(c.columns), 1,
-                                                   static_cast<std::int16_t>(c.count), console::prefix_none, names);
+        std::int16_t chosen = console::menu_select(
+            {2, 0, 16, static_cast<std::int16_t>(c.columns), 1, console::Prefix::none}, names);
         EXPECT_EQ(chosen, c.chosen);
         EXPECT_EQ(console::menu_selection, c.chosen);
     }
@@ -68,7 +68,7 @@ TEST(MenuSelect, LetterHotkeysChooseAtOnce) {
         testsupport::ConsoleScript script(c.keys);
         console::menu_set_selection(0);
         auto names = items(6);
-        EXPECT_EQ(console::menu_select(4, 20, 0, 1, 2, 6, console::prefix_letters, names), c.chosen);
+        EXPECT_EQ(console::menu_select({4, 20, 0, 1, 2, console::Prefix::letters}, names), c.chosen);
     }
 }
 
@@ -76,7 +76,7 @@ TEST(MenuSelect, DrawsPrefixesTextsEndCellsAndHighlight) {
     testsupport::ConsoleScript script(down + "\r");
     console::menu_set_selection(0);
     std::vector<std::string> names = {"Quit", "Reset options", "Forward"};
-    console::menu_select(3, 20, 0, 1, 2, 3, console::prefix_letters, names);
+    console::menu_select({3, 20, 0, 1, 2, console::Prefix::letters}, names);
     auto row_text = [](int row, int from, int length) {
         std::u32string text;
         for (int c = from; c < from + length; ++c) text.push_back(platform::video_read_cell(row, c).character);
@@ -92,9 +92,9 @@ TEST(MenuSelect, DrawsPrefixesTextsEndCellsAndHighlight) {
     EXPECT_EQ(platform::video_read_cell(5, 35).attribute, console::normal_attr);
 }
 
-TEST(MenuSelect, ColumnsZeroStoresTheFifthArgument) {
+TEST(MenuSelect, SettingTheSelectionStoresIt) {
     testsupport::ConsoleScript script("");
-    EXPECT_EQ(console::menu_select(0, 0, 0, 0, 4, 0, 0, {}), 4);
+    EXPECT_EQ(console::menu_set_selection(4), 4);
     EXPECT_EQ(console::menu_selection, 4);
     std::string out = script.output();
     EXPECT_TRUE(out.empty());  // nothing drawn, nothing waited for
@@ -104,8 +104,8 @@ TEST(MenuSelect, SecondCallStartsOnTheItemChosenLast) {
     testsupport::ConsoleScript script(down + "\r\r");
     console::menu_set_selection(0);
     auto names = items(3);
-    EXPECT_EQ(console::menu_select(2, 0, 0, 1, 1, 3, console::prefix_none, names), 1);
-    EXPECT_EQ(console::menu_select(2, 0, 0, 1, 1, 3, console::prefix_none, names), 1);
+    EXPECT_EQ(console::menu_select({2, 0, 0, 1, 1, console::Prefix::none}, names), 1);
+    EXPECT_EQ(console::menu_select({2, 0, 0, 1, 1, console::Prefix::none}, names), 1);
 }
 
 std::size_t bytes_for(const std::string& keys) {
@@ -113,7 +113,7 @@ std::size_t bytes_for(const std::string& keys) {
     console::menu_set_selection(0);
     std::vector<std::string> names = {"Quit", "Reset options", "Forward transform (file output)",
                                       "Inverse transform (file output)"};
-    console::menu_select(3, 20, 0, 1, 2, 4, console::prefix_letters, names);
+    console::menu_select({3, 20, 0, 1, 2, console::Prefix::letters}, names);
     return script.output().size();
 }
 
@@ -130,7 +130,7 @@ TEST(MenuSelect, MultibyteNamesTakeOneCellEach) {
     testsupport::ConsoleScript script("\r");
     console::menu_set_selection(0);
     std::vector<std::string> names = {"d\xc3\xa9j\xc3\xa0.dat", "bad\xff.dat"};
-    console::menu_select(2, 0, 16, 5, 1, 2, console::prefix_none, names);
+    console::menu_select({2, 0, 16, 5, 1, console::Prefix::none}, names);
     EXPECT_EQ(platform::video_read_cell(2, 1).character, U'\u00e9');
     EXPECT_EQ(platform::video_read_cell(2, 8).character, 0u);
     EXPECT_EQ(platform::video_read_cell(2, 16 + 3).character, U'?');

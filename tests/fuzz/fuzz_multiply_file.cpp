@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "datafile/number_stream.h"
+#include "datafile/product_file.h"
 #include "transform/multiply.h"
 
 namespace {
@@ -67,8 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     datafile::TextStream first = datafile::stream_over_text(first_text);
     datafile::TextStream second = datafile::stream_over_text(second_text);
-    const std::optional<int> first_count = transform::read_product_count(first);
-    const std::optional<int> second_count = transform::read_product_count(second);
+    const std::optional<int> first_count = datafile::read_product_count(first);
+    const std::optional<int> second_count = datafile::read_product_count(second);
     // As data_multiply goes on: equal counts in the range it accepts.
     if (!first_count || !second_count || *first_count != *second_count) return 0;
     const int count = *first_count;
@@ -84,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The product file: a header line and one line per product, the count
     // first, every line ending in a line feed.
-    const std::string text = transform::product_file_text(products);
+    const std::string text = datafile::product_file_text(products);
     check(!text.empty() && text.back() == '\n');
     std::size_t lines = 0;
     for (char c : text) lines += c == '\n';

@@ -1,5 +1,4 @@
 #include "output/hpgl.h"
-#include "commands/display.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -228,96 +227,22 @@ TEST_F(Hp2xx, DrawsTheLineGraph) {
 
 }  // namespace
 
-// --- The file the charts write -------------------------------------------
+// --- A written plot, read by hp2xx ---------------------------------------
 
 namespace {
 
-class HpglFile : public ::testing::Test {
+class HpglPlotFile : public ::testing::Test {
 protected:
-    void TearDown() override { platform::inject_write_failure(platform::WriteStep::none, 0); }
-    std::string path_of(const std::string& name) const { return (dir_ / name).string(); }
-
     const testsupport::TempDir temp_{"korvane-hpgl"};
     const fs::path dir_ = temp_.path;
 };
 
-// With the mouse in use the name is still typed: the mouse is never asked,
-// though its right button is down (a mouse line would end at once, empty).
-TEST_F(HpglFile, NameIsReadFromTheKeyboardWhateverTheInputMode) {
-    testsupport::ConsoleScript script(path_of("plot.hpgl") + "\n");
-    testsupport::FakeMouse mouse;
-    mouse.buttons_after = 2;
-    console::set_input_mode(1);
-    commands::hpgl_line_graph(four_points, 4, 0.0, 1.0);
-    EXPECT_EQ(read_output_file(path_of("plot.hpgl")),
-              output::hpgl_line_graph_commands(four_points, 4, 0.0, 1.0));
-    EXPECT_EQ(mouse.log, "");
-    EXPECT_EQ(script.output().find("Error"), std::string::npos);
-}
-
-TEST_F(HpglFile, AnExistingFileIsReplaced) {
-    std::ofstream(path_of("plot.hpgl")) << std::string(5000, 'x');
-    testsupport::ConsoleScript script(path_of("plot.hpgl") + "\n");
-    commands::hpgl_bar_chart(four_points, 4, 0.0, 1.0);
-    EXPECT_EQ(read_output_file(path_of("plot.hpgl")),
-              output::hpgl_bar_chart_commands(four_points, 4, 0.0, 1.0));
-}
-
-// The key after the error comes from the keyboard too, with the mouse in
-// use and its right button down.
-TEST_F(HpglFile, OpenFailureIsReportedAndWaitsForAKeyboardKey) {
-    console::set_input_mode(1);
-    ASSERT_EQ(mkfifo(path_of("fifo.hpgl").c_str(), 0600), 0);
-    struct Case {
-        std::string name;
-        std::string reason;  // the line after the message
-    };
-    for (const Case& c : {Case{path_of("no-such-dir/plot.hpgl"),
-                               "Reason: " + path_of("no-such-dir/plot.hpgl") + ": No such file or directory.\n"},
-                          Case{path_of("fifo.hpgl"), "Reason: " + path_of("fifo.hpgl") + ": not a regular file.\n"},
-                          Case{"", ""}}) {
-        SCOPED_TRACE(c.name);
-        testsupport::ConsoleScript script(c.name + "\n");
-        testsupport::FakeMouse mouse;
-        mouse.buttons_after = 2;
-        // The key wait reaches the end of the script.
-        EXPECT_THROW(commands::hpgl_bar_chart(four_points, 4, 0.0, 1.0), testsupport::ProgramExit);
-        EXPECT_EQ(mouse.log, "");
-        EXPECT_NE(script.output().find("Enter filename for HPGL file\n"
-                                       "Error opening output file.  Press any key to exit routine.\n" +
-                                       c.reason),
-                  std::string::npos);
-    }
-    EXPECT_FALSE(fs::exists(path_of("no-such-dir")));
-}
-
-TEST_F(HpglFile, WriteFailureIsReportedAndTheOldFileKept) {
-    std::ofstream(path_of("plot.hpgl")) << "old plot";
-    platform::inject_write_failure(platform::WriteStep::write, ENOSPC);
-    {
-        testsupport::ConsoleScript script(path_of("plot.hpgl") + "\nk");
-        commands::hpgl_line_graph(four_points, 4, 0.0, 1.0);
-        EXPECT_NE(script.output().find("Error writing output file.  Press any key to exit routine.\nReason: " +
-                                       path_of("plot.hpgl") + ": No space left on device.\n"),
-                  std::string::npos);
-    }
-    EXPECT_EQ(read_output_file(path_of("plot.hpgl")), "old plot");
-    // A device that is full, without injection.
-    platform::inject_write_failure(platform::WriteStep::none, 0);
-    testsupport::ConsoleScript script("/dev/full\nk");
-    commands::hpgl_line_graph(four_points, 4, 0.0, 1.0);
-    EXPECT_NE(script.output().find("Error writing output file.  Press any key to exit routine.\n"
-                                   "Reason: /dev/full: No space left on device.\n"),
-              std::string::npos);
-}
-
-TEST_F(HpglFile, Hp2xxReadsAWrittenPlot) {
+TEST_F(HpglPlotFile, Hp2xxReadsAWrittenPlot) {
     if (!testsupport::have_program("/usr/bin/hp2xx")) return;
     std::vector<double> values(4096);
     for (std::size_t i = 0; i < values.size(); ++i) values[i] = std::sin(i / 300.0);
     values[2048] = 1.0;  // the top of the plot area
-    testsupport::ConsoleScript script(path_of("wave.hpgl") + "\n");
-    commands::hpgl_line_graph(values, 4096, -1.0, 1.0);
+    std::ofstream(dir_ / "wave.hpgl", std::ios::binary) << output::hpgl_line_graph_commands(values, 4096, -1.0, 1.0);
     const std::string command = "cd '" + dir_.string() +
                                 "' && hp2xx -m pbm -f wave.pbm -l wave.log wave.hpgl "
                                 "</dev/null >/dev/null 2>&1";

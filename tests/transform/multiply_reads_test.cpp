@@ -6,20 +6,21 @@
 #include <vector>
 
 #include "datafile/number_stream.h"
+#include "datafile/product_file.h"
 #include "transform/multiply.h"
 
 namespace {
 
 std::optional<int> count_of(const std::string& text) {
     datafile::TextStream stream = datafile::stream_over_text(text);
-    return transform::read_product_count(stream);
+    return datafile::read_product_count(stream);
 }
 
 std::vector<double> products_of(const std::string& first_text, const std::string& second_text) {
     datafile::TextStream first = datafile::stream_over_text(first_text);
     datafile::TextStream second = datafile::stream_over_text(second_text);
-    std::optional<int> first_count = transform::read_product_count(first);
-    std::optional<int> second_count = transform::read_product_count(second);
+    std::optional<int> first_count = datafile::read_product_count(first);
+    std::optional<int> second_count = datafile::read_product_count(second);
     EXPECT_TRUE(first_count && second_count && *first_count == *second_count);
     return transform::read_products(first, second, first_count.value_or(0));
 }
@@ -69,9 +70,9 @@ TEST(MultiplyReads, TheRangeIsSkippedAsFscanfSkipsIt) {
 }
 
 TEST(MultiplyOutput, FixedSixDecimalsWithCountMinimumAndMaximum) {
-    EXPECT_EQ(transform::product_file_text({4, -10, 18}),
+    EXPECT_EQ(datafile::product_file_text({4, -10, 18}),
               "3 -10.000000 18.000000\n4.000000\n-10.000000\n18.000000\n");
-    EXPECT_EQ(transform::product_file_text({0.0000004}), "1 0.000000 0.000000\n0.000000\n");
+    EXPECT_EQ(datafile::product_file_text({0.0000004}), "1 0.000000 0.000000\n0.000000\n");
 }
 
 }  // namespace

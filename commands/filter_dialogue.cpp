@@ -1,4 +1,4 @@
-#include "commands/filter.h"
+#include "commands/filter_dialogue.h"
 
 #include <algorithm>
 #include <optional>
@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "commands/data_files.h"
-#include "commands/transform.h"
+#include "commands/data_file_dialogues.h"
+#include "commands/refusal_dialogue.h"
+#include "commands/transform_dialogues.h"
 #include "console/input.h"
 #include "console/prompts.h"
 #include "platform/terminal.h"
@@ -17,7 +18,7 @@ namespace commands {
 namespace {
 
 // The three numbers; empty when the cutoff is not below the Nyquist frequency.
-std::optional<transform::FilterSettings> ask_settings(transform::FilterKind kind) {
+std::optional<transform::FilterSettings> ask_settings(transform::FilterKind kind, double rolloff_base) {
     transform::FilterSettings chosen;
     chosen.kind = kind;
     platform::clear_screen();
@@ -28,57 +29,42 @@ std::optional<transform::FilterSettings> ask_settings(transform::FilterKind kind
     platform::clear_screen();
     platform::print("Enter the cutoff frequency for the filter, in Hz\n");
     chosen.cutoff = console::read_positive_number();
-    if (!transform::cutoff_below_nyquist(chosen.cutoff, chosen.nyquist)) {
-        platform::print("Cutoff frequency exceeds Nyquist limit of data set.  Press any key...\n");
-        console::wait_key();
-        return std::nullopt;
-    }
+    if (refused(transform::check_cutoff(chosen.cutoff, chosen.nyquist))) return std::nullopt;
 
     platform::clear_screen();
     platform::print("Enter the rolloff in ");
-    platform::print(settings::options.rolloff_base == 10.0
+    platform::print(rolloff_base == 10.0
                         ? "dB/decade for the filter (POSITIVE number only)\n"
                         : "dB/octave for the filter (POSITIVE number only)\n");
     chosen.rolloff = console::read_positive_number();
     return chosen;
 }
 
-SavedFiles offer_response_file(const transform::FilterResult& result, std::span<double> phase) {
+SavedFiles offer_response_file(const transform::FilterResult& result, std::span<double> phase,
+                               settings::FreqLayout layout) {
     platform::clear_screen();
     platform::print("Do you want a POLAR FORMAT frequency-domain file of the filter (y/N)?\n");
     if (console::ask_choice('N', 'Y') != 'Y') return {};
     std::fill(phase.begin(), phase.end(), 0.0);
     const transform::ResponseView view =
-        transform::response_view(result.response, phase, settings::options.freq_layout);
+        transform::response_view(result.response, phase, layout);
     return save_components(view.amplitude, view.phase, view.count, transform::Direction::forward,
                            settings::CoordSystem::polar);
 }
 
 }  // namespace
 
-SavedFiles filter_command(transform::FilterKind kind) {
+SavedFiles filter_command(const settings::Options& options, transform::FilterKind kind) {
     platform::print("First, get the time-domain data file for filtering.  Press any key...\n");
     console::wait_key();
     std::optional<datafile::LoadedData> loaded = choose_and_load_data_file();
     if (!loaded) return {};  // aborted, or refused with its own message and key
-    if (!transform::can_filter(loaded->n)) {
-        platform::print("A one-point data set has no frequency spacing and cannot be filtered.\n");
-        platform::print("Press any key...\n");
-        console::wait_key();
-        return {};
-    }
-    const double base = settings::options.rolloff_base;
-    if (!transform::valid_rolloff_base(base)) {
-        platform::print("The rolloff base in the initialization file (%g) must be a positive number other than 1.\n",
-                        base);
-        platform::print("Press any key...\n");
-        console::wait_key();
-        return {};
-    }
-    std::optional<transform::FilterSettings> chosen = ask_settings(kind);
+    const double base = options.rolloff_base;
+    if (refused(transform::check_filter(loaded->n, base))) return {};
+    std::optional<transform::FilterSettings> chosen = ask_settings(kind, base);
     if (!chosen) return {};
     chosen->rolloff_base = base;
-    chosen->min_phase_amplitude = settings::options.min_phase_amplitude;
+    chosen->min_phase_amplitude = options.min_phase_amplitude;
 
     platform::clear_screen();
     platform::print("We will now do the filtering.  Press any key...\n");
@@ -91,7 +77,7 @@ SavedFiles filter_command(transform::FilterKind kind) {
     report_kernel_failures(filtered);
     SavedFiles saved = save_components(filtered.data.first, filtered.data.second, filtered.count,
                                        transform::Direction::inverse, settings::CoordSystem::polar);
-    const SavedFiles response = offer_response_file(result, filtered.data.second);
+    const SavedFiles response = offer_response_file(result, filtered.data.second, options.freq_layout);
     saved.insert(saved.end(), response.begin(), response.end());
     return saved;
 }

@@ -2,10 +2,11 @@
 #pragma once
 
 #include "commands/save_step.h"
+#include "settings/settings.h"
 
 namespace commands {
 
 // Where the listing went, once it reached the printer.
-SavedFiles print_data_file();
+SavedFiles print_data_file(const settings::Options& options);
 
 }  // namespace commands

@@ -1,5 +1,5 @@
 #include "transform/filter.h"
-#include "commands/filter.h"
+#include "commands/filter_dialogue.h"
 
 #include <gtest/gtest.h>
 
@@ -7,16 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "command_fixture.h"
-#include "dft_oracle.h"
+#include "support/command_fixture.h"
+#include "../transform/dft_oracle.h"
 #include "support/console_script.h"
 
 namespace {
 
-using transform_test::count_of;
-using transform_test::read_data_file;
+using testsupport::count_of;
+using testsupport::read_data_file;
 
-class FilterCommand : public transform_test::CommandTest {
+class FilterCommand : public testsupport::CommandTest {
 protected:
     std::string save(const std::string& name) const { return path(name).string() + "\n"; }
     void expect_user_options() const {
@@ -53,7 +53,7 @@ TEST_F(FilterCommand, LowPassKeepsTheSlowSineAndRemovesTheFastOne) {
     write_data("two.dat", two_sines());
     testsupport::ConsoleScript script(" " + pick("two.dat") + "256\n15\n120\n" + " " +
                                       save("low.dat") + save("low_im.dat") + "n");
-    commands::filter_command(transform::FilterKind::low_pass);
+    commands::filter_command(settings::options, transform::FilterKind::low_pass);
     const std::string out = script.output();
     EXPECT_NE(out.find("First, get the time-domain data file for filtering.  Press any key...\n"),
               std::string::npos);
@@ -78,7 +78,7 @@ TEST_F(FilterCommand, HighPassRemovesTheSlowSine) {
     write_data("two.dat", two_sines());
     testsupport::ConsoleScript script(" " + pick("two.dat") + "256\n15\n120\n" + " " +
                                       save("high.dat") + "\n" + "\r");
-    commands::filter_command(transform::FilterKind::high_pass);
+    commands::filter_command(settings::options, transform::FilterKind::high_pass);
     const auto high = read_data_file(path("high.dat"));
     EXPECT_LT(magnitude_at(high.values, 5), 0.01 * 128.0);
     EXPECT_NEAR(magnitude_at(high.values, 40), 64.0, 0.01);
@@ -92,7 +92,7 @@ TEST_F(FilterCommand, CutoffAtTheNyquistFrequencyIsRefused) {
     write_data("d.dat", std::vector<double>(16, 1.0));
     {
         testsupport::ConsoleScript script(" " + pick("d.dat") + "100\n50\n" + " ");
-        commands::filter_command(transform::FilterKind::low_pass);
+        commands::filter_command(settings::options, transform::FilterKind::low_pass);
         const std::string out = script.output();
         EXPECT_NE(out.find("Cutoff frequency exceeds Nyquist limit of data set.  Press any key...\n"),
                   std::string::npos);
@@ -101,7 +101,7 @@ TEST_F(FilterCommand, CutoffAtTheNyquistFrequencyIsRefused) {
     expect_user_options();
     {
         testsupport::ConsoleScript script(" " + pick("d.dat") + "100\n49.99\n20\n" + " " + "\n\n" + "\r");
-        commands::filter_command(transform::FilterKind::low_pass);
+        commands::filter_command(settings::options, transform::FilterKind::low_pass);
         EXPECT_EQ(script.output().find("Nyquist limit"), std::string::npos);
         EXPECT_NE(script.output().find("We will now do the filtering."), std::string::npos);
     }
@@ -112,7 +112,7 @@ TEST_F(FilterCommand, OnePointFileIsRefusedWithOneMessage) {
     use_options(2, 1);
     write_data("one.dat", {3.0});
     testsupport::ConsoleScript script(" " + pick("one.dat") + " ");
-    commands::filter_command(transform::FilterKind::low_pass);
+    commands::filter_command(settings::options, transform::FilterKind::low_pass);
     const std::string out = script.output();
     EXPECT_NE(out.find("A one-point data set has no frequency spacing and cannot be filtered.\n"
                        "Press any key...\n"),
@@ -129,7 +129,7 @@ TEST_F(FilterCommand, UnusableRolloffBaseIsRefused) {
         settings::options.rolloff_base = base;
         write_data("d.dat", std::vector<double>(16, 1.0));
         testsupport::ConsoleScript script(" " + pick("d.dat") + " ");
-        commands::filter_command(transform::FilterKind::low_pass);
+        commands::filter_command(settings::options, transform::FilterKind::low_pass);
         const std::string out = script.output();
         EXPECT_NE(out.find("must be a positive number other than 1.\nPress any key...\n"), std::string::npos);
         EXPECT_EQ(out.find("sampling frequency"), std::string::npos);
@@ -142,7 +142,7 @@ TEST_F(FilterCommand, NumberPromptsTakeOnlyPositiveNumbers) {
     write_data("d.dat", std::vector<double>(16, 1.0));
     testsupport::ConsoleScript script(" " + pick("d.dat") + "0\n-5\nHz\n100\n" + "0\n10\n" +
                                       "-1\nfast\n20\n" + " " + "\n\n" + "\r");
-    commands::filter_command(transform::FilterKind::low_pass);
+    commands::filter_command(settings::options, transform::FilterKind::low_pass);
     const std::string out = script.output();
     EXPECT_EQ(count_of(out, "Not a valid entry\n"), 6u);
     EXPECT_EQ(count_of(out, "Now, enter the sampling frequency"), 1u);
@@ -155,7 +155,7 @@ TEST_F(FilterCommand, RolloffPromptSaysOctaveForAnyOtherBase) {
         settings::options.rolloff_base = base;
         write_data("d.dat", std::vector<double>(16, 1.0));
         testsupport::ConsoleScript script(" " + pick("d.dat") + "100\n10\n6\n" + " " + "\n\n" + "\r");
-        commands::filter_command(transform::FilterKind::low_pass);
+        commands::filter_command(settings::options, transform::FilterKind::low_pass);
         EXPECT_NE(script.output().find("Enter the rolloff in dB/octave for the filter (POSITIVE number only)\n"),
                   std::string::npos)
             << "base " << base;
@@ -173,7 +173,7 @@ TEST_F(FilterCommand, ResponseFileInTheUsersLayout) {
         const std::string phase = "phase" + std::to_string(layout) + ".dat";
         testsupport::ConsoleScript script(" " + pick("d.dat") + "100\n12.5\n20\n" + " " + "\n\n" + "y" +
                                           save(amp) + save(phase));
-        commands::filter_command(transform::FilterKind::low_pass);
+        commands::filter_command(settings::options, transform::FilterKind::low_pass);
         const std::string out = script.output();
         EXPECT_NE(out.find("Enter the filespec for the Amplitude data file"), std::string::npos);
         EXPECT_NE(out.find("Enter the filespec for the Phase data file"), std::string::npos);
@@ -193,7 +193,7 @@ TEST_F(FilterCommand, ResponseFileInTheUsersLayout) {
 TEST_F(FilterCommand, AbortAtTheFileChangesNothing) {
     use_options(2, 1);
     testsupport::ConsoleScript script(" " + quit() + "y");
-    commands::filter_command(transform::FilterKind::low_pass);
+    commands::filter_command(settings::options, transform::FilterKind::low_pass);
     expect_user_options();
 }
 

@@ -37,7 +37,7 @@ TEST(OptionsDialogue, AnswersAndWhatEmptyLinesKeep) {
         SCOPED_TRACE(c.name);
         settings::options = c.before;
         testsupport::ConsoleScript script(c.keys);
-        commands::options_dialogue();
+        settings::options = commands::options_dialogue(settings::options);
         EXPECT_EQ(testsupport::code_of(settings::options.coord_system), c.coord_system);
         EXPECT_EQ(testsupport::code_of(settings::options.freq_layout), c.freq_layout);
         EXPECT_EQ(settings::options.min_phase_amplitude, c.min_phase_amplitude);
@@ -50,10 +50,25 @@ TEST(OptionsDialogue, AnswersAndWhatEmptyLinesKeep) {
     }
 }
 
+// The dialogue returns what it set and leaves the program-wide value to
+// its caller.
+TEST(OptionsDialogue, ReturnsTheOptionsItSet) {
+    const settings::Options rect{0.5, testsupport::layout_of(1), testsupport::coords_of(1), 10.0, 6, 0};
+    settings::options = rect;
+    testsupport::ConsoleScript script("a\n0.25\nP\n");
+    const settings::Options set = commands::options_dialogue(rect);
+    EXPECT_EQ(testsupport::code_of(set.coord_system), 2);
+    EXPECT_EQ(testsupport::code_of(set.freq_layout), 2);
+    EXPECT_EQ(set.min_phase_amplitude, 0.25);
+    EXPECT_EQ(set.rolloff_base, 10.0);
+    EXPECT_EQ(testsupport::code_of(settings::options.coord_system), 1);
+    EXPECT_EQ(testsupport::code_of(settings::options.freq_layout), 1);
+}
+
 TEST(OptionsDialogue, ShowsTheCurrentSettingsInItsOwnWords) {
     settings::options = settings::Options{0.001, testsupport::layout_of(2), testsupport::coords_of(2), 10.0, 6, 0};
     testsupport::ConsoleScript script("\n\n\n");
-    commands::options_dialogue();
+    settings::options = commands::options_dialogue(settings::options);
     std::string out = script.output();
     EXPECT_NE(out.find("The FT coordinate system in use is: Amplitude/phase\n"), std::string::npos);
     EXPECT_NE(out.find("The minimum amplitude for phase to be defined is 0.001000\n"
@@ -68,7 +83,7 @@ TEST(OptionsDialogue, ShowsTheCurrentSettingsInItsOwnWords) {
 TEST(OptionsDialogue, UnknownCoordinateSystemPrintsNothingAfterTheLabel) {
     settings::options = settings::Options{0.0, testsupport::layout_of(1), testsupport::coords_of(0), 10.0, 6, 0};
     testsupport::ConsoleScript script("\n\n");
-    commands::options_dialogue();
+    settings::options = commands::options_dialogue(settings::options);
     EXPECT_NE(script.output().find("The FT coordinate system in use is: Enter 'X'"), std::string::npos);
     EXPECT_EQ(testsupport::code_of(settings::options.coord_system), 0);
 }

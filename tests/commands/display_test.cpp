@@ -2,15 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include "command_fixture.h"
+#include "support/command_fixture.h"
 #include "platform/graphics.h"
 #include "support/console_script.h"
 #include "support/text_count.h"
 
 namespace {
 
-using outputtest::CommandTest;
-using outputtest::read_file;
+using testsupport::CommandTest;
+using testsupport::read_file;
 
 const std::string start = "\x1b.(;IN;PU;PU;SP1;LT;PU;PU;";
 const std::string axis = "PU;PU;PA1000,320;PD;PA9192,320;PU;PU;";
@@ -23,7 +23,7 @@ using testsupport::count_of;
 using DisplayCommand = CommandTest;
 
 TEST_F(DisplayCommand, WritesTheBarChartOfTheChosenFile) {
-    write_data("four.dat", "4 0 1\n0\n1\n0.5\n0.25\n");
+    write_text("four.dat", "4 0 1\n0\n1\n0.5\n0.25\n");
     testsupport::ConsoleScript script(choose("four.dat") + path_of("bars.hpgl") + "\n");
     commands::display_data_file(static_cast<commands::DisplayType>(1));
     EXPECT_EQ(read_file(path_of("bars.hpgl")),
@@ -49,7 +49,7 @@ TEST_F(DisplayCommand, HeaderWithoutARangeUsesTheValues) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        write_data(c.name, c.text);
+        write_text(c.name, c.text);
         testsupport::ConsoleScript script(choose(c.name) + c.notice_key + path_of("line.hpgl") + "\n");
         commands::display_data_file(static_cast<commands::DisplayType>(2));
         const std::string expected =
@@ -61,7 +61,7 @@ TEST_F(DisplayCommand, HeaderWithoutARangeUsesTheValues) {
 }
 
 TEST_F(DisplayCommand, AllEqualValuesAreNotDrawn) {
-    write_data("flat.dat", "8 2.5 2.5\n2.5\n2.5\n2.5\n2.5\n2.5\n2.5\n2.5\n2.5\n");
+    write_text("flat.dat", "8 2.5 2.5\n2.5\n2.5\n2.5\n2.5\n2.5\n2.5\n2.5\n2.5\n");
     testsupport::ConsoleScript script(choose("flat.dat") + "x");
     commands::display_data_file(static_cast<commands::DisplayType>(1));
     const std::string out = script.output();
@@ -73,7 +73,7 @@ TEST_F(DisplayCommand, AllEqualValuesAreNotDrawn) {
 }
 
 TEST_F(DisplayCommand, EqualValuesWithAHeaderRangeMakeAFlatChart) {
-    write_data("flat.dat", "8 0 5\n2.5\n2.5\n2.5\n2.5\n2.5\n2.5\n2.5\n2.5\n");
+    write_text("flat.dat", "8 0 5\n2.5\n2.5\n2.5\n2.5\n2.5\n2.5\n2.5\n2.5\n");
     testsupport::ConsoleScript script(choose("flat.dat") + path_of("flat.hpgl") + "\n");
     commands::display_data_file(static_cast<commands::DisplayType>(2));
     EXPECT_EQ(read_file(path_of("flat.hpgl")),
@@ -83,7 +83,7 @@ TEST_F(DisplayCommand, EqualValuesWithAHeaderRangeMakeAFlatChart) {
 }
 
 TEST_F(DisplayCommand, QuitInTheFileListBringsTheDialogueBack) {
-    write_data("four.dat", "4 0 1\n0\n1\n0.5\n0.25\n");
+    write_text("four.dat", "4 0 1\n0\n1\n0.5\n0.25\n");
     // Right to "Quit" and Enter; then Enter keeps path and pattern, Left
     // back to the file and Enter.
     testsupport::ConsoleScript script(choose("four.dat").substr(0, choose("four.dat").size() - 1) +
@@ -98,7 +98,7 @@ TEST_F(DisplayCommand, QuitInTheFileListBringsTheDialogueBack) {
 // x = 192) crosses row 100 in the bar chart; the line chart has its
 // vertical axis at x = 64 there instead.
 TEST_F(DisplayCommand, ScreenChartsByType) {
-    write_data("four.dat", "4 0 1\n0\n1\n0.5\n0.25\n");
+    write_text("four.dat", "4 0 1\n0\n1\n0.5\n0.25\n");
     ::setenv("KORVANE_GRAPHICS", "braille", 1);
     settings::graphics = settings::GraphicsSettings{17, 460, 30};
     for (const std::int16_t type : {3, 4}) {
@@ -113,7 +113,7 @@ TEST_F(DisplayCommand, ScreenChartsByType) {
 }
 
 TEST_F(DisplayCommand, UnknownDisplayTypeDrawsNothing) {
-    write_data("four.dat", "4 0 1\n0\n1\n0.5\n0.25\n");
+    write_text("four.dat", "4 0 1\n0\n1\n0.5\n0.25\n");
     testsupport::ConsoleScript script(choose("four.dat"));
     commands::display_data_file(static_cast<commands::DisplayType>(5));
     EXPECT_EQ(script.output().find("Enter filename for HPGL file"), std::string::npos);

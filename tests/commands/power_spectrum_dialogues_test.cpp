@@ -1,4 +1,4 @@
-#include "commands/power_spectra.h"
+#include "commands/power_spectrum_dialogues.h"
 
 #include <gtest/gtest.h>
 
@@ -6,16 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "command_fixture.h"
-#include "dft_oracle.h"
+#include "support/command_fixture.h"
+#include "../transform/dft_oracle.h"
 #include "support/console_script.h"
 
 namespace {
 
-using transform_test::count_of;
-using transform_test::read_data_file;
+using testsupport::count_of;
+using testsupport::read_data_file;
 
-class PowerSpectra : public transform_test::CommandTest {
+class PowerSpectra : public testsupport::CommandTest {
 protected:
     std::string save(const std::string& name) const { return path(name).string() + "\n"; }
 };
@@ -48,7 +48,7 @@ TEST_F(PowerSpectra, AutoPowerOfASineIsTheSquaredMagnitudeOfItsTransform) {
     const std::vector<double> signal = sine(64, 5.0, 0.4);
     write_data("sine.dat", signal);
     testsupport::ConsoleScript script(" " + pick("sine.dat") + save("power.dat"));
-    commands::auto_power_command();
+    commands::auto_power_command(settings::options);
 
     const std::string out = script.output();
     EXPECT_NE(out.find("This auto power routine asks only for the real data set.\n"), std::string::npos);
@@ -69,7 +69,7 @@ TEST_F(PowerSpectra, PositiveLayoutHalvesThePowerFile) {
     const std::vector<double> signal = sine(256, 9.0);
     write_data("sine.dat", signal);
     testsupport::ConsoleScript script(" " + pick("sine.dat") + save("power.dat"));
-    commands::auto_power_command();
+    commands::auto_power_command(settings::options);
     const auto power = read_data_file(path("power.dat"));
     ASSERT_EQ(power.count, 128);
     // Natural order: frequency 9 at index 9, where a sine of 9 cycles puts (N/2)^2.
@@ -81,11 +81,11 @@ TEST_F(PowerSpectra, CrossPowerOfAFileWithItselfIsItsAutoPower) {
     write_data("a.dat", signal);
     {
         testsupport::ConsoleScript script(" " + pick("a.dat") + save("auto.dat"));
-        commands::auto_power_command();
+        commands::auto_power_command(settings::options);
     }
     {
         testsupport::ConsoleScript script(" " + pick("a.dat") + " " + pick("a.dat") + save("cross.dat"));
-        commands::cross_power_command();
+        commands::cross_power_command(settings::options);
         const std::string out = script.output();
         EXPECT_NE(out.find("This cross-power spectrum routine asks only for the two real data sets.\n"),
                   std::string::npos);
@@ -93,7 +93,7 @@ TEST_F(PowerSpectra, CrossPowerOfAFileWithItselfIsItsAutoPower) {
                   std::string::npos);
         EXPECT_EQ(count_of(out, "Enter the filespec for the"), 1u);
     }
-    EXPECT_EQ(transform_test::read_text(path("cross.dat")), transform_test::read_text(path("auto.dat")));
+    EXPECT_EQ(testsupport::read_text(path("cross.dat")), testsupport::read_text(path("auto.dat")));
     EXPECT_EQ(testsupport::code_of(settings::options.coord_system), 2);
 }
 
@@ -106,7 +106,7 @@ TEST_F(PowerSpectra, CrossPowerOfTwoFilesAgainstTheDirectDft) {
     // Each file's zero-fill notice takes a key.
     testsupport::ConsoleScript script(" " + pick("a.dat") + " " + " " + pick("b.dat") + " " +
                                       save("cross.dat"));
-    commands::cross_power_command();
+    commands::cross_power_command(settings::options);
 
     std::vector<double> pa = a, pb = b;
     pa.resize(128, 0.0);
@@ -125,7 +125,7 @@ TEST_F(PowerSpectra, CrossPowerRefusesDifferentPaddedLengths) {
     write_data("a.dat", sine(128, 1.0));
     write_data("b.dat", sine(256, 1.0));
     testsupport::ConsoleScript script(" " + pick("a.dat") + " " + pick("b.dat") + " " + save("cross.dat"));
-    commands::cross_power_command();
+    commands::cross_power_command(settings::options);
     const std::string out = script.output();
     EXPECT_NE(out.find("The two data files are not the same size. Press any key to exit routine \n"),
               std::string::npos);
@@ -139,17 +139,17 @@ TEST_F(PowerSpectra, AbortsLeaveTheCoordinateSystemAlone) {
     write_data("a.dat", sine(16, 1.0));
     {
         testsupport::ConsoleScript script(" " + quit() + "y");
-        commands::auto_power_command();
+        commands::auto_power_command(settings::options);
     }
     EXPECT_EQ(testsupport::code_of(settings::options.coord_system), 2);
     {
         testsupport::ConsoleScript script(" " + quit() + "y");
-        commands::cross_power_command();
+        commands::cross_power_command(settings::options);
     }
     EXPECT_EQ(testsupport::code_of(settings::options.coord_system), 2);
     {
         testsupport::ConsoleScript script(" " + pick("a.dat") + " " + quit() + "n" + quit() + "y");
-        commands::cross_power_command();
+        commands::cross_power_command(settings::options);
         EXPECT_EQ(count_of(script.output(), "Do you want to abort this function"), 2u);
     }
     EXPECT_EQ(testsupport::code_of(settings::options.coord_system), 2);
@@ -158,7 +158,7 @@ TEST_F(PowerSpectra, AbortsLeaveTheCoordinateSystemAlone) {
 TEST_F(PowerSpectra, AllZeroDataGivesAllZeroPower) {
     write_data("zero.dat", std::vector<double>(32, 0.0));
     testsupport::ConsoleScript script(" " + pick("zero.dat") + save("power.dat"));
-    commands::auto_power_command();
+    commands::auto_power_command(settings::options);
     EXPECT_EQ(read_data_file(path("power.dat")).values, std::vector<double>(32, 0.0));
 }
 

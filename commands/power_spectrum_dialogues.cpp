@@ -1,11 +1,12 @@
-#include "commands/power_spectra.h"
+#include "commands/power_spectrum_dialogues.h"
 
 #include <optional>
 #include <span>
 #include <string>
 
-#include "commands/data_files.h"
-#include "commands/transform.h"
+#include "commands/data_file_dialogues.h"
+#include "commands/refusal_dialogue.h"
+#include "commands/transform_dialogues.h"
 #include "console/input.h"
 #include "platform/terminal.h"
 #include "settings/settings.h"
@@ -60,26 +61,29 @@ void explain_cross_power() {
 
 constexpr settings::CoordSystem power = settings::CoordSystem::power;
 
-SavedFiles auto_power_command() {
+SavedFiles auto_power_command(const settings::Options& options) {
     explain_auto_power();
     console::wait_key();
 
     std::optional<datafile::LoadedData> loaded = choose_and_load_data_file();
-    if (!loaded || refuse_empty_result(loaded->n, transform::Direction::forward)) return {};
+    if (!loaded || refused(transform::check_points_left(loaded->n, transform::Direction::forward, options.freq_layout)))
+        return {};
     show_processing();
-    const transform::JobResult result = transform::auto_power_job(loaded->values, loaded->n, current_form(power));
+    const transform::JobResult result = transform::auto_power_job(loaded->values, loaded->n, form_with(options, power));
     report_kernel_failures(result);
     return save_components(result.data.first, result.data.second, result.count, transform::Direction::forward,
                            power);
 }
 
-SavedFiles cross_power_command() {
+SavedFiles cross_power_command(const settings::Options& options) {
     explain_cross_power();
     console::wait_key();
     platform::clear_screen();
 
     std::optional<datafile::LoadedData> first_file = choose_and_load_data_file();
-    if (!first_file || refuse_empty_result(first_file->n, transform::Direction::forward)) return {};
+    if (!first_file ||
+        refused(transform::check_points_left(first_file->n, transform::Direction::forward, options.freq_layout)))
+        return {};
 
     platform::clear_screen();
     platform::print("Now, select the second file for cross-analysis.  Press any key to continue.\n");
@@ -88,16 +92,13 @@ SavedFiles cross_power_command() {
     std::optional<datafile::LoadedData> second_file = choose_and_load_data_file();
     if (!second_file) return {};
 
-    if (!transform::same_size(first_file->n, second_file->n)) {
-        refuse_different_sizes();
-        return {};
-    }
+    if (refused(transform::check_same_size(first_file->n, second_file->n))) return {};
     platform::clear_screen();
     // Each of the two transforms shows its word.
     show_processing();
     show_processing();
     const transform::JobResult result =
-        transform::cross_power_job(first_file->values, second_file->values, first_file->n, current_form(power));
+        transform::cross_power_job(first_file->values, second_file->values, first_file->n, form_with(options, power));
     report_kernel_failures(result);
     return save_components(result.data.first, result.data.second, result.count, transform::Direction::forward,
                            power);

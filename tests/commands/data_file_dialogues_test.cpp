@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "datafile/data_file.h"
-#include "commands/data_files.h"
+#include "commands/data_file_dialogues.h"
 #include "support/program_state.h"
 #include "platform/safe_file.h"
 #include "settings/settings.h"
@@ -19,6 +19,11 @@
 #include "support/temp_directory.h"
 
 namespace {
+
+// A data file written as the menus save one, under a name given here.
+commands::SaveOutcome write_data_file(const std::string& path, std::span<const double> values, std::size_t count) {
+    return commands::write_named_file(commands::data_file_texts(""), path, datafile::data_file_text(values, count));
+}
 
 namespace fs = std::filesystem;
 
@@ -84,7 +89,7 @@ TEST_F(DataFile, LoadCases) {
         SCOPED_TRACE(c.name);
         std::string path = file("in.dat", c.text);
         testsupport::ConsoleScript script(c.notice ? " " : "");
-        std::optional<datafile::LoadedData> data = commands::load_data_file(path);
+        std::optional<datafile::LoadedData> data = commands::data_or_abort(commands::load_data_file(path));
         ASSERT_TRUE(data.has_value());
         EXPECT_EQ(data->n, c.n);
         ASSERT_EQ(data->values.size(), static_cast<std::size_t>(c.n));
@@ -102,7 +107,7 @@ TEST_F(DataFile, ZeroFillNoticeWaitsForAKeyAndClears) {
     std::string path = file("short.dat", "100 1 100\n" + numbered_values(1, 100));
     {
         testsupport::ConsoleScript script("x");
-        ASSERT_TRUE(commands::load_data_file(path).has_value());
+        ASSERT_TRUE(commands::data_or_abort(commands::load_data_file(path)).has_value());
         EXPECT_EQ(script.output(),
                   std::string(zero_fill_notice) +
                       "The program will zero-fill the 100 data points to make a 128 point set\n"
@@ -110,7 +115,7 @@ TEST_F(DataFile, ZeroFillNoticeWaitsForAKeyAndClears) {
     }
     // Without the key the notice waits; end of input ends the program.
     testsupport::ConsoleScript no_key("");
-    EXPECT_THROW(commands::load_data_file(path), testsupport::ProgramExit);
+    EXPECT_THROW(commands::data_or_abort(commands::load_data_file(path)), testsupport::ProgramExit);
 }
 
 // Too many points for an array: refused with the count and the limit,
@@ -121,7 +126,7 @@ TEST_F(DataFile, CountsAbove4096AreRefused) {
         SCOPED_TRACE(count);
         std::string path = file("big.dat", std::string(count) + " 0 1\n1\n2\n");
         testsupport::ConsoleScript script("k");
-        EXPECT_FALSE(commands::load_data_file(path).has_value());
+        EXPECT_FALSE(commands::data_or_abort(commands::load_data_file(path)).has_value());
         EXPECT_EQ(script.output(), "Data file " + path + " holds " + count +
                                        " points; at most 4096 points can be read.\n"
                                        "The command line reads up to 16777216 points (see korvane --help).\n"
@@ -145,7 +150,7 @@ TEST_F(DataFile, CountTokenThatIsNoPlainIntegerIsRefused) {
         SCOPED_TRACE(c.header);
         std::string path = file("header.dat", std::string(c.header) + " 1 8\n" + numbered_values(1, 8));
         testsupport::ConsoleScript script("k");
-        std::optional<datafile::LoadedData> data = commands::load_data_file(path);
+        std::optional<datafile::LoadedData> data = commands::data_or_abort(commands::load_data_file(path));
         EXPECT_EQ(data.has_value(), c.accepted);
         if (c.accepted) {
             EXPECT_EQ(data->n, 8);
@@ -160,35 +165,13 @@ TEST_F(DataFile, CountTokenThatIsNoPlainIntegerIsRefused) {
     }
 }
 
-// The text alone, without the dialogue: a count too large for any array
-// gives its padded length and no values, however large it is.
-TEST(DataText, ParsesWithoutTheDialogue) {
-    datafile::DataText parsed = datafile::parse_data_text("2147483647 0 1\n1\n");
-    EXPECT_TRUE(parsed.count_valid);
-    EXPECT_EQ(parsed.count, 2147483647);
-    EXPECT_EQ(parsed.n, 2147483648LL);
-    EXPECT_FALSE(parsed.data);
-
-    parsed = datafile::parse_data_text(" +3 -1 2\n2 -1");
-    ASSERT_TRUE(parsed.data);
-    EXPECT_EQ(parsed.n, 4);
-    EXPECT_EQ(parsed.data->values, (std::vector<double>{2, -1, 0, 0}));
-    EXPECT_EQ(parsed.data->header_max, 2);
-
-    for (const char* text : {"", "-4 1 1\n", "+-4\n", "2147483648\n"}) {
-        parsed = datafile::parse_data_text(text);
-        EXPECT_FALSE(parsed.count_valid) << text;
-        EXPECT_FALSE(parsed.data) << text;
-    }
-}
-
 TEST_F(DataFile, UnreadableCountIsRefusedWithAMessage) {
     for (const char* text : {"", "   \n", "abc 1 2\n1\n", "0 0 0\n", "-5 0 0\n1\n", "x",
                              "99999999999 0 0\n1\n"}) {
         SCOPED_TRACE(text);
         std::string path = file("bad.dat", text);
         testsupport::ConsoleScript script("k");
-        EXPECT_FALSE(commands::load_data_file(path).has_value());
+        EXPECT_FALSE(commands::data_or_abort(commands::load_data_file(path)).has_value());
         std::string output = script.output();
         EXPECT_TRUE(contains(output, "Data file " + path +
                                          " does not begin with a valid number of points.\n"
@@ -200,7 +183,7 @@ TEST_F(DataFile, UnreadableCountIsRefusedWithAMessage) {
 TEST_F(DataFile, OpenFailureEndsTheProgram) {
     std::string path = dir + "/missing.dat";
     testsupport::ConsoleScript script("");
-    EXPECT_EQ(testsupport::exit_status_of([&] { commands::load_data_file(path); }), 255);
+    EXPECT_EQ(testsupport::exit_status_of([&] { commands::data_or_abort(commands::load_data_file(path)); }), 255);
     EXPECT_TRUE(contains(script.output(), "Error opening data file " + path + "\n."));
 }
 
@@ -208,10 +191,10 @@ TEST_F(DataFile, WrittenFilesLoadBack) {
     const std::vector<double> values = {1, -3, 2, 2, 5, 0, 5, -3};
     std::string path = dir + "/out.dat";
     testsupport::ConsoleScript script("");
-    EXPECT_EQ(commands::write_data_file(path, values, 8), commands::SaveOutcome::written);
+    EXPECT_EQ(write_data_file(path, values, 8), commands::SaveOutcome::written);
     EXPECT_EQ(contents_of(path), "8 -3 5\n1\n-3\n2\n2\n5\n0\n5\n-3\n");
     EXPECT_EQ(script.output(), "");
-    std::optional<datafile::LoadedData> data = commands::load_data_file(path);
+    std::optional<datafile::LoadedData> data = commands::data_or_abort(commands::load_data_file(path));
     ASSERT_TRUE(data.has_value());
     EXPECT_EQ(data->values, values);
     EXPECT_EQ(data->header_min, -3);
@@ -241,7 +224,7 @@ TEST_F(DataFile, OverwriteQuestion) {
         SCOPED_TRACE(c.keys);
         std::string path = file("old.dat", "1 9 9\n9\n");
         testsupport::ConsoleScript script(c.keys);
-        EXPECT_EQ(commands::write_data_file(path, values, 2), c.outcome);
+        EXPECT_EQ(write_data_file(path, values, 2), c.outcome);
         std::string output = script.output();
         char expected[512];
         std::snprintf(expected, sizeof expected, warning, path.c_str());
@@ -257,7 +240,7 @@ TEST_F(DataFile, WriteFailuresKeepTheOldFile) {
     std::string path = file("keep.dat", "2 1 2\n1\n2\n");
     platform::inject_write_failure(platform::WriteStep::write, ENOSPC);
     testsupport::ConsoleScript script("yk");
-    EXPECT_EQ(commands::write_data_file(path, values, 4096), commands::SaveOutcome::write_failed);
+    EXPECT_EQ(write_data_file(path, values, 4096), commands::SaveOutcome::write_failed);
     platform::inject_write_failure(platform::WriteStep::none, 0);
     EXPECT_TRUE(contains(script.output(), "Error writing data file " + path +
                                               ".\nReason: No space left on device.\n"
@@ -269,12 +252,12 @@ TEST_F(DataFile, WriteFailuresKeepTheOldFile) {
 TEST_F(DataFile, FullDeviceIsReported) {
     const std::vector<double> values = {1, 2, 3};
     testsupport::ConsoleScript script("k");
-    EXPECT_EQ(commands::write_data_file("/dev/full", values, 3),
+    EXPECT_EQ(write_data_file("/dev/full", values, 3),
               commands::SaveOutcome::write_failed);
     EXPECT_TRUE(contains(script.output(), "Error writing data file /dev/full.\nReason: No space left on device.\n"));
     // /dev/null is no file one "already has": no question, written directly.
     testsupport::ConsoleScript quiet("");
-    EXPECT_EQ(commands::write_data_file("/dev/null", values, 3), commands::SaveOutcome::written);
+    EXPECT_EQ(write_data_file("/dev/null", values, 3), commands::SaveOutcome::written);
     EXPECT_EQ(quiet.output(), "");
 }
 
@@ -282,7 +265,7 @@ TEST_F(DataFile, NameThatCannotBeCreatedIsReportedNotFatal) {
     const std::vector<double> values = {1, 2};
     std::string path = dir + "/no-such-dir/out.dat";
     testsupport::ConsoleScript script("");
-    EXPECT_EQ(commands::write_data_file(path, values, 2), commands::SaveOutcome::open_failed);
+    EXPECT_EQ(write_data_file(path, values, 2), commands::SaveOutcome::open_failed);
     EXPECT_EQ(script.output(),
               "Error opening data file " + path + "\n.\nReason: No such file or directory.\n");
 }
@@ -399,7 +382,7 @@ TEST_F(DataFile, FailedWriteAsksForTheNameAgain) {
 TEST_F(DataFile, ReadErrorIsRefusedWithTheReason) {
     fs::create_directory(dir + "/data.dat");
     testsupport::ConsoleScript script("k");
-    EXPECT_FALSE(commands::load_data_file(dir + "/data.dat").has_value());
+    EXPECT_FALSE(commands::data_or_abort(commands::load_data_file(dir + "/data.dat")).has_value());
     EXPECT_EQ(script.output(), "Error reading data file " + dir +
                                    "/data.dat.\nReason: Is a directory.\nPress any key to continue\n\x1b[2J\x1b[H");
 }
@@ -416,28 +399,28 @@ TEST_F(DataFile, HostileNameInEveryMessage) {
     };
     const Case cases[] = {
         {"Error opening data file", [](const std::string& path) {
-             testsupport::exit_status_of([&] { commands::load_data_file(path); });
+             testsupport::exit_status_of([&] { commands::data_or_abort(commands::load_data_file(path)); });
          }},
         {"does not begin with a valid number of points", [this](const std::string& path) {
              file(fs::path(path).filename(), "none\n");
-             commands::load_data_file(path);
+             commands::data_or_abort(commands::load_data_file(path));
          }},
         {"Error reading data file", [](const std::string& path) {
              fs::create_directory(path);
-             commands::load_data_file(path);
+             commands::data_or_abort(commands::load_data_file(path));
          }},
         {"You already have a filespec named", [&](const std::string& path) {
              file(fs::path(path).filename(), "1 0 0\n0\n");
-             commands::write_data_file(path, values, 2);
+             write_data_file(path, values, 2);
          }},
         {"Permission denied", [&](const std::string& path) {  // the open of a save
              platform::inject_write_failure(platform::WriteStep::create, EACCES);
-             commands::write_data_file(path, values, 2);
+             write_data_file(path, values, 2);
              platform::inject_write_failure(platform::WriteStep::none, 0);
          }},
         {"Error writing data file", [&](const std::string& path) {
              platform::inject_write_failure(platform::WriteStep::write, ENOSPC);
-             commands::write_data_file(path, values, 2);
+             write_data_file(path, values, 2);
              platform::inject_write_failure(platform::WriteStep::none, 0);
          }},
     };
@@ -463,7 +446,7 @@ TEST_F(DataFile, HostileNameInEveryMessage) {
     }
     // A write under that name creates exactly that name.
     testsupport::ConsoleScript script("");
-    EXPECT_EQ(commands::write_data_file(dir + "/new" + hostile, values, 2),
+    EXPECT_EQ(write_data_file(dir + "/new" + hostile, values, 2),
               commands::SaveOutcome::written);
     EXPECT_EQ(contents_of(dir + "/new" + hostile), "2 1 2\n1\n2\n");
 }
@@ -495,7 +478,7 @@ TEST(Examples, LoadAsDescribed) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         testsupport::ConsoleScript script(c.keys);
-        auto data = commands::load_data_file(std::string(KORVANE_SOURCE_DIR) + "/examples/" + c.name);
+        auto data = commands::data_or_abort(commands::load_data_file(std::string(KORVANE_SOURCE_DIR) + "/examples/" + c.name));
         ASSERT_TRUE(data.has_value());
         EXPECT_EQ(data->n, c.n);
         EXPECT_EQ(data->header_min, c.minimum);

@@ -1,4 +1,4 @@
-#include "commands/transform.h"
+#include "commands/transform_dialogues.h"
 
 #include <gtest/gtest.h>
 
@@ -7,17 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "command_fixture.h"
-#include "dft_oracle.h"
-#include "failing_fft_table.h"
+#include "support/command_fixture.h"
+#include "../transform/dft_oracle.h"
+#include "../transform/failing_fft_table.h"
 #include "support/console_script.h"
 
 namespace {
 
-using transform_test::count_of;
-using transform_test::read_data_file;
+using testsupport::count_of;
+using testsupport::read_data_file;
 
-class TransformCommand : public transform_test::CommandTest {
+class TransformCommand : public testsupport::CommandTest {
 protected:
     std::string save(const std::string& name) const { return path(name).string() + "\n"; }
 };
@@ -36,7 +36,7 @@ TEST_F(TransformCommand, ForwardWithoutASecondFileTransformsARealSignal) {
     write_data("signal.dat", signal);
     testsupport::ConsoleScript script(" " + pick("signal.dat") + " " + quit() + save("re.dat") +
                                       save("im.dat"));
-    commands::transform_command(transform::Direction::forward);
+    commands::transform_command(settings::options, transform::Direction::forward);
 
     const std::string out = script.output();
     EXPECT_NE(out.find("First, get the Real component data file.  Press any key to continue.\n"),
@@ -59,13 +59,29 @@ TEST_F(TransformCommand, ForwardWithoutASecondFileTransformsARealSignal) {
     }
 }
 
+// The command takes the options it is given, whatever the program-wide
+// value holds: the menus pass theirs, as the command line passes a job's.
+TEST_F(TransformCommand, TheOptionsPassedAreTheOnesUsed) {
+    settings::options.freq_layout = testsupport::layout_of(1);  // both halves
+    settings::Options passed = settings::options;
+    passed.freq_layout = testsupport::layout_of(2);  // the positive half
+    passed.coord_system = testsupport::coords_of(2);
+    write_data("signal.dat", ramp(64));
+    testsupport::ConsoleScript script(" " + pick("signal.dat") + " " + quit() + save("amp.dat") +
+                                      save("phase.dat"));
+    commands::transform_command(passed, transform::Direction::forward);
+    EXPECT_NE(script.output().find("Enter the filespec for the Amplitude data file"), std::string::npos);
+    EXPECT_EQ(read_data_file(path("amp.dat")).count, 32);
+    EXPECT_EQ(testsupport::code_of(settings::options.freq_layout), 1);
+}
+
 // Lengths are compared after the zero fill: 100 and 120 points both make 128.
 TEST_F(TransformCommand, FilesThatPadToTheSameLengthAreAccepted) {
     write_data("a.dat", ramp(100));
     write_data("b.dat", ramp(120));
     testsupport::ConsoleScript script(" " + pick("a.dat") + " " + " " + pick("b.dat") + " " +
                                       save("re.dat") + save("im.dat"));
-    commands::transform_command(transform::Direction::forward);
+    commands::transform_command(settings::options, transform::Direction::forward);
     EXPECT_EQ(read_data_file(path("re.dat")).count, 128);
     EXPECT_EQ(read_data_file(path("im.dat")).count, 128);
 }
@@ -76,7 +92,7 @@ TEST_F(TransformCommand, DifferentPaddedLengthsAreRefusedAndNothingIsWritten) {
     // Keys after the refusal would go to save prompts if there were any.
     testsupport::ConsoleScript script(" " + pick("a.dat") + " " + " " + pick("b.dat") + " " + " " +
                                       save("re.dat"));
-    commands::transform_command(transform::Direction::forward);
+    commands::transform_command(settings::options, transform::Direction::forward);
     const std::string out = script.output();
     EXPECT_NE(out.find("The two data files are not the same size. Press any key to exit routine \n"),
               std::string::npos);
@@ -87,7 +103,7 @@ TEST_F(TransformCommand, DifferentPaddedLengthsAreRefusedAndNothingIsWritten) {
 // 'N' shows the dialogue again; 'Y' leaves before anything is loaded.
 TEST_F(TransformCommand, AbortQuestionAtTheFirstFile) {
     testsupport::ConsoleScript script(" " + quit() + "n" + quit() + "\r" + quit() + "y");
-    commands::transform_command(transform::Direction::forward);
+    commands::transform_command(settings::options, transform::Direction::forward);
     const std::string out = script.output();
     EXPECT_EQ(count_of(out, "Do you want to abort this function and return to the main menu (y/N)?\n"), 3u);
     EXPECT_EQ(out.find("Processing"), std::string::npos);
@@ -99,7 +115,7 @@ TEST_F(TransformCommand, InversePolarNamesAmplitudeAndPhaseAndSavesRealAndImagin
     write_data("phase.dat", std::vector<double>(8, 0.0));
     testsupport::ConsoleScript script(" " + pick("amp.dat") + " " + pick("phase.dat") +
                                       save("re.dat") + save("im.dat"));
-    commands::transform_command(transform::Direction::inverse);
+    commands::transform_command(settings::options, transform::Direction::inverse);
     const std::string out = script.output();
     EXPECT_NE(out.find("First, get the Amplitude component data file."), std::string::npos);
     EXPECT_NE(out.find("Now, load the Phase component data."), std::string::npos);
@@ -140,7 +156,7 @@ TEST_F(Correlation, OneFileOneSaveThenThePeakTable) {
     write_data("power.dat", std::vector<double>(16, 1.0));
     testsupport::ConsoleScript script("  " + pick("power.dat") + save("corr.dat") + "y" +
                                       "0\n-5\nlag\n0.01\n");
-    commands::correlation_command();
+    commands::correlation_command(settings::options);
     EXPECT_EQ(testsupport::code_of(settings::options.coord_system), 1);
 
     const std::string out = script.output();
@@ -162,7 +178,7 @@ TEST_F(Correlation, OneFileOneSaveThenThePeakTable) {
     const auto corr = read_data_file(path("corr.dat"));
     ASSERT_EQ(corr.count, 16);
     EXPECT_NEAR(corr.values[8], 1.0, 1e-12);
-    EXPECT_EQ(transform_test::read_text(path("printer.txt")), std::string(peak_heading) + "0,0,1    \n");
+    EXPECT_EQ(testsupport::read_text(path("printer.txt")), std::string(peak_heading) + "0,0,1    \n");
 }
 
 TEST_F(Correlation, NoTableOnEnterAndTheOptionComesBackAfterAnAbort) {
@@ -170,13 +186,13 @@ TEST_F(Correlation, NoTableOnEnterAndTheOptionComesBackAfterAnAbort) {
     write_data("power.dat", std::vector<double>(16, 1.0));
     {
         testsupport::ConsoleScript script("  " + pick("power.dat") + "\n" + "\r");
-        commands::correlation_command();
+        commands::correlation_command(settings::options);
     }
     EXPECT_EQ(testsupport::code_of(settings::options.coord_system), 2);
     EXPECT_FALSE(exists("printer.txt"));
     {
         testsupport::ConsoleScript script("  " + quit() + "y");
-        commands::correlation_command();
+        commands::correlation_command(settings::options);
     }
     EXPECT_EQ(testsupport::code_of(settings::options.coord_system), 2);
 }
@@ -190,7 +206,7 @@ TEST_F(TransformCommand, AKernelWithoutItsTablesIsReportedAndTheCommandGoesOn) {
     testsupport::ConsoleScript script(" " + pick("signal.dat") + " " + quit() + save("re.dat") + save("im.dat"));
     {
         const transform_test::FailingFftTable failing(2);
-        commands::transform_command(transform::Direction::forward);
+        commands::transform_command(settings::options, transform::Direction::forward);
     }
     const std::string out = script.output();
     EXPECT_EQ(count_of(out, "Processing...malloc() error in fft function\n"), 1u);

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "command_fixture.h"
-#include "commands/correlation_peaks.h"
-#include "commands/filter.h"
+#include "support/command_fixture.h"
+#include "commands/peak_table_dialogue.h"
+#include "commands/filter_dialogue.h"
 #include "platform/printer.h"
 #include "support/console_script.h"
 #include "support/scoped_env.h"
@@ -18,12 +18,12 @@
 
 namespace {
 
-using transform_test::count_of;
-using transform_test::read_text;
+using testsupport::count_of;
+using testsupport::read_text;
 
 const std::string unusable = "inf\n-inf\nnan\n1e999\n";
 
-class NumberPrompts : public transform_test::CommandTest {
+class NumberPrompts : public testsupport::CommandTest {
 protected:
     // The filter with the good answers 100 Hz, 10 Hz and 20 dB, the bad
     // lines before answer `at` (0 none), the real part saved to `name`.
@@ -33,7 +33,7 @@ protected:
         std::string keys = " " + pick("d.dat");
         for (int i = 0; i < 3; ++i) keys += (at == i + 1 ? unusable : "") + answers[i];
         testsupport::ConsoleScript script(keys + " " + path(name).string() + "\n\n\r");
-        commands::filter_command(transform::FilterKind::low_pass);
+        commands::filter_command(settings::options, transform::FilterKind::low_pass);
         return script.output();
     }
 };
@@ -63,7 +63,7 @@ TEST_F(NumberPrompts, PeakTableIntervalRefusesInfinityAndNaN) {
     const std::vector<double> correlation{0, 0, 0, 0, 1, 0, 3, 0};
     {
         testsupport::ConsoleScript script("y" + unusable + "0.5\n");
-        commands::correlation_peaks(correlation, 8);
+        commands::correlation_peaks(correlation, 8, settings::options.precision);
         const std::string out = script.output();
         EXPECT_EQ(count_of(out, "Not a valid entry\n"), 4u);
         EXPECT_EQ(count_of(out, "Enter the sampling interval in seconds between datapoints\n"), 1u);

@@ -1,17 +1,18 @@
-#include "commands/correlation_peaks.h"
+#include "commands/peak_table_dialogue.h"
 
 #include <new>
 #include <vector>
 
 #include "console/prompts.h"
+#include "output/peak_table.h"
+#include "platform/exit_status.h"
 #include "platform/printer.h"
 #include "platform/terminal.h"
-#include "settings/settings.h"
 #include "transform/correlation_peaks.h"
 
 namespace commands {
 
-bool correlation_peaks(std::span<const double> correlation, std::size_t count) {
+bool correlation_peaks(std::span<const double> correlation, std::size_t count, int precision) {
     platform::clear_screen();
     platform::print("Would you like to get a hard-copy printout of positive lag peaks\n");
     platform::print("by descending magnitude (y/N)?\n");
@@ -26,11 +27,11 @@ bool correlation_peaks(std::span<const double> correlation, std::size_t count) {
         peaks = transform::find_peaks(correlation, count);
     } catch (const std::bad_alloc&) {
         platform::print("Error allocating internal memory.  Program aborting.\n");
-        platform::exit_program(255);
+        platform::exit_program(platform::exit_aborted);
     }
     transform::sort_peaks(peaks);
     platform::printer_print(
-        "%s", transform::peak_table_text(peaks, interval, settings::options.precision).c_str());
+        "%s", output::peak_table_text(peaks, interval, precision).c_str());
     return console::finish_printer_job("peak table", "Press any key to continue...\n");
 }
 

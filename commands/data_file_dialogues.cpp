@@ -1,9 +1,10 @@
-#include "commands/data_files.h"
+#include "commands/data_file_dialogues.h"
 
 #include "commands/file_dialog.h"
 #include "console/input.h"
 #include "console/keyboard.h"
 #include "console/prompts.h"
+#include "platform/exit_status.h"
 #include "platform/printer.h"
 #include "platform/safe_file.h"
 #include "platform/terminal.h"
@@ -18,6 +19,14 @@ void wait_and_clear() {
     console::wait_key();
     platform::clear_screen();
 }
+
+std::optional<std::string> save_one(const std::string& component, std::span<const double> values,
+                                    std::size_t count) {
+    return save_under_typed_name(data_file_texts(component),
+                                 [&] { return datafile::data_file_text(values, count); });
+}
+
+}  // namespace
 
 // A data file's save: asked again until the file is written, the overwrite
 // is declined, or an empty line discards the component (after a failed
@@ -35,21 +44,12 @@ SaveTexts data_file_texts(const std::string& component) {
     return texts;
 }
 
-std::optional<std::string> save_one(const std::string& component, std::span<const double> values,
-                                    std::size_t count) {
-    return save_under_typed_name(data_file_texts(component),
-                                 [&] { return datafile::data_file_text(values, count); });
-}
-
-}  // namespace
-
-std::optional<datafile::LoadedData> load_data_file(const std::string& path) {
+LoadResult load_data_file(const std::string& path) {
     datafile::ReadResult result = datafile::read_data_file(path);
     const std::string shown = platform::printable_name(path);
     if (result.status == datafile::ReadStatus::open_failed) {
         platform::print("Error opening data file %s\n.", shown.c_str());
-        platform::report_system_error("Program aborting", result.error);
-        platform::exit_program(255);
+        return {std::nullopt, true, result.error};
     }
     if (result.status != datafile::ReadStatus::read) {
         platform::print("%s", datafile::refusal_text(result, shown).c_str());
@@ -60,11 +60,19 @@ std::optional<datafile::LoadedData> load_data_file(const std::string& path) {
                             transform::fft_max_count);
         }
         wait_and_clear();
-        return std::nullopt;
+        return {};
     }
     if (result.zero_filled()) {
         platform::print("%s", datafile::zero_fill_text(result).c_str());
         wait_and_clear();
+    }
+    return {std::move(result.data)};
+}
+
+std::optional<datafile::LoadedData> data_or_abort(LoadResult result) {
+    if (result.unopened) {
+        platform::report_system_error("Program aborting", result.error);
+        platform::exit_program(platform::exit_aborted);
     }
     return std::move(result.data);
 }
@@ -72,11 +80,7 @@ std::optional<datafile::LoadedData> load_data_file(const std::string& path) {
 std::optional<datafile::LoadedData> choose_and_load_data_file() {
     const std::optional<std::string> path = choose_data_file();
     if (!path) return std::nullopt;
-    return load_data_file(*path);
-}
-
-SaveOutcome write_data_file(const std::string& path, std::span<const double> values, std::size_t count) {
-    return write_named_file(data_file_texts(""), path, datafile::data_file_text(values, count));
+    return data_or_abort(load_data_file(*path));
 }
 
 SavedFiles save_components(std::span<const double> first, std::span<const double> second,

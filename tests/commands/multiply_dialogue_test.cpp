@@ -1,5 +1,5 @@
 #include "transform/multiply.h"
-#include "commands/multiply.h"
+#include "commands/multiply_dialogue.h"
 
 #include <gtest/gtest.h>
 
@@ -9,16 +9,16 @@
 #include <filesystem>
 #include <string>
 
-#include "command_fixture.h"
+#include "support/command_fixture.h"
 #include "platform/safe_file.h"
 #include "support/console_script.h"
 
 namespace {
 
-using transform_test::count_of;
-using transform_test::read_text;
+using testsupport::count_of;
+using testsupport::read_text;
 
-class Multiply : public transform_test::CommandTest {
+class Multiply : public testsupport::CommandTest {
 protected:
     std::string out_name(const std::string& name) const { return path(name).string() + "\n"; }
     // The whole command: two file dialogues, then the output name.
@@ -45,7 +45,7 @@ TEST_F(Multiply, CountsThatAreNotPowersOfTwoAndWrongHeaderRanges) {
     write_text("b.dat", b);
     const std::string out = run("a.dat", "b.dat", out_name("p.dat"));
     EXPECT_EQ(out.find("zero-fill"), std::string::npos);
-    const auto p = transform_test::read_data_file(path("p.dat"));
+    const auto p = testsupport::read_data_file(path("p.dat"));
     EXPECT_EQ(p.count, 100);
     EXPECT_EQ(p.minimum, 0.0);
     EXPECT_EQ(p.maximum, 198.0);
@@ -88,7 +88,7 @@ TEST_F(Multiply, CountsOutsideOneTo8191AreRefused) {
     write_text("a.dat", "8191 0 0\n1\n");
     write_text("b.dat", "8191 0 0\n2\n");
     run("a.dat", "b.dat", out_name("p.dat"));
-    EXPECT_EQ(transform_test::read_data_file(path("p.dat")).count, 8191);
+    EXPECT_EQ(testsupport::read_data_file(path("p.dat")).count, 8191);
 }
 
 TEST_F(Multiply, UnreadableCountIsRefused) {

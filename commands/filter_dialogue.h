@@ -2,10 +2,11 @@
 #pragma once
 
 #include "commands/save_step.h"
+#include "settings/settings.h"
 #include "transform/jobs.h"
 
 namespace commands {
 
-SavedFiles filter_command(transform::FilterKind kind);
+SavedFiles filter_command(const settings::Options& options, transform::FilterKind kind);
 
 }  // namespace commands

@@ -1,4 +1,4 @@
-#include "commands/multiply.h"
+#include "commands/multiply_dialogue.h"
 
 #include <cstdio>
 #include <new>
@@ -7,15 +7,18 @@
 #include <vector>
 
 #include "commands/file_dialog.h"
+#include "commands/refusal_dialogue.h"
 #include "commands/save_step.h"
 #include "console/input.h"
 #include "console/keyboard.h"
 #include "console/prompts.h"
 #include "datafile/number_stream.h"
+#include "platform/exit_status.h"
 #include "platform/file_handle.h"
 #include "platform/safe_file.h"
 #include "platform/terminal.h"
 #include "platform/utf8.h"
+#include "datafile/product_file.h"
 #include "transform/multiply.h"
 
 namespace commands {
@@ -33,7 +36,7 @@ std::vector<double> multiply_values(datafile::TextStream& first, datafile::TextS
         return transform::read_products(first, second, count);
     } catch (const std::bad_alloc&) {
         platform::print("malloc() error in data_multiply(). Program aborting.\n");
-        platform::exit_program(255);
+        platform::exit_program(platform::exit_aborted);
     }
 }
 
@@ -86,24 +89,12 @@ std::optional<std::string> data_multiply(const std::string& first_path, const st
     }
     datafile::TextStream first = datafile::stream_over_descriptor(first_file.fd);
     datafile::TextStream second = datafile::stream_over_descriptor(second_file.fd);
-    const std::optional<int> first_count = transform::read_product_count(first);
-    const std::optional<int> second_count = transform::read_product_count(second);
-    if (!first_count || !second_count) {
-        exit_routine("A data file does not begin with a number of points.  Exiting routine.\n");
+    const std::optional<int> first_count = datafile::read_product_count(first);
+    const std::optional<int> second_count = datafile::read_product_count(second);
+    if (refused(transform::check_product_counts(first_count, second_count, transform::max_products)))
         return std::nullopt;
-    }
-    if (*first_count != *second_count) {
-        exit_routine("Different size input files.  Exiting routine.\n");
-        return std::nullopt;
-    }
-    if (*first_count < 1 || *first_count > transform::max_products) {
-        platform::print("The data files hold %d points; only 1 to %d can be multiplied.  Exiting routine.\n",
-                        *first_count, transform::max_products);
-        exit_routine("");
-        return std::nullopt;
-    }
     return save_under_typed_name(product_file_texts(), [&] {
-        return transform::product_file_text(multiply_values(first, second, *first_count));
+        return datafile::product_file_text(multiply_values(first, second, *first_count));
     });
 }
 

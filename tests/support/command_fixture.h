@@ -1,11 +1,14 @@
-// What the command tests share: a scratch directory for data files, the
-// standard settings to start from, and the keys that drive the file
-// dialogue and the save prompts.
+// What the tests of the menus' command dialogues share: a scratch
+// directory for data files, the standard settings to start from, the
+// printer pointed into the directory (and put back afterwards), and the
+// keys that drive the file dialogue and the save prompts.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -13,13 +16,16 @@
 #include <vector>
 
 #include "commands/file_dialog.h"
+#include "platform/printer.h"
 #include "settings/settings.h"
+#include "support/console_script.h"
 #include "support/program_state.h"
 #include "support/temp_directory.h"
 #include "support/text_count.h"
 
-namespace transform_test {
+namespace testsupport {
 
+// A data file as written: its header's three numbers and the values after.
 struct DataFile {
     int count = 0;
     double minimum = 0.0;
@@ -43,14 +49,25 @@ inline std::string read_text(const std::filesystem::path& path) {
     return text.str();
 }
 
-using testsupport::count_of;
+inline std::string read_file(const std::filesystem::path& path) { return read_output_file(path); }
 
 class CommandTest : public testing::Test {
 protected:
-    void SetUp() override { testsupport::use_standard_settings(); }
+    void SetUp() override {
+        use_standard_settings();
+        platform::printer_close();
+        ::setenv("KORVANE_PRINTER", printer_path().c_str(), 1);
+    }
+    void TearDown() override {
+        platform::printer_close();
+        ::unsetenv("KORVANE_PRINTER");
+    }
 
     std::filesystem::path path(const std::string& name) const { return dir_ / name; }
+    std::string path_of(const std::string& name) const { return path(name).string(); }
     bool exists(const std::string& name) const { return std::filesystem::exists(path(name)); }
+    std::string printer_path() const { return path_of("printer.out"); }
+    std::string printed() const { return read_file(printer_path()); }
 
     // A data file in the layout the reader takes: count, minimum, maximum, values.
     void write_data(const std::string& name, const std::vector<double>& values) const {
@@ -67,14 +84,14 @@ protected:
 
     // The file dialogue: directory, a pattern naming one file, then Left
     // (to the file, whatever was highlighted before) and Enter.
-    std::string pick(const std::string& name) const {
-        return dir_.string() + "\n" + name + "\n\x1b[D\r";
-    }
+    std::string pick(const std::string& name) const { return dir_.string() + "\n" + name + "\n\x1b[D\r"; }
+    // The same with Enter on the first entry.
+    std::string choose(const std::string& name) const { return dir_.string() + "\n" + name + "\n\r"; }
     // A pattern that matches nothing leaves "Quit" alone in the grid.
     std::string quit() const { return dir_.string() + "\nno-such-file\n\r"; }
 
-    const testsupport::TempDir temp_{"korvane-transform"};
+    const TempDir temp_{"korvane-commands"};
     const std::filesystem::path dir_ = temp_.path;
 };
 
-}  // namespace transform_test
+}  // namespace testsupport

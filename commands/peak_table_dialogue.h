@@ -8,7 +8,7 @@ namespace commands {
 
 // Offers the table for a correlation with lag 0 at index count/2, asks for
 // the sampling interval and prints the table: true when it reached the
-// printer.
-bool correlation_peaks(std::span<const double> correlation, std::size_t count);
+// printer. `precision` is the initialization file's number of digits.
+bool correlation_peaks(std::span<const double> correlation, std::size_t count, int precision);
 
 }  // namespace commands

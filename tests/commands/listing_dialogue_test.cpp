@@ -1,14 +1,14 @@
 #include "output/printer_listing.h"
-#include "commands/printer_listing.h"
+#include "commands/listing_dialogue.h"
 
 #include <gtest/gtest.h>
 
-#include "command_fixture.h"
+#include "support/command_fixture.h"
 #include "support/console_script.h"
 
 namespace {
 
-using outputtest::CommandTest;
+using testsupport::CommandTest;
 
 using PrinterListing = CommandTest;
 
@@ -49,11 +49,11 @@ TEST_F(PrinterListing, EveryPointWithItsAxisValue) {
         SCOPED_TRACE(c.name);
         platform::printer_close();
         std::filesystem::remove(printer_path());
-        write_data(c.file, c.text);
+        write_text(c.file, c.text);
         settings::options.freq_layout = testsupport::layout_of(c.layout);
         settings::options.precision = c.precision;
         testsupport::ConsoleScript script("k" + choose(c.file) + c.answers);
-        commands::print_data_file();
+        commands::print_data_file(settings::options);
         EXPECT_EQ(printed(), heading(path_of(c.file), c.domain) + c.rows);
         const std::string out = script.output();
         EXPECT_NE(out.find("First, select the data file for printing.  Press any key to continue.\n"),
@@ -65,12 +65,12 @@ TEST_F(PrinterListing, EveryPointWithItsAxisValue) {
 }
 
 TEST_F(PrinterListing, UnusableNumbersAreReadAgainSilently) {
-    write_data("four.dat", "4 1 4\n1\n2\n3\n4\n");
+    write_text("four.dat", "4 1 4\n1\n2\n3\n4\n");
     const std::string bad_lines = "0\n-1\nabc\ninf\n-inf\nnan\n1e999\n";
     {
         // Without a good line the command is still waiting when input ends.
         testsupport::ConsoleScript script("k" + choose("four.dat") + "t" + bad_lines);
-        EXPECT_THROW(commands::print_data_file(), testsupport::ProgramExit);
+        EXPECT_THROW(commands::print_data_file(settings::options), testsupport::ProgramExit);
         const std::string out = script.output();
         const std::string prompt = "Enter the sampling rate in seconds\n";
         ASSERT_NE(out.find(prompt), std::string::npos);
@@ -80,17 +80,17 @@ TEST_F(PrinterListing, UnusableNumbersAreReadAgainSilently) {
     }
     platform::printer_close();
     testsupport::ConsoleScript script("k" + choose("four.dat") + "t" + bad_lines + "2\n");
-    commands::print_data_file();
+    commands::print_data_file(settings::options);
     EXPECT_EQ(printed(), heading(path_of("four.dat"), "seconds") +
                              "1. 0, 1  2. 2, 2  3. 4, 3  \n4. 6, 4  \n");
 }
 
 TEST_F(PrinterListing, AbortQuestionAfterQuit) {
-    write_data("four.dat", "4 1 4\n1\n2\n3\n4\n");
+    write_text("four.dat", "4 1 4\n1\n2\n3\n4\n");
     const std::string to_quit = dir_.string() + "\nfour.dat\n\x04\r";
     {
         testsupport::ConsoleScript script("k" + to_quit + "y");
-        commands::print_data_file();
+        commands::print_data_file(settings::options);
         EXPECT_NE(script.output().find(
                       "Do you want to abort this function and return to the main menu (y/N)?\n"),
                   std::string::npos);
@@ -98,7 +98,7 @@ TEST_F(PrinterListing, AbortQuestionAfterQuit) {
     }
     // Enter declines: the dialogue opens again, and the file is listed.
     testsupport::ConsoleScript script("k" + to_quit + "\r" + "\n\n\x02\r" + "t1\n");
-    commands::print_data_file();
+    commands::print_data_file(settings::options);
     EXPECT_EQ(printed(), heading(path_of("four.dat"), "seconds") +
                              "1. 0, 1  2. 1, 2  3. 2, 3  \n4. 3, 4  \n");
 }
@@ -107,19 +107,19 @@ TEST_F(PrinterListing, AbortQuestionAfterQuit) {
 // printer; every other byte, UTF-8 or not, passes as it is. The file listed
 // is the one with those bytes in its name.
 TEST_F(PrinterListing, TheHeadingShowsControlBytesAsQuestionMarks) {
-    write_data("\x1b]0;PWNED\x07\x1b[2Jevil\x7f\xff\xc3\xa9.dat", "1 5 5\n5\n");
+    write_text("\x1b]0;PWNED\x07\x1b[2Jevil\x7f\xff\xc3\xa9.dat", "1 5 5\n5\n");
     testsupport::ConsoleScript script("k" + choose("*evil*") + "t1\n");
-    commands::print_data_file();
+    commands::print_data_file(settings::options);
     EXPECT_EQ(printed(), heading(path_of("?]0;PWNED??[2Jevil?\xff\xc3\xa9.dat"), "seconds") + "1. 0, 5  \n");
 }
 
 TEST_F(PrinterListing, APrinterThatCannotBeOpenedIsReported) {
-    write_data("four.dat", "4 1 4\n1\n2\n3\n4\n");
+    write_text("four.dat", "4 1 4\n1\n2\n3\n4\n");
     const std::string missing = path_of("no-such-dir/printer.out");
     ::setenv("KORVANE_PRINTER", missing.c_str(), 1);
     testsupport::ConsoleScript script("k" + choose("four.dat") + "t1\n");
     // The report waits for a key: without one, input ends there.
-    EXPECT_THROW(commands::print_data_file(), testsupport::ProgramExit);
+    EXPECT_THROW(commands::print_data_file(settings::options), testsupport::ProgramExit);
     EXPECT_NE(script.output().find("The listing could not be printed.\nReason: cannot open " + missing +
                                    ": No such file or directory.\npress any key to continue\n"),
               std::string::npos);

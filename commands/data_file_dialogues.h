@@ -16,18 +16,29 @@
 
 namespace commands {
 
+// How loading a data file ended: its data, refused (after its message and
+// a key), or not opened at all (after its message; `error` says why).
+struct LoadResult {
+    std::optional<datafile::LoadedData> data;
+    bool unopened = false;
+    int error = 0;
+};
+
 // Reads a data file of at most 4096 points. A refused file gets its message
-// and a key, and the result is empty; the zero-fill notice gets a key. A
-// file that cannot be opened at all after four attempts ends the program
-// (its message, the reason on standard error, status 255).
-std::optional<datafile::LoadedData> load_data_file(const std::string& path);
+// and a key; the zero-fill notice gets a key.
+LoadResult load_data_file(const std::string& path);
 
-// The file selection, then load_data_file on the file chosen; empty when
-// the user aborted the selection or the file was refused.
+// What every command does with a load: a file that cannot be opened at all
+// ends the program (the reason on standard error, status 255); otherwise
+// the data, or nothing when the file was refused.
+std::optional<datafile::LoadedData> data_or_abort(LoadResult result);
+
+// What a data file's save asks and says, for the named component.
+SaveTexts data_file_texts(const std::string& component);
+
+// The file selection, then the file chosen loaded; empty when the user
+// aborted the selection or the file was refused.
 std::optional<datafile::LoadedData> choose_and_load_data_file();
-
-// Writes the first `count` values after the overwrite question.
-SaveOutcome write_data_file(const std::string& path, std::span<const double> values, std::size_t count);
 
 // Asks for one output name per component (one only for power) and writes
 // `count` values of each; `made_by` is the direction of the transform that
