@@ -8,10 +8,12 @@
 #include <vterm.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -413,6 +415,25 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCommand{"unwritable_output", {"plot", "ramp.csv", "-o", "no/such/dir/r.png"}, 1,
                        "korvane plot: Error opening picture no/such/dir/r.png: No such file or directory\n"}),
     case_name<RefusedCommand>);
+
+// A disk that fills up during the save: the old picture stays as it was,
+// and no temporary file is left beside it.
+TEST_F(PlotE2E, AFullDiskLeavesTheOldPictureAndNoPart) {
+    fs::create_directory(dir.path / "full");
+    write_file(dir, "full/plot.png", "the old picture");
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string asan_options = asan != nullptr && *asan != '\0' ? std::string(asan) + ":" : "";
+    const ScriptResult r = run_command(dir, {"plot", "ramp.csv", "-o", "full/plot.png"}, "",
+                                       {{"LD_PRELOAD", KORVANE_FAIL_WRITE_SHIM},
+                                        {"FAIL_WRITE_DIR", (dir.path / "full").string()},
+                                        {"FAIL_WRITE_CALLS", "write,fsync"},
+                                        {"FAIL_WRITE_LIMIT", "1000"},
+                                        {"ASAN_OPTIONS", asan_options + "verify_asan_link_order=0"}});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "korvane plot: Error writing picture full/plot.png: No space left on device\n");
+    EXPECT_EQ(names_in(dir.path / "full"), std::set<std::string>{"plot.png"});
+    EXPECT_EQ(read_file(dir.path / "full/plot.png"), "the old picture");
+}
 
 TEST_F(PlotE2E, NoFontIsOneLineAndNoPicture) {
     const std::set<std::string> before = names_in(dir.path);
