@@ -1,6 +1,5 @@
 // plot: series from data files, columns of text, sox text or sound files,
 // drawn with labelled axes in the terminal or as a PNG, SVG or PDF file.
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "cli/files.h"
+#include "cli/picture_output.h"
 #include "cli/subcommands.h"
 #include "datafile/data_import.h"
 #include "output/picture_file.h"
@@ -275,34 +275,8 @@ int write_picture(const Job& job, const output::Plot& plot, output::PictureForma
     return write_output(job, job.outputs[0], picture.bytes, "picture") ? succeeded : failed;
 }
 
-// The window that shows standard output, in cells and pixels; one row
-// short, so that the shell's prompt after the plot does not scroll it away.
-struct Window {
-    output::CellSize cells;
-    int pixel_width = 0;
-    int pixel_height = 0;
-};
-
-Window output_window() {
-    Window window;
-    winsize size{};
-    if (::isatty(STDOUT_FILENO) && ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 1) {
-        window.cells = {size.ws_col, size.ws_row - 1};
-        if (size.ws_xpixel > 0 && size.ws_ypixel > 0) {
-            window.pixel_width = size.ws_xpixel;
-            window.pixel_height = size.ws_ypixel * (size.ws_row - 1) / size.ws_row;
-        }
-    }
-    return window;
-}
-
-bool sixel_asked() {
-    const char* graphics = std::getenv("KORVANE_GRAPHICS");
-    return graphics != nullptr && std::string_view(graphics) == "sixel";
-}
-
 int draw_in_terminal(const Job& job, const output::Plot& plot) {
-    const Window window = output_window();
+    const OutputWindow window = output_window();
     const output::CellSize cells =
         job.plot.size ? output::CellSize{job.plot.size->first, job.plot.size->second} : window.cells;
     if (sixel_asked()) {
@@ -325,9 +299,8 @@ int draw_in_terminal(const Job& job, const output::Plot& plot) {
     const std::optional<output::PlotFrame> frame =
         frame_of(job, plot, output::text_x_ticks(cells), output::text_y_ticks(cells));
     if (!frame) return failed;
-    const output::ColourDepth depth = output::colour_depth(::isatty(STDOUT_FILENO) != 0, std::getenv("TERM"),
-                                                           std::getenv("COLORTERM"), std::getenv("NO_COLOR"));
-    return write_output(job, "-", output::plot_text(plot, *frame, cells, depth), "output file") ? succeeded : failed;
+    const std::string text = output::plot_text(plot, *frame, cells, output_colour_depth());
+    return write_output(job, "-", text, "output file") ? succeeded : failed;
 }
 
 int run_plot(const Job& job) {
