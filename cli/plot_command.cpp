@@ -111,11 +111,21 @@ std::optional<std::size_t> table_axis(const datafile::Imported& imported) {
     return std::nullopt;
 }
 
-InputSeries table_series(const datafile::Imported& imported) {
+// Whether the column is the one --column asked for: by its number, or by
+// the heading of the column the importer took for it.
+bool is_asked_column(const datafile::ImportedColumn& column, const datafile::Imported& imported,
+                     const std::string& asked) {
+    if (const std::optional<std::size_t> number = whole_number(asked)) return column.number == *number;
+    return column.name == imported.heading;
+}
+
+// Every numeric column but the axis against it, or only the one asked for.
+InputSeries table_series(const datafile::Imported& imported, const std::string& asked) {
     InputSeries out;
     const std::optional<std::size_t> axis = table_axis(imported);
     for (std::size_t i = 0; i < imported.columns.size(); ++i) {
         const datafile::ImportedColumn& column = imported.columns[i];
+        if (!asked.empty() && !is_asked_column(column, imported, asked)) continue;
         if (axis && i < *axis && axis_kind(column.name) == AxisKind::index) continue;  // the index before the axis
         if (axis && i == *axis) continue;
         output::PlotSeries series;
@@ -160,8 +170,8 @@ datafile::ImportOptions import_options(const Job& job) {
     options.from = job.input.from;
     options.count = job.input.count;
     options.point_limit = point_limit;
-    // Every column unless one was asked for.
-    options.every_column = job.input.column.empty() && job.input.channel == 0;
+    // Every column, for the axis column beside the one asked for.
+    options.every_column = job.input.channel == 0;
     return options;
 }
 
@@ -174,7 +184,11 @@ std::optional<InputSeries> read_series(const Job& job, const std::string& name) 
         report(job, shown + ": " + imported.error);
         return std::nullopt;
     }
-    if (imported.columns.size() >= 2) return table_series(imported);
+    if (imported.columns.size() >= 2) {
+        InputSeries table = table_series(imported, job.input.column);
+        // The axis column itself, asked for, is plotted against its index.
+        if (!table.series.empty()) return table;
+    }
     return single_series(imported, shown, imported.heading);
 }
 

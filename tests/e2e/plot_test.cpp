@@ -187,6 +187,23 @@ TEST_F(PlotE2E, LegendEntriesForMoreThanOneSeries) {
     EXPECT_NE(text_of(svg, "20", "middle"), nullptr);  // the frequency column is the axis
 }
 
+TEST_F(PlotE2E, AColumnAskedForIsPlottedAgainstTheAxis) {
+    write_file(dir, "two.csv", "index,frequency,left,right\n0,0,1,2\n1,10,3,1\n2,20,2,2\n");
+    for (const char* column : {"right", "4"}) {
+        const ScriptResult r = run_command(dir, {"plot", "two.csv", "--column", column, "--size", "50x12"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::vector<std::string> lines = lines_of(r.out);
+        ASSERT_EQ(lines.size(), 12u);
+        EXPECT_EQ(lines[0], "right");  // the y axis's name, and no legend
+        EXPECT_TRUE(contains(lines[11], "frequency (Hz)")) << r.out;
+        EXPECT_TRUE(contains(lines[10], "20")) << r.out;
+    }
+    // The axis column itself, against its index.
+    const ScriptResult axis = run_command(dir, {"plot", "two.csv", "--column", "frequency", "--size", "50x12"});
+    ASSERT_EQ(axis.status, 0) << axis.err;
+    EXPECT_TRUE(contains(lines_of(axis.out)[11], "index")) << axis.out;
+}
+
 TEST_F(PlotE2E, SvgDrawnByARealRendererShowsTheSeries) {
     if (!testsupport::have_program("/usr/bin/python3") || !testsupport::have_program("/usr/bin/rsvg-convert")) return;
     ASSERT_EQ(run_command(dir, {"plot", "ramp.csv", "-o", "ramp.svg"}).status, 0);
