@@ -401,6 +401,7 @@ struct PlotRefusal : PlotE2E, testing::WithParamInterface<RefusedCommand> {};
 TEST_P(PlotRefusal, OneLineAndNoPicture) {
     write_file(dir, "words.txt", "no numbers here\nnor here\n");
     write_file(dir, "negative.csv", "x,v\n1,-1\n2,0\n3,-5\n");
+    write_file(dir, "zeros.dat", "3 0 0\n0\n0\n0\n");
     expect_refused(dir, GetParam());
 }
 
@@ -425,6 +426,8 @@ INSTANTIATE_TEST_SUITE_P(
                        "korvane plot: missing file operand (FILE...)\n"},
         RefusedCommand{"no_finite_value", {"plot", "words.txt", "-o", "r.png"}, 1,
                        "korvane plot: words.txt: the file has no numeric column\n"},
+        RefusedCommand{"no_finite_decibel", {"plot", "zeros.dat", "--db", "-o", "r.png"}, 1,
+                       "korvane plot: zeros.dat holds no finite value\n"},
         RefusedCommand{"log_axis_nothing_above_zero", {"plot", "negative.csv", "--logy", "-o", "r.png"}, 1,
                        "korvane plot: v holds no value above 0 for the log axis\n"},
         RefusedCommand{"missing_input", {"plot", "absent.csv", "-o", "r.png"}, 1,
