@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <utility>
@@ -26,9 +25,9 @@ namespace cli {
 namespace {
 
 constexpr std::pair<int, int> default_picture_size{1200, 800};
-// A picture larger than this many pixels a side is refused: its bytes would
-// not fit the memory a plot is given.
-constexpr int largest_picture_side = 20000;
+// The largest side a picture may have, in pixels: cairo's image of 8192 x
+// 8192 pixels takes 256 MB before it is encoded.
+constexpr int largest_picture_side = 8192;
 
 std::string lower_case(std::string_view text) {
     std::string out(text);
