@@ -441,8 +441,8 @@ std::span<const Subcommand> plot_subcommands() {
            set_decibels},
           {"--xrange", "A:B", "the x axis from A to B (A below B)", nullptr, set_x_range},
           {"--yrange", "A:B", "the y axis from A to B (A below B)", nullptr, set_y_range},
-          {"--size", "WxH", "the picture's size in pixels (default 1200x800), or in the terminal in cells "
-                            "(default: the window)",
+          {"--size", "WxH", "the picture's size in pixels (default 1200x800, at most 8192 a side), or in the "
+                            "terminal in cells (default: the window)",
            nullptr, set_size},
           flags::interval(), flags::rate(), flags::nyquist(), flags::column(), flags::channel(),
           flags::decimal_comma(), flags::from(), flags::count()},
