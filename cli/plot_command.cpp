@@ -119,17 +119,17 @@ bool is_asked_column(const datafile::ImportedColumn& column, const datafile::Imp
 }
 
 // Every numeric column but the axis against it, or only the one asked for.
-InputSeries table_series(const datafile::Imported& imported, const std::string& asked) {
+InputSeries table_series(datafile::Imported& imported, const std::string& asked) {
     InputSeries out;
     const std::optional<std::size_t> axis = table_axis(imported);
     for (std::size_t i = 0; i < imported.columns.size(); ++i) {
-        const datafile::ImportedColumn& column = imported.columns[i];
+        datafile::ImportedColumn& column = imported.columns[i];
         if (!asked.empty() && !is_asked_column(column, imported, asked)) continue;
         if (axis && i < *axis && axis_kind(column.name) == AxisKind::index) continue;  // the index before the axis
         if (axis && i == *axis) continue;
         output::PlotSeries series;
         series.name = is_name(column.name) ? column.name : "column " + std::to_string(column.number);
-        series.y = column.values;
+        series.y = std::move(column.values);  // the axis column is never moved from
         if (axis) series.x = imported.columns[*axis].values;
         out.series.push_back(std::move(series));
     }
@@ -145,11 +145,11 @@ InputSeries table_series(const datafile::Imported& imported, const std::string& 
     return out;
 }
 
-InputSeries single_series(const datafile::Imported& imported, const std::string& shown, const std::string& heading) {
+InputSeries single_series(datafile::Imported& imported, const std::string& shown, const std::string& heading) {
     InputSeries out;
     output::PlotSeries series;
     series.name = shown;
-    series.y = imported.values;
+    series.y = std::move(imported.values);
     if (imported.interval) {
         series.x_step = *imported.interval;
         out.x_label = "time (s)";
@@ -176,8 +176,8 @@ datafile::ImportOptions import_options(const Job& job) {
 
 std::optional<InputSeries> read_series(const Job& job, const std::string& name) {
     const datafile::ImportOptions options = import_options(job);
-    const datafile::Imported imported = name == "-" ? datafile::import_descriptor(STDIN_FILENO, options)
-                                                    : datafile::import_file(name, options);
+    datafile::Imported imported = name == "-" ? datafile::import_descriptor(STDIN_FILENO, options)
+                                              : datafile::import_file(name, options);
     const std::string shown = shown_input(name);
     if (!imported.error.empty()) {
         report(job, shown + ": " + imported.error);
@@ -188,7 +188,8 @@ std::optional<InputSeries> read_series(const Job& job, const std::string& name) 
         // The axis column itself, asked for, is plotted against its index.
         if (!table.series.empty()) return table;
     }
-    return single_series(imported, shown, imported.heading);
+    const std::string heading = imported.heading;
+    return single_series(imported, shown, heading);
 }
 
 // The x axis of data without one of its own, from --interval, --rate or
