@@ -174,6 +174,31 @@ datafile::ImportOptions import_options(const Job& job) {
     return options;
 }
 
+// A sound file's channels, each a series: the first one read, then the
+// others.
+std::optional<InputSeries> every_channel(const Job& job, const std::string& name, datafile::ImportOptions options,
+                                         int channels, InputSeries input) {
+    const std::string shown = shown_input(name);
+    input.series[0].name = shown + ": channel 1";
+    for (int channel = 2; channel <= channels; ++channel) {
+        options.channel = channel;
+        // A sound on standard input is a file, read again from its start.
+        if (name == "-") ::lseek(STDIN_FILENO, 0, SEEK_SET);
+        datafile::Imported imported = name == "-" ? datafile::import_descriptor(STDIN_FILENO, options)
+                                                  : datafile::import_file(name, options);
+        if (!imported.error.empty()) {
+            report(job, shown + ": " + imported.error);
+            return std::nullopt;
+        }
+        output::PlotSeries series;
+        series.name = shown + ": channel " + std::to_string(channel);
+        series.y = std::move(imported.values);
+        series.x_step = input.series[0].x_step;
+        input.series.push_back(std::move(series));
+    }
+    return input;
+}
+
 std::optional<InputSeries> read_series(const Job& job, const std::string& name) {
     const datafile::ImportOptions options = import_options(job);
     datafile::Imported imported = name == "-" ? datafile::import_descriptor(STDIN_FILENO, options)
@@ -189,7 +214,10 @@ std::optional<InputSeries> read_series(const Job& job, const std::string& name) 
         if (!table.series.empty()) return table;
     }
     const std::string heading = imported.heading;
-    return single_series(imported, shown, heading);
+    const int channels = job.input.channel == 0 ? imported.channels : 1;
+    InputSeries input = single_series(imported, shown, heading);
+    if (channels > 1) return every_channel(job, name, options, channels, std::move(input));
+    return input;
 }
 
 // The x axis of data without one of its own, from --interval, --rate or

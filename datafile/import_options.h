@@ -37,6 +37,7 @@ struct Imported {
     std::optional<double> interval;    // the sampling interval the data gives, in seconds
     std::optional<std::size_t> time_column;  // the column (from 1) that gave it, in a text file
     std::string heading;               // the taken column's heading in a text file's header row
+    int channels = 0;                  // a sound file's channels (one of them taken)
     std::vector<ImportedColumn> columns;     // with every_column: the numeric columns, in order
     std::string error;                 // why the data was refused; empty when it was not
 };

@@ -5,6 +5,7 @@
 // legend and colours, a single spike in 2^20 points kept; bad input
 // refused in one line with no picture left behind.
 #include <gtest/gtest.h>
+#include <sndfile.h>
 #include <vterm.h>
 
 #include <chrono>
@@ -357,6 +358,38 @@ TEST_F(PlotE2E, SixelWhereTheGraphicsSettingSaysSo) {
     // Ten by twenty pixels a cell where the terminal does not say.
     EXPECT_TRUE(r.out.starts_with("\x1bP9;1;0q\"1;1;400;240")) << r.out.substr(0, 40);
     EXPECT_TRUE(r.out.ends_with("\x1b\\\n"));
+}
+
+// A stereo recording: both channels against time from its rate, from a
+// file or from standard input; --channel picks one.
+TEST_F(PlotE2E, EveryChannelOfASoundFile) {
+    SF_INFO info{};
+    info.samplerate = 8000;
+    info.channels = 2;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* file = sf_open((dir.path / "take.wav").c_str(), SFM_WRITE, &info);
+    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+    std::vector<short> frames;
+    for (int i = 0; i < 800; ++i) {
+        frames.push_back(static_cast<short>(std::lround(16000 * std::sin(i * 0.3))));
+        frames.push_back(static_cast<short>(std::lround(8000 * std::sin(i * 0.01))));
+    }
+    ASSERT_EQ(sf_writef_short(file, frames.data(), 800), 800);
+    sf_close(file);
+    const ScriptResult named = run_command(dir, {"plot", "take.wav", "--size", "80x16"});
+    ASSERT_EQ(named.status, 0) << named.err;
+    EXPECT_TRUE(contains(named.out, "take.wav: channel 1")) << named.out;
+    EXPECT_TRUE(contains(named.out, "take.wav: channel 2")) << named.out;
+    EXPECT_TRUE(contains(named.out, "time (s)"));
+    EXPECT_TRUE(contains(named.out, "0.08")) << named.out;  // 800 frames at 8000 Hz
+    ScriptOptions piped = korvane_script(dir, "");
+    piped.argv = {"/bin/sh", "-c", std::string("'") + KORVANE_BINARY + "' plot - --size 80x16 < take.wav"};
+    const ScriptResult from_input = run_script(piped);
+    ASSERT_EQ(from_input.status, 0) << from_input.err;
+    EXPECT_TRUE(contains(from_input.out, "standard input: channel 2")) << from_input.out;
+    const ScriptResult one = run_command(dir, {"plot", "take.wav", "--channel", "2", "--size", "80x16"});
+    ASSERT_EQ(one.status, 0) << one.err;
+    EXPECT_FALSE(contains(one.out, "channel 1"));
 }
 
 TEST_F(PlotE2E, LogAxisLeavesOutWhatItCannotShowAndSaysSo) {
