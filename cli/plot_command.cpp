@@ -140,6 +140,7 @@ InputSeries table_series(datafile::Imported& imported, const std::string& asked)
         AxisKind kind = axis_kind(heading);
         if (imported.time_column && kind == AxisKind::none) kind = AxisKind::time;
         out.x_label = axis_name(kind, heading);
+        if (out.x_label.empty()) out.x_label = "column " + std::to_string(imported.columns[*axis].number);
         out.axis_known = true;
     }
     return out;

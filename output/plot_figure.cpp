@@ -58,13 +58,16 @@ double bar_width(const PlotSeries& series, const AxesLayout& layout, const PlotA
     return std::max(1.0, 0.8 * span / static_cast<double>(n - 1));
 }
 
-void add_series(Figure& figure, const Plot& plot, const PlotFrame& frame, const AxesLayout& layout) {
+// The series drawn; their points in pixels, for the legend to stay clear of.
+std::vector<std::vector<Pixel>> add_series(Figure& figure, const Plot& plot, const PlotFrame& frame,
+                                           const AxesLayout& layout) {
     const int columns = std::max(1, static_cast<int>(std::lround(layout.area.width)));
+    std::vector<std::vector<Pixel>> drawn;
     for (std::size_t s = 0; s < plot.series.size(); ++s) {
         const PlotSeries& series = plot.series[s];
         const Rgb colour = series_colour(s);
-        const std::vector<Pixel> pixels =
-            to_pixels(reduce_series(series, frame.x, frame.y, columns), layout, frame.x, frame.y);
+        const std::vector<Pixel>& pixels =
+            drawn.emplace_back(to_pixels(reduce_series(series, frame.x, frame.y, columns), layout, frame.x, frame.y));
         switch (plot.style) {
             case PlotStyle::lines:
                 figure.items.push_back(FigureLine{pixels, colour, std::max(1.5, layout.font / 10), true});
@@ -84,11 +87,40 @@ void add_series(Figure& figure, const Plot& plot, const PlotFrame& frame, const 
             }
         }
     }
+    return drawn;
 }
 
-// The legend, in the top right corner of the plot area: a sample of each
+// How much of the series a box would hide: their points and the middles
+// of their lines in it (for bars, the bars that cross it).
+std::size_t hidden_by(const FigureRect& box, const std::vector<std::vector<Pixel>>& drawn, PlotStyle style,
+                      double base) {
+    auto inside = [&](double x, double y) {
+        return x >= box.x && x <= box.x + box.width && y >= box.y && y <= box.y + box.height;
+    };
+    std::size_t hidden = 0;
+    for (const std::vector<Pixel>& pixels : drawn) {
+        for (std::size_t i = 0; i < pixels.size(); ++i) {
+            const Pixel& p = pixels[i];
+            if (std::isnan(p.y)) continue;
+            if (style == PlotStyle::bars) {
+                const bool crosses = std::min(p.y, base) <= box.y + box.height && std::max(p.y, base) >= box.y;
+                hidden += p.x >= box.x && p.x <= box.x + box.width && crosses ? 1 : 0;
+                continue;
+            }
+            hidden += inside(p.x, p.y) ? 1 : 0;
+            if (style == PlotStyle::lines && i > 0 && !std::isnan(pixels[i - 1].y)) {
+                hidden += inside((p.x + pixels[i - 1].x) / 2, (p.y + pixels[i - 1].y) / 2) ? 1 : 0;
+            }
+        }
+    }
+    return hidden;
+}
+
+// The legend, in the corner of the plot area where it hides the least of
+// the series (the top right one where none is hidden): a sample of each
 // series' line, bar or dot and its name.
-void add_legend(Figure& figure, const Plot& plot, const AxesLayout& layout) {
+void add_legend(Figure& figure, const Plot& plot, const PlotFrame& frame, const AxesLayout& layout,
+                const std::vector<std::vector<Pixel>>& drawn) {
     const double font = layout.font;
     const double row = font * 1.4;
     const double sample = font * 2;
@@ -96,8 +128,22 @@ void add_legend(Figure& figure, const Plot& plot, const AxesLayout& layout) {
     for (const PlotSeries& series : plot.series) widest = std::max(widest, text_width(series.name, font));
     const double box_width = font * 0.6 + sample + font * 0.5 + widest + font * 0.6;
     const double box_height = row * static_cast<double>(plot.series.size()) + font * 0.4;
-    const double left = layout.area.x + layout.area.width - box_width - font * 0.5;
-    const double top = layout.area.y + font * 0.5;
+    const FigureRect& a = layout.area;
+    const double margin = font * 0.5;
+    const double base = bar_base(layout, frame.y);
+    double left = a.x + a.width - box_width - margin;
+    double top = a.y + margin;
+    std::size_t least = static_cast<std::size_t>(-1);
+    for (const double x : {a.x + a.width - box_width - margin, a.x + margin}) {
+        for (const double y : {a.y + margin, a.y + a.height - box_height - margin}) {
+            const std::size_t hidden = hidden_by(FigureRect{x, y, box_width, box_height, white, false}, drawn, plot.style, base);
+            if (hidden < least) {
+                least = hidden;
+                left = x;
+                top = y;
+            }
+        }
+    }
     figure.items.push_back(FigureRect{left - 1, top - 1, box_width + 2, box_height + 2, legend_border, false});
     figure.items.push_back(FigureRect{left, top, box_width, box_height, white, false});
     for (std::size_t s = 0; s < plot.series.size(); ++s) {
@@ -207,9 +253,9 @@ Figure plot_figure(const Plot& plot, const PlotFrame& frame, int width, int heig
     const AxesLayout layout = axes_layout(width, height, frame.x, frame.y, words, 0);
     figure.plot_area = layout.area;
     add_grid(figure, layout, frame.x, frame.y);
-    add_series(figure, plot, frame, layout);
+    const std::vector<std::vector<Pixel>> drawn = add_series(figure, plot, frame, layout);
     add_axes(figure, layout, frame.x, frame.y, words);
-    if (plot.series.size() > 1) add_legend(figure, plot, layout);
+    if (plot.series.size() > 1) add_legend(figure, plot, frame, layout, drawn);
     return figure;
 }
 
