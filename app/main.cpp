@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -85,6 +86,8 @@ void print_help(const std::string& program_path) {
 // touches the terminal's modes.
 void handle_arguments(int argc, char** argv, const std::string& program_path) {
     if (argc < 2) return;
+    // A closed standard output is then a write's error, reported.
+    std::signal(SIGPIPE, SIG_IGN);
     std::string_view first = argv[1];
     if (const cli::Subcommand* command = cli::find_subcommand(first)) {
         std::exit(cli::run_subcommand(*command, std::span<char* const>(argv + 2, argv + argc), program_path));

@@ -1,9 +1,12 @@
 #include "cli/arguments.h"
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/safe_file.h"
 #include "platform/utf8.h"
 
 namespace cli {
@@ -120,9 +123,27 @@ std::string shown_detrend(const settings::Options&) { return "none"; }
 constexpr Flag output_flag{"--output", "FILE", "write the result to FILE (- for standard output)", nullptr,
                            set_output};
 
+bool set_in_place(std::string_view, Job& job) {
+    job.in_place = true;
+    return true;
+}
+
+// --in-place: every command that writes a file takes it, after -o.
+constexpr Flag in_place_flag{"--in-place", "", "let an output replace one of the input files", nullptr,
+                             set_in_place};
+
+bool writes_files(const Subcommand& command) {
+    if (command.max_outputs > 0) return true;
+    for (const Flag& flag : command.flags) {
+        if (flag.value == "FILE") return true;  // --png, --response
+    }
+    return false;
+}
+
 const Flag* find_flag(const Subcommand& command, std::string_view name) {
     if (name == "-o") name = "--output";
     if (name == output_flag.name) return command.max_outputs > 0 ? &output_flag : nullptr;
+    if (name == in_place_flag.name) return writes_files(command) ? &in_place_flag : nullptr;
     for (const Flag& flag : command.flags) {
         if (flag.name == name) return &flag;
     }
@@ -190,6 +211,65 @@ bool check_counts(const Subcommand& command, const Job& job) {
         return false;
     }
     return true;
+}
+
+// A file that writing would change for good: a regular file, or a name
+// not there yet. Devices (/dev/null twice) lose nothing.
+std::optional<platform::FileIdentity> written_file(const std::string& name) {
+    if (name == "-") return std::nullopt;
+    std::optional<platform::FileIdentity> identity = platform::file_identity(name);
+    if (!identity || (identity->exists && !identity->regular)) return std::nullopt;
+    return identity;
+}
+
+// Two outputs that are one file (by name, by a link, by a hard link) would
+// lose the first result; an output that is an input replaces it, which
+// only --in-place asks for. Checked before anything is read or written.
+bool check_files(const Subcommand& command, const Job& job) {
+    const std::vector<std::string> outputs = every_output(job);
+    std::vector<std::optional<platform::FileIdentity>> identities;
+    for (const std::string& output : outputs) identities.push_back(written_file(output));
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        if (!identities[i]) continue;
+        for (std::size_t j = 0; j < i; ++j) {
+            if (identities[j] && *identities[j] == *identities[i]) {
+                refuse(command, "the outputs " + quoted(outputs[j]) + " and " + quoted(outputs[i]) +
+                                    " are the same file: give each output a file of its own");
+                return false;
+            }
+        }
+    }
+    if (job.in_place) return true;
+    for (const std::string& input : job.inputs) {
+        // Standard input may be a file too (korvane forward - -o x.dat < x.dat).
+        std::optional<platform::FileIdentity> read =
+            input == "-" ? platform::descriptor_identity(STDIN_FILENO) : written_file(input);
+        if (read && !read->regular) read.reset();
+        if (!read || !read->exists) continue;
+        for (std::size_t i = 0; i < outputs.size(); ++i) {
+            if (identities[i] && *identities[i] == *read) {
+                const std::string shown = input == "-" ? "the file on standard input" : "the input " + quoted(input);
+                refuse(command, "the output " + quoted(outputs[i]) + " is " + shown +
+                                    ": give another name, or --in-place to replace the input");
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// Whether --help stands where a flag may stand: before any "--", and not
+// as the value of the flag before it.
+bool help_asked(const Subcommand& command, std::span<char* const> arguments) {
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string_view argument = arguments[i];
+        if (argument == "--") return false;
+        if (argument == "--help") return true;
+        if (argument == "-" || !argument.starts_with('-') || argument.find('=') != std::string_view::npos) continue;
+        const Flag* flag = find_flag(command, argument);
+        if (flag != nullptr && !flag->value.empty()) ++i;  // its value, whatever it says
+    }
+    return false;
 }
 
 }  // namespace
@@ -306,10 +386,7 @@ std::optional<Job> parse_job(const Subcommand& command, std::span<char* const> a
     Job job;
     job.command = command.name;
     job.options = options;
-    help = false;
-    for (char* const argument : arguments) {
-        if (std::string_view(argument) == "--help") help = true;
-    }
+    help = help_asked(command, arguments);
     if (help) return job;
     bool operands_only = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -363,7 +440,7 @@ std::optional<Job> parse_job(const Subcommand& command, std::span<char* const> a
         refuse(command, "--bars and --line both give the style: give one");
         return std::nullopt;
     }
-    if (!check_counts(command, job)) return std::nullopt;
+    if (!check_counts(command, job) || !check_files(command, job)) return std::nullopt;
     return job;
 }
 
@@ -381,6 +458,7 @@ std::string command_help(const Subcommand& command, const settings::Options* opt
         text += wrapped(head, help, 24);
     };
     if (command.max_outputs > 0) add(output_flag);
+    if (writes_files(command)) add(in_place_flag);
     for (const Flag& flag : command.flags) add(flag);
     text += wrapped("  --help", "show this help", 24);
     if (options == nullptr) text += "\nNo initialization file was found: korvane --help lists its places.\n";

@@ -86,6 +86,7 @@ struct Job {
     std::string command;                 // the subcommand's name, for messages
     std::vector<std::string> inputs;     // the file names after the command; "-" standard input
     std::vector<std::string> outputs;    // -o, in order; "-" standard output
+    bool in_place = false;               // --in-place: an output may replace an input
     settings::Options options;           // the initialization file's, as the flags change them
     InputFlags input;
     SamplingFlags sampling;
@@ -155,7 +156,10 @@ Flag with_help(Flag flag, std::string_view help);
 
 // The job of a subcommand's arguments (those after its name): empty after
 // one line on standard error naming the bad argument. `help` is set, and
-// nothing else checked, when --help stands among them.
+// nothing else checked, when --help stands where a flag may stand (not
+// after "--", nor as a flag's value, where it is a name). Two outputs
+// that are one file, or an output that is an input without --in-place,
+// are refused.
 std::optional<Job> parse_job(const Subcommand& command, std::span<char* const> arguments,
                              const settings::Options& options, bool& help);
 

@@ -1,5 +1,7 @@
 #include "cli/command_line.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -32,8 +34,7 @@ const std::vector<const Subcommand*>& table() {
 
 int print_help(const Subcommand& command, const std::optional<settings::Options>& options) {
     const std::string text = command_help(command, options ? &*options : nullptr);
-    std::fputs(text.c_str(), stdout);
-    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return succeeded;
+    if (std::fflush(stdout) == 0 && platform::write_fully(STDOUT_FILENO, text)) return succeeded;
     std::fprintf(stderr, "korvane: standard output: %s\n", std::strerror(errno));
     return failed;
 }
@@ -70,6 +71,9 @@ std::string subcommand_list() {
 
 int run_subcommand(const Subcommand& command, std::span<char* const> arguments,
                    const std::string& program_path) {
+    // A signal in the middle of a write removes the unfinished file; a
+    // closed standard output is an error to report.
+    platform::prepare_command_line_signals();
     const shell::InitFileRead init = shell::read_init_file(program_path);
     bool help = false;
     const std::optional<Job> job = parse_job(command, arguments, init.options.value_or(settings::Options{}), help);

@@ -38,6 +38,9 @@ int run_list(const Job& job) {
     const datafile::LoadedData& loaded = input->data;
     const output::Domain domain = flagged_domain(job);
     const output::Axis axis = flagged_axis(job, loaded.n);
+    if (!finite_input(job, job.inputs[0], input->samples()) || !finite_axis(job, axis.start, axis.step, loaded.n)) {
+        return failed;
+    }
     // Streamed: a listing takes about 27 bytes a point.
     const platform::ContentProducer listing = [&](const platform::ContentSink& sink) {
         return output::put_listing_text(job.inputs[0], loaded.values, loaded.n, domain, axis, job.options.precision,
@@ -63,6 +66,7 @@ int run_import(const Job& job) {
         report(job, shown + ": " + imported.error);
         return failed;
     }
+    if (!finite_result(job, imported.values)) return failed;
     for (const std::string& notice : imported.notices) report(job, "notice: " + shown + ": " + notice);
     report(job, "notice: " + shown + ": " + std::to_string(imported.values.size()) + " points");
     return write_output(job, output_name(job, 0), datafile::imported_data_file(imported), "data file") ? succeeded
@@ -85,8 +89,12 @@ int run_export(const Job& job) {
     options.format = job.exporting.format;
     if (sampling.interval || sampling.nyquist) {
         const output::Axis axis = flagged_axis(job, (*inputs)[0].data.n);
+        if (!finite_axis(job, axis.start, axis.step, (*inputs)[0].count)) return failed;
         options.axis = {sampling.interval ? datafile::AxisName::time : datafile::AxisName::frequency, axis.start,
                         axis.step};
+    }
+    for (std::size_t i = 0; i < inputs->size(); ++i) {
+        if (!finite_input(job, job.inputs[i], (*inputs)[i].samples())) return failed;
     }
     std::vector<std::span<const double>> components;
     for (const Input& input : *inputs) {

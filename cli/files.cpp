@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -16,8 +18,22 @@ namespace {
 
 bool is_standard(const std::string& name) { return name == "-"; }
 
+std::string size_line(const std::string& shown, long long count, std::size_t limit) {
+    return "Data file " + shown + " holds " + shown_count(count) + " points; at most " + std::to_string(limit) +
+           " points can be read";
+}
+
 std::string refusal_line(const datafile::ReadResult& result, const std::string& shown) {
     const std::string reason = platform::file_error_text(result.error);
+    // A whole number the reader takes for no valid count: too large for
+    // it, which is the size message, or below 0.
+    if (result.status == datafile::ReadStatus::bad_count && result.written_count > 0) {
+        return size_line(shown, result.written_count, result.limit);
+    }
+    if (result.status == datafile::ReadStatus::bad_count && result.written_count < 0) {
+        return "Data file " + shown + " begins with a negative number of points (" +
+               std::to_string(result.written_count) + ")";
+    }
     switch (result.status) {
     case datafile::ReadStatus::open_failed:
     case datafile::ReadStatus::not_regular:
@@ -29,23 +45,37 @@ std::string refusal_line(const datafile::ReadResult& result, const std::string& 
                " does not begin with a valid number of points (a data file begins with a line "
                "\"count minimum maximum\")";
     case datafile::ReadStatus::too_many:
-        return "Data file " + shown + " holds " + std::to_string(result.count) + " points; at most " +
-               std::to_string(result.limit) + " points can be read";
+        return size_line(shown, result.count, result.limit);
     case datafile::ReadStatus::read: break;
     }
     return {};
 }
 
+// Past the C stream, which gives up on a non-blocking descriptor that is
+// full; gathered into large writes.
 bool write_standard_output(const Job& job, const platform::ContentProducer& produce) {
-    const bool written = produce([](std::string_view piece) {
-        return std::fwrite(piece.data(), 1, piece.size(), stdout) == piece.size();
+    constexpr std::size_t gathered = 1 << 16;
+    std::string buffer;
+    bool written = std::fflush(stdout) == 0 && produce([&buffer](std::string_view piece) {
+        if (buffer.size() + piece.size() > gathered) {
+            if (!platform::write_fully(STDOUT_FILENO, buffer)) return false;
+            buffer.clear();
+        }
+        if (piece.size() >= gathered) return platform::write_fully(STDOUT_FILENO, piece);
+        buffer += piece;
+        return true;
     });
-    if (written && std::fflush(stdout) == 0) return true;
+    if (written) written = platform::write_fully(STDOUT_FILENO, buffer);
+    if (written) return true;
     report(job, std::string("standard output: ") + std::strerror(errno));
     return false;
 }
 
 }  // namespace
+
+std::string shown_count(long long count) {
+    return count == LLONG_MAX ? std::to_string(count) + " or more" : std::to_string(count);
+}
 
 void report(const Job& job, const std::string& text) {
     std::fprintf(stderr, "korvane %s: %s\n", job.command.c_str(), text.c_str());
@@ -100,6 +130,30 @@ platform::ContentProducer data_file_pieces(std::span<const double> values, std::
     };
 }
 
+bool all_finite(std::span<const double> values) {
+    return std::all_of(values.begin(), values.end(), [](double value) { return std::isfinite(value); });
+}
+
+bool finite_result(const Job& job, std::span<const double> values) {
+    if (all_finite(values)) return true;
+    report(job, "the result is not finite (it overflows the largest number): nothing written");
+    return false;
+}
+
+bool finite_input(const Job& job, const std::string& name, std::span<const double> values) {
+    if (all_finite(values)) return true;
+    report(job, shown_input(name) + " holds a value that is not finite (inf or nan): nothing written");
+    return false;
+}
+
+bool finite_axis(const Job& job, double start, double step, std::size_t count) {
+    const double last = start + step * static_cast<double>(count == 0 ? 0 : count - 1);
+    if (std::isfinite(start) && std::isfinite(step) && std::isfinite(last)) return true;
+    report(job, "the axis of " + std::to_string(count) +
+                    " points goes past the largest number at that spacing: nothing written");
+    return false;
+}
+
 bool write_component(const Job& job, std::size_t i, std::span<const double> values, std::size_t count) {
     const std::string name = output_name(job, i);
     if (name.empty()) return true;
@@ -108,6 +162,11 @@ bool write_component(const Job& job, std::size_t i, std::span<const double> valu
 
 int write_components(const Job& job, std::span<const double> first, std::span<const double> second,
                      std::size_t count) {
+    // Checked first, so that nothing is written.
+    if (!finite_result(job, first.first(std::min(count, first.size())))) return failed;
+    if (!output_name(job, 1).empty() && !finite_result(job, second.first(std::min(count, second.size())))) {
+        return failed;
+    }
     if (!write_component(job, 0, first, count)) return failed;
     if (!write_component(job, 1, second, count)) return failed;
     return succeeded;
@@ -133,7 +192,7 @@ std::string refusal_words(const transform::Refused& refusal) {
     case Refusal::no_point_count: return "A data file does not begin with a number of points.";
     case Refusal::different_counts: return "Different size input files.";
     case Refusal::count_out_of_range:
-        return "The data files hold " + std::to_string(refusal.count) + " points; only 1 to " +
+        return "The data files hold " + shown_count(refusal.count) + " points; only 1 to " +
                std::to_string(refusal.limit) + " can be multiplied.";
     }
     return text;

@@ -36,6 +36,10 @@ constexpr std::size_t point_limit = transform::fft_max_count;
 // "korvane COMMAND: text" on standard error.
 void report(const Job& job, const std::string& text);
 
+// A count of points as messages show it: a count too large for a long
+// long, held at the largest, as "9223372036854775807 or more".
+std::string shown_count(long long count);
+
 // A name as messages show it: "standard input" or "standard output" for
 // "-", control bytes as '?'.
 std::string shown_input(const std::string& name);
@@ -75,6 +79,16 @@ int write_components(const Job& job, std::span<const double> first, std::span<co
                      std::size_t count);
 // The text of a data file of `count` values, made a piece at a time.
 platform::ContentProducer data_file_pieces(std::span<const double> values, std::size_t count);
+
+// No data file, CSV or listing holds inf or nan: a result that is not
+// finite (four values of 1e308 transformed overflow) or an input holding
+// such a value is refused, and nothing is written. True when every value
+// is finite; otherwise false after the reason.
+bool finite_result(const Job& job, std::span<const double> values);
+bool finite_input(const Job& job, const std::string& name, std::span<const double> values);
+// The same for an axis of `count` points from `start` every `step` (an
+// interval of 1e308 goes past the largest number).
+bool finite_axis(const Job& job, double start, double step, std::size_t count);
 
 // The refusal in the command line's words, on standard error: true when
 // there is one.

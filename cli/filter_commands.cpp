@@ -72,6 +72,7 @@ int run_filter(const Job& job, transform::FilterKind kind) {
     const transform::FilterResult result = transform::filter_job(loaded.values, loaded.n, *settings);
     const transform::JobResult& filtered = result.filtered;
     if (kernel_failed(job, filtered)) return failed;
+    if (!job.filter.responses.empty() && !finite_result(job, result.response)) return failed;
     if (write_components(job, filtered.data.first, filtered.data.second, filtered.count) != succeeded)
         return failed;
     return write_response(job, result);

@@ -14,6 +14,8 @@
 #include "output/screen_charts.h"
 #include "platform/adapter.h"
 #include "platform/graphics.h"
+#include "platform/terminal.h"
+#include "platform/utf8.h"
 #include "shell/options.h"
 
 namespace cli {
@@ -34,12 +36,16 @@ std::optional<std::pair<double, double>> chart_range(const Job& job, const dataf
     return std::pair{minimum, maximum};
 }
 
-// The adapter KORVANE_ADAPTER names; a VGA where it names none, since the
+// The adapter KORVANE_ADAPTER names; a VGA where it names none (unset,
+// empty, or a value that is no adapter, which a notice names), since the
 // chart goes to a stream, not to this terminal.
-settings::GraphicsSettings chart_graphics() {
-    const std::int16_t code = std::getenv("KORVANE_ADAPTER") != nullptr ? platform::video_adapter_code()
-                                                                        : platform::adapter::vga;
-    return shell::graphics_of(code);
+settings::GraphicsSettings chart_graphics(const Job& job) {
+    const platform::AdapterSetting setting = platform::adapter_setting();
+    if (!setting.unknown.empty()) {
+        report(job, "notice: KORVANE_ADAPTER '" + platform::printable_name(setting.unknown) +
+                        "' names no adapter (" + platform::adapter_names() + "): vga assumed");
+    }
+    return shell::graphics_of(setting.code.value_or(platform::adapter::vga));
 }
 
 // The Braille chart fills the terminal that shows standard output, one row
@@ -49,7 +55,7 @@ platform::TerminalSize chart_cells() {
     winsize size{};
     if (::isatty(STDOUT_FILENO) && ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 &&
         size.ws_row > 1)
-        return {size.ws_col, size.ws_row - 1};
+        return platform::bounded_window(size.ws_col, size.ws_row - 1);
     return {80, 24};
 }
 
@@ -78,7 +84,7 @@ int run_chart(const Job& job) {
     std::optional<Input> input = read_input(job, job.inputs[0]);
     if (!input) return failed;
     const datafile::LoadedData& loaded = input->data;
-    const settings::GraphicsSettings graphics = chart_graphics();
+    const settings::GraphicsSettings graphics = chart_graphics(job);
     if (graphics.graphics_mode == 0) {
         report(job, "This program does not support screen graphics on this computer.");
         return failed;

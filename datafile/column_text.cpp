@@ -707,16 +707,30 @@ Imported read_column_text(TextStream& stream, const ImportOptions& options) {
     if (layout->first_line > 1) notices.push_back("skipped " + plural(layout->first_line - 1, "header line"));
     if (layout->commas_seen && !options.decimal_comma) notices.push_back("read commas as decimal points");
     if (!sox.present) notices.push_back("took " + column_title(*layout, value_column));
+    // An interval is taken only where it is a finite number above 0; a
+    // rate or a time column that gives none is named and left aside.
     if (sox.present) {
-        imported.interval = 1.0 / sox.rate;
-        if (time_at) imported.time_column = *time_at + 1;
-        notices.push_back("sample rate " + printed_number(sox.rate) + " Hz: sampling interval " +
-                          printed_number(*imported.interval) + " s");
+        const double interval = 1.0 / sox.rate;
+        if (std::isfinite(interval) && interval > 0.0) {
+            imported.interval = interval;
+            if (time_at) imported.time_column = *time_at + 1;
+            notices.push_back("sample rate " + printed_number(sox.rate) + " Hz: sampling interval " +
+                              printed_number(interval) + " s");
+        } else {
+            notices.push_back("sample rate " + printed_number(sox.rate) +
+                              " Hz gives no sampling interval: none taken");
+        }
     } else if (time_at && reading.times.taken >= 2) {
-        imported.interval = (reading.times.last - reading.times.first) / static_cast<double>(reading.times.taken - 1);
-        imported.time_column = *time_at + 1;
-        notices.push_back("sampling interval " + printed_number(*imported.interval) + " s, from " +
-                          column_title(*layout, *time_at, time_heading(*layout, *time_at)));
+        const double interval =
+            (reading.times.last - reading.times.first) / static_cast<double>(reading.times.taken - 1);
+        const std::string column = column_title(*layout, *time_at, time_heading(*layout, *time_at));
+        if (std::isfinite(interval) && interval > 0.0) {
+            imported.interval = interval;
+            imported.time_column = *time_at + 1;
+            notices.push_back("sampling interval " + printed_number(interval) + " s, from " + column);
+        } else {
+            notices.push_back("the times of " + column + " do not increase: no sampling interval taken from them");
+        }
     }
     notices.insert(notices.end(), imported.notices.begin(), imported.notices.end());
     imported.notices = std::move(notices);

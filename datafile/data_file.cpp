@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <utility>
@@ -40,6 +41,7 @@ ReadResult settle(DataText parsed, int error, std::size_t limit) {
     ReadResult result;
     result.limit = limit;
     result.count = parsed.count;
+    result.written_count = parsed.written_count;
     result.error = error;
     if (error != 0) {
         result.status = ReadStatus::read_failed;
@@ -63,8 +65,13 @@ std::string line_of(const char* format, auto... values) {
 
 DataText read_data_text(TextStream& stream, std::size_t limit) {
     DataText parsed;
-    int count = 0;
-    if (!stream_read_count(stream, count) || count <= 0) return parsed;
+    // Any whole number, so that a count too large or below 1 can be told
+    // from no count at all; only a count an int holds is a valid one.
+    long long written = 0;
+    if (!stream_read_wide_count(stream, written)) return parsed;
+    parsed.written_count = written;
+    if (written <= 0 || written > INT_MAX) return parsed;
+    const int count = static_cast<int>(written);
     parsed.count_valid = true;
     parsed.count = count;
     parsed.n = padded_length(count);

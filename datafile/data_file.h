@@ -35,6 +35,7 @@ struct LoadedData {
 struct DataText {
     bool count_valid = false;        // the count is a plain integer above 0
     int count = 0;                   // as read (0 when it could not be read)
+    long long written_count = 0;     // the count however large, negative too (saturated); 0 for none
     long long n = 0;                 // the smallest power of two not below count
     std::optional<LoadedData> data;  // present when count_valid and n <= the limit
 };
@@ -58,6 +59,7 @@ struct ReadResult {
     ReadStatus status = ReadStatus::read;
     int error = 0;           // errno of an open or read failure, or platform::not_regular_file
     int count = 0;           // the header's count, as read
+    long long written_count = 0;  // the count however large, negative too (saturated); 0 for none
     std::size_t limit = 0;   // the limit the read applied
     LoadedData data;         // the values when status is read
 

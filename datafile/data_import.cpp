@@ -81,13 +81,19 @@ Imported import_sound(int fd, const ImportOptions& options) {
         }
     }
     imported.values = std::move(sound.values);
-    imported.interval = 1.0 / sound.sample_rate;
     imported.channels = sound.channels;
     std::vector<std::string> notices = {
         sound.format + ", " + std::to_string(sound.channels) + (sound.channels == 1 ? " channel" : " channels") +
-            ": took channel " + std::to_string(channel),
-        "sample rate " + std::to_string(sound.sample_rate) + " Hz: sampling interval " + printed_number(*imported.interval) +
-            " s"};
+            ": took channel " + std::to_string(channel)};
+    // A header's rate of 0 gives no interval; none is taken or shown.
+    if (sound.sample_rate > 0) {
+        imported.interval = 1.0 / sound.sample_rate;
+        notices.push_back("sample rate " + std::to_string(sound.sample_rate) + " Hz: sampling interval " +
+                          printed_number(*imported.interval) + " s");
+    } else {
+        notices.push_back("sample rate " + std::to_string(sound.sample_rate) +
+                          " Hz gives no sampling interval: none taken");
+    }
     notices.insert(notices.end(), imported.notices.begin(), imported.notices.end());
     imported.notices = std::move(notices);
     return imported;

@@ -329,6 +329,26 @@ bool stream_read_count(TextStream& stream, int& count) {
     return true;
 }
 
+bool stream_read_wide_count(TextStream& stream, long long& count) {
+    skip_blanks(stream);
+    int c = stream_peek(stream);
+    const bool negative = c == '-';
+    if (is_sign(c)) {
+        stream_skip(stream, 1);
+        c = stream_peek(stream);
+    }
+    if (!is_digit(c)) return false;
+    long long value = 0;
+    for (; is_digit(c); c = stream_peek(stream)) {
+        const int digit = c - '0';
+        value = value > (LLONG_MAX - digit) / 10 ? LLONG_MAX : value * 10 + digit;
+        stream_skip(stream, 1);
+    }
+    if (c >= 0 && !is_blank(c)) return false;
+    count = negative ? -value : value;
+    return true;
+}
+
 bool stream_scan_double(TextStream& stream, double& value) {
     skip_blanks(stream);
     NumberText number;

@@ -43,6 +43,10 @@ bool stream_read_number(TextStream& stream, double& value);
 // then a blank or the end. Anything else ("8.0", "8e0", "8x", a number too
 // large) is no count; the stream is then left anywhere.
 bool stream_read_count(TextStream& stream, int& count);
+// The same grammar with any number of digits, the count saturated at the
+// range of a long long, so that a count too large for an int is told from
+// no count at all.
+bool stream_read_wide_count(TextStream& stream, long long& count);
 
 // One "%lf" as the C library's fscanf reads it: blanks skipped, then the
 // characters that can still begin a number taken one by one, the first

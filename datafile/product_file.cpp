@@ -16,6 +16,14 @@ std::optional<int> read_product_count(TextStream& stream) {
     return count;
 }
 
+std::optional<long long> read_wide_product_count(TextStream& stream) {
+    long long count = 0;
+    if (!stream_read_wide_count(stream, count)) return std::nullopt;
+    double skipped = 0.0;
+    if (stream_scan_double(stream, skipped)) stream_scan_double(stream, skipped);
+    return count;
+}
+
 double next_product_value(ProductValues& values) {
     double value = 0.0;
     if (!values.ended && stream_scan_double(values.stream, value)) {

@@ -14,6 +14,10 @@ struct TextStream;
 // The header's count (a plain integer; the minimum and maximum after it
 // are skipped as "%*f" skips them), or nothing when it cannot be read.
 std::optional<int> read_product_count(TextStream& stream);
+// The same with any whole number, negative or too large for an int (held
+// at the range of a long long): the command line's, which names what is
+// wrong with it.
+std::optional<long long> read_wide_product_count(TextStream& stream);
 
 // One input's values after its header, each read as "%lf" reads it. From
 // the first value that does not read on (the end, or text that is no

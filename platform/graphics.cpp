@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 #include <png.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -14,6 +15,7 @@
 #include <memory>
 
 #include "platform/file_handle.h"
+#include "platform/safe_file.h"
 #include "platform/shared_library.h"
 
 namespace platform {
@@ -275,9 +277,18 @@ int write_png(const std::string& path, const Canvas& canvas) {
     if (canvas.width <= 0 || canvas.height <= 0) return EINVAL;
     const PngLibrary* library = png_library();
     if (library == nullptr) return ELIBACC;
-    // "x": never replace a file that is already there.
-    FileStream file(std::fopen(path.c_str(), "wbx"));
-    if (!file) return errno;
+    // Never a file that is already there, and the links on the path
+    // followed only as a save follows them.
+    int open_error = 0;
+    const int fd = create_new_file(path, open_error);
+    if (fd < 0) return open_error;
+    FileStream file(::fdopen(fd, "wb"));
+    if (!file) {
+        open_error = errno;
+        ::close(fd);
+        std::remove(path.c_str());
+        return open_error;
+    }
     errno = 0;
     bool ok = encode_canvas(*library, canvas, file.get());
     if (ok && std::fflush(file.get()) != 0) ok = false;

@@ -19,6 +19,9 @@ bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 // C1 controls, whether sent as UTF-8 or as single 8-bit bytes.
 bool is_c1(char32_t c) { return c >= 0x80 && c <= 0x9F; }
 
+// The largest window side taken (as platform/terminal.h has it).
+constexpr int largest_side = 1000;
+
 int area_cells(const LineEditor& editor) { return editor.rows * editor.columns; }
 
 // ---- the text and the cursor ----
@@ -356,10 +359,23 @@ int last_shown_cell(const LineEditor& editor) {
     return -1;
 }
 
+// The rows a line of the editor's capacity can fill from its start: a
+// character takes at most two cells, and '<' and '>' one each. The rows
+// below stay untouched, so that a line's memory never grows with a tall
+// window.
+int rows_needed(const LineEditor& editor, int columns, int start_column) {
+    constexpr std::size_t most_cells = 1 << 22;
+    const std::size_t cells =
+        std::min(editor.capacity, most_cells) * 2 + static_cast<std::size_t>(start_column) + 2;
+    return static_cast<int>(cells / static_cast<std::size_t>(columns)) + 1;
+}
+
 void place_start(LineEditor& editor, int columns, int rows, int start_column) {
-    editor.columns = std::max(columns, 2);
-    editor.rows = std::max(rows, 1);
+    // The window's size as the terminal layer bounds it, whoever calls.
+    editor.columns = std::clamp(columns, 2, largest_side);
+    editor.rows = std::clamp(rows, 1, largest_side);
     editor.start_column = std::clamp(start_column, 0, editor.columns);
+    editor.rows = std::min(editor.rows, rows_needed(editor, editor.columns, editor.start_column));
     editor.screen.assign(static_cast<std::size_t>(area_cells(editor)), LineCell{});
     // A prompt that filled its row leaves the cursor past the row's end.
     editor.terminal_wrapping = editor.start_column == editor.columns;

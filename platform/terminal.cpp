@@ -642,13 +642,17 @@ void clear_screen() {
     video_forget_cursor();
 }
 
+TerminalSize bounded_window(int columns, int rows) {
+    return TerminalSize{std::clamp(columns, 1, largest_window_side), std::clamp(rows, 1, largest_window_side)};
+}
+
 TerminalSize terminal_size() {
     winsize size = {};
     if (ioctl(restore_state.output_fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
-        return TerminalSize{size.ws_col, size.ws_row};
+        return bounded_window(size.ws_col, size.ws_row);
     }
     if (ioctl(restore_state.input_fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
-        return TerminalSize{size.ws_col, size.ws_row};
+        return bounded_window(size.ws_col, size.ws_row);
     }
     return TerminalSize{};
 }

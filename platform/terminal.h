@@ -103,12 +103,18 @@ void pump_input();
 // keyboard buffer, only the script, so nothing is discarded.
 void discard_typed_ahead();
 
-// Terminal size in cells (80 x 24 when unknown).
+// Terminal size in cells (80 x 24 when unknown). A larger window than
+// 1000 x 1000 is taken as that, so that what grows with the window's area
+// (a typed line's cells, a chart's) stays bounded, and its arithmetic in
+// an int.
+constexpr int largest_window_side = 1000;
 struct TerminalSize {
     int columns = 80;
     int rows = 24;
 };
 TerminalSize terminal_size();
+// A window's size as the program takes it: each side 1 to 1000.
+TerminalSize bounded_window(int columns, int rows);
 
 // Called by the terminal layer for every mouse report it decodes.
 struct MouseReport;

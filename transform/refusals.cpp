@@ -28,7 +28,7 @@ Refused check_cutoff(double cutoff, double nyquist) {
     return {};
 }
 
-Refused check_product_counts(std::optional<int> first, std::optional<int> second, long long limit) {
+Refused check_product_counts(std::optional<long long> first, std::optional<long long> second, long long limit) {
     if (!first || !second) return {Refusal::no_point_count};
     if (*first != *second) return {Refusal::different_counts};
     if (*first < 1 || *first > limit) return {Refusal::count_out_of_range, 0.0, *first, limit};

@@ -45,6 +45,6 @@ Refused check_same_size(std::size_t first_n, std::size_t second_n);
 Refused check_filter(std::size_t count, double rolloff_base);
 Refused check_cutoff(double cutoff, double nyquist);
 // The counts of a product's two inputs (empty where it could not be read).
-Refused check_product_counts(std::optional<int> first, std::optional<int> second, long long limit);
+Refused check_product_counts(std::optional<long long> first, std::optional<long long> second, long long limit);
 
 }  // namespace transform

@@ -110,6 +110,36 @@ TEST(NumberStream, ReadsAcrossTheWindowAsFromOneText) {
     expect_reads_as_strtod(text);
 }
 
+// The wide count has the same grammar with any number of digits, held at
+// the range of a long long, so that a count too large is told from none.
+TEST(NumberStream, AWideCountTakesAnyNumberOfDigits) {
+    struct Case {
+        const char* text;
+        bool read;
+        long long count;
+    };
+    const Case cases[] = {
+        {"8 1 2", true, 8},
+        {"-5\n", true, -5},
+        {"2147483648", true, 2147483648LL},
+        {"9223372036854775807", true, 9223372036854775807LL},
+        {"99999999999999999999999999", true, 9223372036854775807LL},
+        {"-99999999999999999999999999", true, -9223372036854775807LL},
+        {"8.0", false, 0},
+        {"8e0", false, 0},
+        {"", false, 0},
+        {"+-4", false, 0},
+    };
+    for (const Case& c : cases) {
+        datafile::TextStream stream = datafile::stream_over_text(c.text);
+        long long count = -99;
+        EXPECT_EQ(datafile::stream_read_wide_count(stream, count), c.read) << '"' << c.text << '"';
+        if (c.read) {
+            EXPECT_EQ(count, c.count) << c.text;
+        }
+    }
+}
+
 TEST(NumberStream, CountIsAPlainIntegerFollowedByABlankOrTheEnd) {
     struct Case {
         const char* text;

@@ -29,18 +29,6 @@ using testsupport::count_of;
 // ---------------------------------------------------------------------------
 // A full file system.
 
-// The shim makes writes under `full` fail. A sanitizer runtime wants to be
-// the first library loaded; told not to check, it works behind the shim.
-EnvAdditions full_file_system(const fs::path& full, const std::string& calls, long long limit) {
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    std::string asan_options = asan != nullptr && *asan != '\0' ? std::string(asan) + ":" : "";
-    return {{"LD_PRELOAD", KORVANE_FAIL_WRITE_SHIM},
-            {"FAIL_WRITE_DIR", full.string()},
-            {"FAIL_WRITE_CALLS", calls},
-            {"FAIL_WRITE_LIMIT", std::to_string(limit)},
-            {"ASAN_OPTIONS", asan_options + "verify_asan_link_order=0"}};
-}
-
 struct FullDiskWriter {
     const char* name;
     std::string keys;   // ending at the main menu, after the error
@@ -327,14 +315,16 @@ INSTANTIATE_TEST_SUITE_P(Places, SignalAtAWait, testing::ValuesIn(signal_cases()
                          });
 
 // A signal in the middle of a save (the disk hangs in a write): the old
-// file stays, and the half-written temporary file beside it goes too.
+// file stays, and no half-written temporary file is left beside it.
 TEST(SignalInASave, LeavesNoTemporaryFile) {
     for (int signal_number : {SIGHUP, SIGINT, SIGTERM}) {
         SCOPED_TRACE(signal_number);
         TempDir dir = make_work_dir(standard_cnf, {"examples/sine.dat"});
         fs::create_directory(dir.path / "full");
         write_file(dir, "full/old.dat", old_contents);
-        PtySession s(korvane_session(dir, full_file_system(dir.path / "full", "stall", 0)));
+        EnvAdditions env = full_file_system(dir.path / "full", "stall", 0);
+        env.emplace_back("FAIL_WRITE_STALLED", (dir.path / "stalled").string());
+        PtySession s(korvane_session(dir, env));
         ASSERT_TRUE(wait_for_text(s, "MAIN MENU"));
         for (const auto& [keys, shown] : std::vector<std::pair<std::string, std::string>>{
                  {"J", "FFT DATA DISPLAY FUNCTIONS"}, {"B", "Enter new path"}, {"\r", "Enter file format"},
@@ -343,8 +333,7 @@ TEST(SignalInASave, LeavesNoTemporaryFile) {
             ASSERT_TRUE(wait_for_text(s, shown));
         }
         press(s, "full/old.dat\r");
-        ASSERT_TRUE(wait_until(s, [&] { return names_in(dir.path / "full").size() == 2; },
-                               "the temporary file beside the old one"));
+        ASSERT_TRUE(wait_until(s, [&] { return fs::exists(dir.path / "stalled"); }, "a write that hangs"));
         send_signal(s, signal_number);
         EXPECT_EQ(wait_exit(s), 128 + signal_number);
         EXPECT_TRUE(terminal_given_back(s));

@@ -15,6 +15,7 @@
 
 #include "support/file_status.h"
 #include "support/korvane.h"
+#include "support/plain_user.h"
 #include "support/requirements.h"
 #include "support/text_count.h"
 
@@ -99,47 +100,6 @@ TEST(FifoSaveTarget, IsRefusedAtOnceByEveryKindOfSave) {
 // Two users. The tests run as root, where permissions stop nothing: the
 // program is run as a plain user, created here when missing.
 
-struct PlainUser {
-    uid_t uid;
-    gid_t gid;
-};
-
-std::optional<PlainUser> plain_user(const std::string& name) {
-    if (::getpwnam(name.c_str()) == nullptr && ::geteuid() == 0) {
-        // Several tests may ask at once: one creates, under a lock.
-        const std::string command = "flock /tmp/korvane-test-users.lock sh -c 'id -u " + name +
-                                    " >/dev/null 2>&1 || useradd -M -N -s /usr/sbin/nologin " +
-                                    name + "' >/dev/null 2>&1";
-        // Whether it worked shows below, in the user's entry.
-        [[maybe_unused]] const int status = std::system(command.c_str());
-    }
-    const passwd* entry = ::getpwnam(name.c_str());
-    if (entry == nullptr) return std::nullopt;
-    return PlainUser{entry->pw_uid, entry->pw_gid};
-}
-
-// Running korvane as a plain user needs root (to make the users) and
-// setpriv; under CI=true a machine without them fails the test.
-bool can_run_as_plain_user() {
-    return testsupport::have_root("needs root to create the plain users it runs korvane as") &&
-           testsupport::have_program("/usr/bin/setpriv");
-}
-
-// korvane run as `user` on a keystroke script.
-ScriptResult run_as(const PlainUser& user, const TempDir& dir, const std::string& keys, EnvAdditions env = {}) {
-    ScriptOptions script = korvane_script(dir, keys, std::move(env));
-    script.argv = {"/usr/bin/setpriv", "--reuid=" + std::to_string(user.uid),
-                   "--regid=" + std::to_string(user.gid), "--clear-groups", KORVANE_BINARY};
-    return run_script(script);
-}
-
-void give(const fs::path& path, const PlainUser& owner, mode_t mode) {
-    ASSERT_EQ(::lchown(path.c_str(), owner.uid, owner.gid), 0) << path;
-    if (!fs::is_symlink(path)) {
-        ASSERT_EQ(::chmod(path.c_str(), mode), 0) << path;
-    }
-}
-
 // A save as the user writes no more than the user could write: a link
 // another user planted in a shared directory is not followed, a file the
 // user may not write is not replaced, and another user's writable file is
@@ -165,6 +125,15 @@ TEST(TwoUsers, ASaveNeverDoesMoreThanWritingWould) {
              give(write_file(dir, "mine.dat", old_text), *saver, 0644);
              fs::create_symlink("../mine.dat", dir.path / "shared/out.dat");
              give(dir.path / "shared/out.dat", *other, 0);
+         },
+         "mine.dat"},
+        {"a directory link planted in a sticky world-writable directory", "shared/mdir/mine.dat",
+         [&](const TempDir& dir) {
+             fs::create_directory(dir.path / "shared");
+             ASSERT_EQ(::chmod((dir.path / "shared").c_str(), 01777), 0);
+             give(write_file(dir, "mine.dat", old_text), *saver, 0644);
+             fs::create_symlink("..", dir.path / "shared/mdir");
+             give(dir.path / "shared/mdir", *other, 0);
          },
          "mine.dat"},
         {"the user's own read-only file", "mine.dat",

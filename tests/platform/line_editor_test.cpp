@@ -194,6 +194,25 @@ TEST(LineEditor, AFullLineRingsOnceAndTellsThatItWasCut) {
     EXPECT_FALSE(roomy.cut);
 }
 
+// However large the window, the line's cells are what a line of its
+// capacity can fill (a side above 1000 is taken as 1000): memory and the
+// cell arithmetic stay bounded, and the line still edits.
+TEST(LineEditor, AHugeWindowCostsNoMoreThanTheLineNeeds) {
+    for (int side : {1000, 40000, 65535, 2147483647}) {
+        SCOPED_TRACE(side);
+        LineEditor editor = platform::make_line_editor(80, side, side, 10, false);
+        EXPECT_LE(editor.columns, 1000);
+        EXPECT_LE(editor.screen.size(), 2000u);
+        std::string echo;
+        for (char key : std::string("abc") + left + "d") platform::line_editor_key(editor, key, echo);
+        echo += platform::line_editor_redraw(editor, side, side, 10);
+        EXPECT_EQ(platform::line_editor_finish(editor, echo), "abdc");
+    }
+    // A tall window of 80 columns: the rows the line can fill, not all.
+    LineEditor tall = platform::make_line_editor(79, 80, 60000, 0, false);
+    EXPECT_EQ(tall.rows, 3);
+}
+
 TEST(LineEditor, ScriptBytesHaveNoEditingKeys) {
     LineEditor editor = platform::make_line_editor(79, 80, 1, 0, false);
     editor.on_screen = false;

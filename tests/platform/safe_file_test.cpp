@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,6 +16,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -271,6 +273,188 @@ TEST_F(SafeFile, AnAppendCreatesAFileAndReachesADescriptor) {
     EXPECT_EQ(::read(ends[0], got, sizeof got), 5);
     EXPECT_STREQ(got, "piped");
     ::close(ends[0]);
+}
+
+// Every link on the path takes the shared-directory rule, not the last one
+// only: a directory link planted in a sticky world-writable directory,
+// reached directly or through a link of the user's own, is not followed by
+// a save, an append or a new file; the directory owner's is.
+TEST_F(SafeFile, EveryLinkOnThePathTakesTheSharedDirectoryRule) {
+    if (!testsupport::have_root("planting another user's link needs root")) return;
+    const std::string shared = dir + "/shared";
+    fs::create_directory(shared);
+    fs::create_directory(dir + "/home");
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    struct Case {
+        const char* name;
+        const char* path;  // below dir
+        uid_t link_owner;  // of shared/mdir, which leads to home/
+        bool followed;
+    };
+    const Case cases[] = {
+        {"a planted directory link", "shared/mdir/victim.dat", 4321, false},
+        {"a planted link reached through the user's own link", "mine/mdir/victim.dat", 4321, false},
+        {"the planted link after a dot-dot", "home/../shared/mdir/victim.dat", 4321, false},
+        {"the user's own directory link", "shared/mdir/victim.dat", 0, true},
+    };
+    fs::create_symlink("shared", dir + "/mine");
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write("home/victim.dat", "precious\n");
+        const std::string mdir = shared + "/mdir";
+        fs::remove(mdir);
+        fs::create_symlink("../home", mdir);
+        ASSERT_EQ(::lchown(mdir.c_str(), c.link_owner, c.link_owner), 0);
+        const std::string path = dir + "/" + c.path;
+
+        platform::SafeWriteResult result = platform::replace_file(path, "chosen\n");
+        EXPECT_EQ(result.ok, c.followed);
+        if (!c.followed) {
+            EXPECT_EQ(result.error, EACCES);
+        }
+        EXPECT_EQ(contents_of(dir + "/home/victim.dat"), c.followed ? "chosen\n" : "precious\n");
+
+        int error = 0;
+        int fd = platform::open_for_append(path, error);
+        EXPECT_EQ(fd >= 0, c.followed);
+        if (fd >= 0) ::close(fd);
+        if (!c.followed) {
+            EXPECT_EQ(error, EACCES);
+        }
+
+        const std::string fresh = dir + "/" + c.path + std::to_string(++round);
+        fd = platform::create_new_file(fresh, error);
+        EXPECT_EQ(fd >= 0, c.followed);
+        if (fd >= 0) ::close(fd);
+        if (!c.followed) {
+            EXPECT_EQ(error, EACCES);
+        }
+        EXPECT_EQ(fs::exists(dir + "/home/victim.dat" + std::to_string(round)), c.followed);
+    }
+}
+
+// Resolving a path as the kernel does: relative links, dot-dot after a
+// link (taken from where the link led), a trailing slash, loops.
+TEST_F(SafeFile, PathsResolveAsTheKernelResolvesThem) {
+    fs::create_directories(dir + "/a/b");
+    fs::create_directory(dir + "/c");
+    fs::create_symlink("a/b", dir + "/deep");
+    fs::create_symlink("loop2", dir + "/loop1");
+    fs::create_symlink("loop1", dir + "/loop2");
+    struct Case {
+        const char* path;
+        int error;            // 0: written
+        const char* written;  // where, below dir
+    };
+    const Case cases[] = {
+        {"deep/../x.dat", 0, "a/x.dat"},
+        {"./c/./y.dat", 0, "c/y.dat"},
+        {"deep/z.dat", 0, "a/b/z.dat"},
+        {"c/", EISDIR, nullptr},
+        {"loop1", ELOOP, nullptr},
+        {"loop1/x.dat", ELOOP, nullptr},
+        {"a/b/../../c/w.dat", 0, "c/w.dat"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        platform::SafeWriteResult result = platform::replace_file(dir + "/" + c.path, "1 0 0\n0\n");
+        EXPECT_EQ(result.ok, c.error == 0);
+        if (c.error != 0) {
+            EXPECT_EQ(result.error, c.error);
+        }
+        if (c.written != nullptr) {
+            EXPECT_EQ(contents_of(dir + "/" + c.written), "1 0 0\n0\n");
+        }
+    }
+    // A relative path from the working directory.
+    const fs::path before = fs::current_path();
+    fs::current_path(dir);
+    EXPECT_TRUE(platform::replace_file("deep/rel.dat", "r\n").ok);
+    fs::current_path(before);
+    EXPECT_EQ(contents_of(dir + "/a/b/rel.dat"), "r\n");
+}
+
+// While a save is under way no name but the old one is there (the new
+// contents have none until they are complete), so that not even SIGKILL
+// can leave a temporary file. Where the file system makes no unnamed
+// files, a hidden name is used, and gone afterwards.
+TEST_F(SafeFile, TheNewContentsHaveNoNameUntilTheyAreComplete) {
+    for (bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "unnamed" : "named");
+        platform::refuse_unnamed_files(!unnamed);
+        write("out.dat", "old\n");
+        std::set<std::string> seen_mid_write;
+        platform::SafeWriteResult result =
+            platform::replace_file_streamed(dir + "/out.dat", [&](const platform::ContentSink& sink) {
+                if (!sink("new ")) return false;
+                seen_mid_write = names();
+                return sink("text\n");
+            });
+        platform::refuse_unnamed_files(false);
+        EXPECT_TRUE(result.ok);
+        EXPECT_EQ(contents_of(dir + "/out.dat"), "new text\n");
+        EXPECT_EQ(seen_mid_write.size(), unnamed ? 1u : 2u);
+        EXPECT_EQ(names(), std::set<std::string>{"out.dat"});
+    }
+}
+
+// A file written in place (it has other hard links) whose rewrite fails
+// half-way has its old contents back, byte for byte: no NUL bytes from a
+// reservation, no mix of old and new, and no copy left beside it.
+TEST_F(SafeFile, AFailedRewriteInPlacePutsTheOldContentsBack) {
+    const std::string old_text = "5 1 5\n1\n2\n3\n4\n5\n";
+    for (bool unnamed : {true, false}) {
+        for (const std::string& new_text : {std::string(300000, '8'), std::string("2 0 0\n0\n0\n")}) {
+            SCOPED_TRACE(std::string(unnamed ? "unnamed" : "named") + " " + std::to_string(new_text.size()));
+            write("one.dat", old_text);
+            fs::remove(dir + "/two.dat");
+            ASSERT_EQ(::link((dir + "/one.dat").c_str(), (dir + "/two.dat").c_str()), 0);
+            platform::refuse_unnamed_files(!unnamed);
+            platform::inject_write_failure(platform::WriteStep::rewrite, EIO);
+            platform::SafeWriteResult result = platform::replace_file(dir + "/one.dat", new_text);
+            platform::inject_write_failure(platform::WriteStep::none, 0);
+            platform::refuse_unnamed_files(false);
+            EXPECT_FALSE(result.ok);
+            EXPECT_FALSE(result.open_failed);
+            EXPECT_EQ(result.error, EIO);
+            EXPECT_EQ(contents_of(dir + "/two.dat"), old_text);
+            EXPECT_EQ(names(), (std::set<std::string>{"one.dat", "two.dat"}));
+            // And the same write without the failure goes through.
+            EXPECT_TRUE(platform::replace_file(dir + "/one.dat", new_text).ok);
+            EXPECT_EQ(contents_of(dir + "/two.dat"), new_text);
+        }
+    }
+}
+
+// Parallel writers of one file written in place take turns: the file ends
+// as one writer's whole result, never a mix.
+TEST_F(SafeFile, ParallelRewritesInPlaceTakeTurns) {
+    write("one.dat", "old\n");
+    ASSERT_EQ(::link((dir + "/one.dat").c_str(), (dir + "/two.dat").c_str()), 0);
+    constexpr int writers = 6;
+    for (int round = 0; round < 8; ++round) {
+        std::vector<pid_t> children;
+        for (int w = 0; w < writers; ++w) {
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                // Lengths differ, so a mix also shows in the size.
+                const std::string text(200000 + 1000 * static_cast<std::size_t>(w), static_cast<char>('a' + w));
+                _exit(platform::replace_file(dir + "/one.dat", text).ok ? 0 : 1);
+            }
+            children.push_back(pid);
+        }
+        for (pid_t pid : children) {
+            int status = 0;
+            ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+        const std::string result = contents_of(dir + "/two.dat");
+        ASSERT_FALSE(result.empty());
+        const auto w = static_cast<std::size_t>(result[0] - 'a');
+        EXPECT_EQ(result, std::string(200000 + 1000 * w, result[0])) << "round " << round;
+        EXPECT_EQ(names(), (std::set<std::string>{"one.dat", "two.dat"}));
+    }
 }
 
 }  // namespace

@@ -10,6 +10,19 @@
 
 namespace {
 
+// A window's size as the program takes it: each side from 1 to 1000.
+TEST(WindowSize, IsBoundedWhereItIsRead) {
+    struct Case {
+        int columns, rows, taken_columns, taken_rows;
+    };
+    for (const Case& c : {Case{80, 24, 80, 24}, Case{1000, 1000, 1000, 1000}, Case{1001, 40000, 1000, 1000},
+                          Case{65535, 65535, 1000, 1000}, Case{0, -3, 1, 1}}) {
+        const platform::TerminalSize size = platform::bounded_window(c.columns, c.rows);
+        EXPECT_EQ(size.columns, c.taken_columns) << c.columns;
+        EXPECT_EQ(size.rows, c.taken_rows) << c.rows;
+    }
+}
+
 TEST(ReadLine, LinesAreBoundedAndTheRestDropped) {
     std::string long_line(200, 'x');
     testsupport::ConsoleScript script(long_line + "\nnext\r\nthird\rlast\n");

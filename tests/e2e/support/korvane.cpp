@@ -1,5 +1,6 @@
 #include "support/korvane.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <ostream>
@@ -35,6 +36,18 @@ void expect_refused(const TempDir& dir, const RefusedCommand& c) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(names_in(dir.path), names);
     EXPECT_TRUE(contents_in(dir.path) == contents) << "a file of the directory changed";
+}
+
+// A sanitizer runtime wants to be the first library loaded; told not to
+// check, it works behind the shim.
+EnvAdditions full_file_system(const std::filesystem::path& full, const std::string& calls, long long limit) {
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    std::string asan_options = asan != nullptr && *asan != '\0' ? std::string(asan) + ":" : "";
+    return {{"LD_PRELOAD", KORVANE_FAIL_WRITE_SHIM},
+            {"FAIL_WRITE_DIR", full.string()},
+            {"FAIL_WRITE_CALLS", calls},
+            {"FAIL_WRITE_LIMIT", std::to_string(limit)},
+            {"ASAN_OPTIONS", asan_options + "verify_asan_link_order=0"}};
 }
 
 SessionOptions korvane_session(const TempDir& dir, EnvAdditions env) {

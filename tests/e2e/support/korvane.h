@@ -26,6 +26,11 @@ ScriptOptions korvane_script(const TempDir& dir, std::string input, EnvAdditions
 ScriptResult run_command(const TempDir& dir, const std::vector<std::string>& arguments,
                          std::string input = {}, EnvAdditions env = {});
 
+// The environment of a full or failing file system under `full` (see
+// shim/fail_write.cpp): `calls` says which calls fail, `limit` how many
+// bytes each file takes first.
+EnvAdditions full_file_system(const std::filesystem::path& full, const std::string& calls, long long limit);
+
 // A command line that must be refused: one line on standard error, the
 // exit status, and no file written, removed or changed.
 struct RefusedCommand {
