@@ -33,6 +33,7 @@
 #include "reference_fft.h"
 #include "transform/data_set.h"
 #include "transform/fft.h"
+#include "transform/fft_any.h"
 
 namespace {
 
@@ -94,6 +95,12 @@ void time_kernel(benchmark::State& state, Kernel kernel, int direction, bool fir
 void run_korvane(std::span<double> re, std::span<double> im, int n, int direction) {
     (void)transform::fft(re, im, static_cast<std::size_t>(n), static_cast<transform::Direction>(direction));
 }
+
+void run_any(std::span<double> re, std::span<double> im, int n, int direction) {
+    (void)transform::fft_any(re, im, static_cast<std::size_t>(n), static_cast<transform::Direction>(direction));
+}
+
+void any_fft(benchmark::State& state, int direction) { time_kernel(state, run_any, direction); }
 
 void run_straightforward(std::span<double> re, std::span<double> im, int n, int direction) {
     transform_test::reference_fft(re, im, static_cast<std::int16_t>(n),
@@ -184,6 +191,9 @@ void add(benchmark::internal::Benchmark* b, int n) {
 // The sizes of the table: the menus' sizes, then the command line's.
 constexpr int sizes[] = {64, 256, 1024, 4096, 1 << 14, 1 << 18, 1 << 20, 1 << 22};
 
+// Smooth counts of records and sound, and a prime.
+constexpr int any_sizes[] = {1000, 1920, 10007, 44100, 48000};
+
 // Names "<direction>/<kernel>/<n>", which main.cpp's table reads; the
 // kernels of one N run one after the other, so they see the same machine.
 const bool registered = [] {
@@ -205,6 +215,14 @@ const bool registered = [] {
             add(RegisterBenchmark(name("first").c_str(), first_fft, direction), n);
             add(RegisterBenchmark(name("fftw").c_str(), fftw_split_fft, direction), n);
             add(RegisterBenchmark(name("fftw_interleaved").c_str(), fftw_fft, direction), n);
+        }
+    }
+    // The counts that are not powers of two, through fft_any.
+    for (int direction : {-1, 1}) {
+        const std::string what = direction < 0 ? "fft_any_forward/" : "fft_any_inverse/";
+        for (int n : any_sizes) {
+            add(RegisterBenchmark((what + "korvane").c_str(), any_fft, direction), n);
+            add(RegisterBenchmark((what + "fftw").c_str(), fftw_split_fft, direction), n);
         }
     }
     for (int n : sizes) add(RegisterBenchmark("fft_refresh_copy", refresh_copy), n);

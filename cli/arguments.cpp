@@ -312,8 +312,9 @@ Flag detrend() {
             "window", shown_detrend, set_detrend};
 }
 Flag window_correct() {
-    return {"--window-correct", "", "divide the window's coherent gain out of the result, so that amplitudes read "
-            "true", nullptr, set_window_correct};
+    return {"--window-correct", "", "divide the window's coherent gain out of the result; the transform's own "
+            "scale stays (a unit sine on a bin reads N/2: psd --scaling amplitude reads it as 1)", nullptr,
+            set_window_correct};
 }
 // COLUMN, not N|NAME: a value with '|' is a list of choices to the completion.
 Flag column() {

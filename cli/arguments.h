@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "datafile/data_export.h"
+#include "datafile/number_text.h"
 #include "output/plot_series.h"
 #include "output/screen_charts.h"
 #include "settings/settings.h"
@@ -80,6 +81,30 @@ struct ExportFlags {
     datafile::ExportFormat format = datafile::ExportFormat::csv;  // --format
 };
 
+// The flags of psd, csd, coherence, spectrogram and peaks; unset ones take
+// each command's default (scipy.signal's).
+struct SpectraFlags {
+    std::optional<std::size_t> segment;         // --segment N
+    std::optional<std::size_t> overlap;         // --overlap N
+    std::optional<double> overlap_percent;      // --overlap P%
+    std::optional<std::size_t> nfft;            // --nfft N
+    std::optional<transform::WindowChoice> window;  // --window
+    std::optional<transform::Detrend> detrend;  // --detrend
+    std::string scaling;                        // --scaling density|spectrum|amplitude
+    std::string sides;                          // --sides one|two
+    std::string average;                        // --average mean|median
+    bool db = false;                            // --db
+    std::optional<double> ref;                  // --ref: the dB reference
+    std::string form;                           // csd's --form rect|degrees|radians
+    bool long_form = false;                     // spectrogram's --long
+    bool show = false;                          // spectrogram's --show
+    std::optional<std::size_t> peak_count;      // peaks' --count
+    std::optional<double> min_height;           // --min-height
+    std::optional<double> min_distance;         // --min-distance, Hz
+    bool csv = false;                           // peaks' --csv
+    datafile::Digits digits{6, true};           // --digits N|full
+};
+
 // What a job needs from its command line: what every command has, then
 // each command's own flags.
 struct Job {
@@ -97,6 +122,7 @@ struct Job {
     ChartFlags chart;
     PlotFlags plot;
     ExportFlags exporting;
+    SpectraFlags spectra;
 };
 
 // Every file a job writes: its -o, then the other outputs its flags name.

@@ -12,6 +12,8 @@ namespace cli {
 
 // forward, inverse, autopower, crosspower, correlate (cli/spectral_commands.cpp)
 std::span<const Subcommand> spectral_subcommands();
+// psd, csd, coherence, spectrogram, peaks (cli/spectra_commands.cpp)
+std::span<const Subcommand> spectra_subcommands();
 // lowpass, highpass (cli/filter_commands.cpp)
 std::span<const Subcommand> filter_subcommands();
 // multiply (cli/product_command.cpp)

@@ -13,9 +13,11 @@
 // sum w[i] / N: the factor by which it scales a sine's peak.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -39,6 +41,9 @@ std::optional<Window> window_named(std::string_view name);
 std::optional<Detrend> detrend_named(std::string_view name);
 std::string_view name_of(Window window);
 std::string_view name_of(Detrend detrend);
+
+// a0 .. a4 of the window's terms: w[i] = a0 - a1 cos(x) + a2 cos(2x) - ...
+std::array<double, 5> cosine_terms(Window window);
 
 // w[i] of the count-point window, i < count; 1 for a window of one point.
 double window_value(Window window, std::size_t i, std::size_t count);
@@ -73,5 +78,39 @@ double prepare_samples(std::span<double> samples, const Preparation& preparation
 // Subtracts the mean (mean) or the least-squares line through the values
 // against their index (linear; one value has no slope and loses its mean).
 void remove_trend(std::span<double> values, Detrend detrend);
+
+// The windows of the spectral analyses: the five above and two shapes of
+// a parameter, kaiser:BETA (0 <= BETA <= 700) and tukey:ALPHA
+// (0 <= ALPHA <= 1; 0 is rect, 1 is hann). Every one is periodic, the
+// N-point window being the first N points of the symmetric (N+1)-point
+// one, as scipy.signal.get_window gives it with fftbins=True.
+struct WindowChoice {
+    enum class Shape { cosines, kaiser, tukey };
+    Shape shape = Shape::cosines;
+    Window cosines = Window::rect;  // the window of Shape::cosines
+    double parameter = 0.0;         // kaiser's beta, tukey's alpha
+};
+
+// "hann", "kaiser:8.6", "tukey:0.25"; nothing for an unknown name or a
+// parameter missing, not a number or out of its range.
+std::optional<WindowChoice> window_choice_named(std::string_view text);
+std::string name_of(const WindowChoice& window);
+
+// The count values of the window (1 for a window of one point).
+std::vector<double> window_values(const WindowChoice& window, std::size_t count);
+
+// The same values one at a time, for a record too long to hold its
+// window beside it: window_point(window_points(w, n), i) is
+// window_values(w, n)[i], bit for bit.
+struct WindowPoints {
+    WindowChoice window;
+    std::size_t count = 0;
+    long double kaiser_scale = 1.0L;  // I0(beta), made once
+};
+WindowPoints window_points(const WindowChoice& window, std::size_t count);
+double window_point(const WindowPoints& points, std::size_t i);
+
+// The sums of a window's values, as window_sums above gives them.
+WindowSums window_sums(std::span<const double> values);
 
 }  // namespace transform
