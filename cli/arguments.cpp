@@ -96,6 +96,16 @@ bool set_count(std::string_view value, Job& job) {
     return true;
 }
 
+// More threads than this would only cost memory.
+constexpr std::size_t most_jobs = 256;
+
+bool set_jobs(std::string_view value, Job& job) {
+    const std::optional<std::size_t> number = whole_number(value);
+    if (!number || *number == 0 || *number > most_jobs) return false;
+    job.jobs = static_cast<unsigned>(*number);
+    return true;
+}
+
 bool set_window(std::string_view value, Job& job) {
     const std::optional<transform::Window> window = transform::window_named(value);
     if (!window) return false;
@@ -336,6 +346,11 @@ Flag check_spacing() {
 Flag from() { return {"--from", "N", "the first point to import, counted from 0 (default 0)", nullptr, set_from}; }
 Flag count() {
     return {"--count", "N", "how many points to import (default: the rest of the file)", nullptr, set_count};
+}
+
+Flag jobs() {
+    return {"--jobs", "N", "threads that format and write a large result, 1 to 256 (default: the cores korvane may "
+            "use); the output is the same with any number", nullptr, set_jobs};
 }
 
 }  // namespace flags

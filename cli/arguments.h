@@ -123,6 +123,7 @@ struct Job {
     PlotFlags plot;
     ExportFlags exporting;
     SpectraFlags spectra;
+    unsigned jobs = 0;                   // --jobs: threads for a large result's text; 0 the cores it may use
 };
 
 // Every file a job writes: its -o, then the other outputs its flags name.
@@ -175,6 +176,7 @@ Flag decimal_comma();
 Flag check_spacing();
 Flag from();
 Flag count();
+Flag jobs();
 }  // namespace flags
 
 // The flag with another help text.

@@ -69,8 +69,10 @@ int run_import(const Job& job) {
     if (!finite_result(job, imported.values)) return failed;
     for (const std::string& notice : imported.notices) report(job, "notice: " + shown + ": " + notice);
     report(job, "notice: " + shown + ": " + std::to_string(imported.values.size()) + " points");
-    return write_output(job, output_name(job, 0), datafile::imported_data_file(imported), "data file") ? succeeded
-                                                                                                       : failed;
+    return write_output(job, output_name(job, 0),
+                        data_file_pieces(imported.values, imported.values.size(), jobs_of(job)), "data file")
+               ? succeeded
+               : failed;
 }
 
 int run_export(const Job& job) {
@@ -100,12 +102,16 @@ int run_export(const Job& job) {
     for (const Input& input : *inputs) {
         components.push_back(std::span<const double>(input.data.values).first(input.count));
     }
-    const datafile::Exported exported = datafile::export_text(components, options);
-    if (!exported.error.empty()) {
-        report(job, exported.error);
+    if (const std::string refusal = datafile::export_refusal(components, options); !refusal.empty()) {
+        report(job, refusal);
         return failed;
     }
-    return write_output(job, output_name(job, 0), exported.text, "output file") ? succeeded : failed;
+    // Streamed: the text of a large export never stands whole in memory.
+    const unsigned jobs = jobs_of(job);
+    const platform::ContentProducer text = [&](const platform::ContentSink& sink) {
+        return datafile::put_export_text(components, options, sink, jobs);
+    };
+    return write_output(job, output_name(job, 0), text, "output file") ? succeeded : failed;
 }
 
 bool set_format(std::string_view value, Job& job) {
@@ -125,13 +131,14 @@ std::span<const Subcommand> file_subcommands() {
          {flags::layout(), flags::interval(), flags::nyquist()}, run_list},
         {"import", "A data file from columns of text (CSV, TSV, sox) or a sound file.", "FILE", 1, 1, 1,
          {flags::column(), flags::channel(), flags::decimal_comma(), flags::check_spacing(), flags::from(),
-          flags::count()},
+          flags::count(), flags::jobs()},
          run_import},
         {"export", "CSV, TSV or sox text from data files, with an axis.", "FILE [SECOND]", 1, 2, 1,
          {flags::layout(), flags::interval(), flags::nyquist(),
           {"--format", "csv|tsv|sox-dat",
            "the layout written: CSV or TSV with a header row, or sox's text format (default csv)", nullptr,
-           set_format}},
+           set_format},
+          flags::jobs()},
          run_export},
     };
     return rows;

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "datafile/number_text.h"
+#include "platform/parallel.h"
 #include "platform/safe_file.h"
 #include "platform/utf8.h"
 
@@ -124,9 +125,11 @@ std::string output_name(const Job& job, std::size_t i) {
     return {};
 }
 
-platform::ContentProducer data_file_pieces(std::span<const double> values, std::size_t count) {
-    return [values, count](const platform::ContentSink& sink) {
-        return datafile::put_data_file_text(values, count, sink);
+unsigned jobs_of(const Job& job) { return job.jobs != 0 ? job.jobs : platform::usable_cores(); }
+
+platform::ContentProducer data_file_pieces(std::span<const double> values, std::size_t count, unsigned jobs) {
+    return [values, count, jobs](const platform::ContentSink& sink) {
+        return datafile::put_data_file_text(values, count, sink, jobs);
     };
 }
 
@@ -157,7 +160,7 @@ bool finite_axis(const Job& job, double start, double step, std::size_t count) {
 bool write_component(const Job& job, std::size_t i, std::span<const double> values, std::size_t count) {
     const std::string name = output_name(job, i);
     if (name.empty()) return true;
-    return write_output(job, name, data_file_pieces(values, count), "data file");
+    return write_output(job, name, data_file_pieces(values, count, jobs_of(job)), "data file");
 }
 
 int write_components(const Job& job, std::span<const double> first, std::span<const double> second,

@@ -78,7 +78,10 @@ bool write_component(const Job& job, std::size_t i, std::span<const double> valu
 int write_components(const Job& job, std::span<const double> first, std::span<const double> second,
                      std::size_t count);
 // The text of a data file of `count` values, made a piece at a time.
-platform::ContentProducer data_file_pieces(std::span<const double> values, std::size_t count);
+platform::ContentProducer data_file_pieces(std::span<const double> values, std::size_t count, unsigned jobs);
+// The threads a large result's text is made on: --jobs, else the cores the
+// process may use.
+unsigned jobs_of(const Job& job);
 
 // No data file, CSV or listing holds inf or nan: a result that is not
 // finite (four values of 1e308 transformed overflow) or an input holding

@@ -57,7 +57,7 @@ int write_response(const Job& job, const transform::FilterResult& result) {
     const std::vector<std::string>& responses = job.filter.responses;
     for (std::size_t i = 0; i < responses.size(); ++i) {
         const std::span<const double> values = i == 0 ? view.amplitude : view.phase;
-        if (!write_output(job, responses[i], data_file_pieces(values, view.count), "data file")) return failed;
+        if (!write_output(job, responses[i], data_file_pieces(values, view.count, jobs_of(job)), "data file")) return failed;
     }
     return succeeded;
 }
@@ -100,7 +100,8 @@ std::vector<Flag> filter_flags() {
              nullptr, set_rolloff},
             {"--response", "FILE",
              "also write the filter's amplitude response to FILE; a second --response writes its phase", nullptr,
-             set_response}};
+             set_response},
+            flags::jobs()};
 }
 
 }  // namespace

@@ -72,10 +72,12 @@ int run_hpgl(const Job& job) {
     const datafile::LoadedData& loaded = input->data;
     const std::optional<std::pair<double, double>> range = chart_range(job, loaded);
     if (!range) return failed;
-    const std::string plot =
-        *job.chart.style == output::ChartStyle::bars
-            ? output::hpgl_bar_chart_commands(loaded.values, loaded.n, range->first, range->second)
-            : output::hpgl_line_graph_commands(loaded.values, loaded.n, range->first, range->second);
+    // Streamed: a plot takes about 40 bytes a point.
+    const bool bars = *job.chart.style == output::ChartStyle::bars;
+    const platform::ContentProducer plot = [&](const platform::ContentSink& sink) {
+        return bars ? output::put_hpgl_bar_chart(loaded.values, loaded.n, range->first, range->second, sink)
+                    : output::put_hpgl_line_graph(loaded.values, loaded.n, range->first, range->second, sink);
+    };
     return write_output(job, output_name(job, 0), plot, "output file") ? succeeded : failed;
 }
 

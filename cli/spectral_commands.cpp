@@ -19,6 +19,7 @@ namespace {
 
 transform::ResultForm form_of(const Job& job, settings::CoordSystem coords) {
     transform::ResultForm form = transform::form_of(job.options);
+    form.jobs = jobs_of(job);
     form.coord_system = coords;
     return form;
 }
@@ -138,18 +139,20 @@ std::span<const Subcommand> spectral_subcommands() {
     static const Subcommand rows[] = {
         {"forward", "The forward transform of one or two component files.", "FILE [SECOND]", 1, 2, 2,
          {flags::layout(), flags::coords(), flags::min_phase(), flags::window(), flags::detrend(),
-          flags::window_correct()},
+          flags::window_correct(), flags::jobs()},
          run_forward},
         {"inverse", "The inverse transform of one or two component files.", "FILE [SECOND]", 1, 2, 2,
-         {flags::layout(), flags::coords(), flags::min_phase()}, run_inverse},
+         {flags::layout(), flags::coords(), flags::min_phase(), flags::jobs()}, run_inverse},
         {"autopower", "The auto-power spectrum of real data.", "FILE", 1, 1, 1,
-         {flags::layout(), flags::window(), flags::detrend(), flags::window_correct()}, run_autopower},
+         {flags::layout(), flags::window(), flags::detrend(), flags::window_correct(), flags::jobs()}, run_autopower},
         {"crosspower", "The cross-power spectrum of two real data sets.", "FILE SECOND", 2, 2, 1,
-         {flags::layout(), flags::window(), flags::detrend(), flags::window_correct()}, run_crosspower},
+         {flags::layout(), flags::window(), flags::detrend(), flags::window_correct(), flags::jobs()},
+         run_crosspower},
         {"correlate", "The correlation of a power spectrum, lag 0 in the middle.", "FILE", 1, 1, 1,
          {flags::layout(),
           {"--peaks", "S", "print the table of positive-lag peaks for this sampling interval, in seconds", nullptr,
-           set_peaks}},
+           set_peaks},
+          flags::jobs()},
          run_correlate},
     };
     return rows;

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <string>
@@ -32,8 +33,10 @@ constexpr std::size_t shown_cell_limit = 40;
 enum class Delimiter { tab, semicolon, comma, blanks };
 
 struct Cell {
-    std::string text;  // the first cell_limit bytes, quotes removed
-    bool cut = false;  // longer than cell_limit
+    std::string_view text;  // the first cell_limit bytes, quotes removed: in the
+                            // stream's window, or in `held`; good until the next row
+    bool cut = false;       // longer than cell_limit
+    std::string held;       // the text of a cell read a byte at a time
 };
 
 struct Row {
@@ -48,6 +51,13 @@ struct RowReader {
     TextStream& stream;
     Delimiter delimiter;
     std::size_t line = 1;  // the line the next byte stands on
+    // Where the search for the next line feed stands, in bytes from the
+    // stream's start, so that no byte is searched twice (a file of carriage
+    // returns alone has no line feed to find).
+    bool newline_found = false;
+    std::size_t newline_at = 0;  // the line feed found, when found
+    std::size_t scanned_to = 0;  // else: no line feed before here
+    bool in_place = true;        // false: every row a byte at a time (the block scanner's oracle)
 };
 
 char delimiter_byte(Delimiter delimiter) {
@@ -86,10 +96,23 @@ void skip_padding(RowReader& reader) {
     while (is_padding(reader, stream_peek(reader.stream))) stream_skip(reader.stream, 1);
 }
 
+// Skips the bytes `keep_going` takes, a window at a time, up to the first
+// it does not (or the end).
+template <typename Test>
+void skip_while(TextStream& stream, const Test& keep_going) {
+    for (;;) {
+        const std::string_view held = stream_held(stream);
+        std::size_t at = 0;
+        while (at < held.size() && keep_going(static_cast<unsigned char>(held[at]))) ++at;
+        stream_skip(stream, at);
+        if (at < held.size() || !stream_fill_more(stream)) return;
+    }
+}
+
 void append(Cell* cell, int c) {
     if (cell == nullptr) return;
-    if (cell->text.size() < cell_limit) {
-        cell->text += static_cast<char>(c);
+    if (cell->held.size() < cell_limit) {
+        cell->held += static_cast<char>(c);
     } else {
         cell->cut = true;
     }
@@ -114,27 +137,31 @@ void read_quoted(RowReader& reader, Cell* cell) {
     }
 }
 
+// The next cell, a byte at a time (quotes, and lines longer than the window).
 void read_cell(RowReader& reader, Row& row) {
     Cell* cell = nullptr;
     if (row.width < column_limit) {
         if (row.cells.size() <= row.width) row.cells.emplace_back();
         cell = &row.cells[row.width];
-        cell->text.clear();
+        cell->held.clear();
         cell->cut = false;
     }
     ++row.width;
     skip_padding(reader);
     if (stream_peek(reader.stream) == '"') read_quoted(reader, cell);
     for (int c = stream_peek(reader.stream); !ends_bare_cell(reader, c); c = stream_peek(reader.stream)) {
+        if (cell == nullptr || cell->cut) {
+            // Nothing more of it is kept: the rest goes a window at a time.
+            skip_while(reader.stream, [&reader](int b) { return !ends_bare_cell(reader, b); });
+            return;
+        }
         append(cell, c);
         stream_skip(reader.stream, 1);
     }
 }
 
 void skip_line(RowReader& reader) {
-    for (int c = stream_peek(reader.stream); c >= 0 && !is_line_end(c); c = stream_peek(reader.stream)) {
-        stream_skip(reader.stream, 1);
-    }
+    skip_while(reader.stream, [](int c) { return !is_line_end(c); });
     take_line_end(reader);
 }
 
@@ -144,20 +171,27 @@ std::string_view trimmed(std::string_view text) {
     return text;
 }
 
-// The next row, or false at the end of the text. The cells past the row's
-// width keep their room for the next row.
-bool read_row(RowReader& reader, Row& row) {
-    row.width = 0;
-    row.comment = row.blank = false;
-    row.line = reader.line;
-    if (stream_peek(reader.stream) < 0) return false;
+bool is_blank_row(const Row& row) {
+    const std::size_t kept = std::min(row.width, row.cells.size());
+    return std::all_of(row.cells.begin(), row.cells.begin() + static_cast<std::ptrdiff_t>(kept),
+                       [](const Cell& cell) { return trimmed(cell.text).empty(); });
+}
+
+// A line that begins (after padding) with '#', '%' or ';' is a comment,
+// unless ';' delimits.
+bool begins_comment(const RowReader& reader, int first) {
+    return first == '#' || first == '%' || (first == ';' && reader.delimiter != Delimiter::semicolon);
+}
+
+// The row a byte at a time, for what the block reader leaves: quotes, and
+// lines longer than the window.
+void read_row_bytewise(RowReader& reader, Row& row) {
     std::size_t offset = 0;
     while (is_padding(reader, stream_peek(reader.stream, offset))) ++offset;
-    const int first = stream_peek(reader.stream, offset);
-    if (first == '#' || first == '%' || (first == ';' && reader.delimiter != Delimiter::semicolon)) {
+    if (begins_comment(reader, stream_peek(reader.stream, offset))) {
         row.comment = true;
         skip_line(reader);
-        return true;
+        return;
     }
     for (;;) {
         if (reader.delimiter == Delimiter::blanks) {
@@ -172,30 +206,137 @@ bool read_row(RowReader& reader, Row& row) {
     }
     take_line_end(reader);
     const std::size_t kept = std::min(row.width, row.cells.size());
-    row.blank = std::all_of(row.cells.begin(), row.cells.begin() + static_cast<std::ptrdiff_t>(kept),
-                            [](const Cell& cell) { return trimmed(cell.text).empty(); });
+    for (std::size_t i = 0; i < kept; ++i) row.cells[i].text = row.cells[i].held;
+}
+
+// The cell that begins at `at` in the line [at, end), found in place;
+// returns where it stops (at the delimiter or the line's end), or null at a
+// quote, which the byte reader reads.
+const char* take_cell_in_place(const RowReader& reader, Row& row, const char* at, const char* end) {
+    while (at < end && is_padding(reader, static_cast<unsigned char>(*at))) ++at;
+    const char* stop = at;
+    if (reader.delimiter == Delimiter::blanks) {
+        while (stop < end && *stop != ' ' && *stop != '\t' && *stop != '"') ++stop;
+    } else {
+        // Cells are short: a plain loop beats memchr's start-up.
+        const char delimiter = delimiter_byte(reader.delimiter);
+        while (stop < end && *stop != delimiter && *stop != '"') ++stop;
+    }
+    if (stop < end && *stop == '"') return nullptr;
+    if (row.width < column_limit) {
+        if (row.cells.size() <= row.width) row.cells.emplace_back();
+        Cell& cell = row.cells[row.width];
+        const std::size_t length = static_cast<std::size_t>(stop - at);
+        cell.cut = length > cell_limit;
+        cell.text = std::string_view(at, std::min(length, cell_limit));
+    }
+    ++row.width;
+    return stop;
+}
+
+// The cells of the line [at, end) split in place; false at a quote.
+bool split_line(const RowReader& reader, Row& row, const char* at, const char* end) {
+    for (;;) {
+        if (reader.delimiter == Delimiter::blanks) {
+            while (at < end && is_padding(reader, static_cast<unsigned char>(*at))) ++at;
+            if (at == end) return true;
+        }
+        at = take_cell_in_place(reader, row, at, end);
+        if (at == nullptr) return false;
+        if (at == end) return true;
+        if (reader.delimiter != Delimiter::blanks) ++at;
+    }
+}
+
+// The first line end (CR or LF) in the window's bytes, or null when none
+// is there.
+const char* find_line_end(RowReader& reader, std::string_view held) {
+    const std::size_t base = reader.stream.consumed;
+    if (!reader.newline_found || reader.newline_at < base) {
+        const std::size_t from = reader.scanned_to > base ? reader.scanned_to - base : 0;
+        const void* newline = std::memchr(held.data() + from, '\n', held.size() - from);
+        reader.newline_found = newline != nullptr;
+        if (newline != nullptr) {
+            reader.newline_at = base + static_cast<std::size_t>(static_cast<const char*>(newline) - held.data());
+        } else {
+            reader.scanned_to = base + held.size();
+        }
+    }
+    const char* limit = held.data() + (reader.newline_found ? reader.newline_at - base : held.size());
+    const void* carriage = std::memchr(held.data(), '\r', static_cast<std::size_t>(limit - held.data()));
+    if (carriage != nullptr) return static_cast<const char*>(carriage);
+    return reader.newline_found ? limit : nullptr;
+}
+
+// The row read in place from the window when the whole line stands in it
+// without a quote; false, with nothing taken, when it does not.
+bool read_row_in_place(RowReader& reader, Row& row) {
+    std::string_view held = stream_held(reader.stream);
+    const char* line_end = find_line_end(reader, held);
+    while (line_end == nullptr && stream_fill_more(reader.stream)) {
+        held = stream_held(reader.stream);
+        line_end = find_line_end(reader, held);
+    }
+    const char* begin = held.data();
+    const char* held_end = begin + held.size();
+    if (line_end == nullptr) {
+        if (!reader.stream.drained) return false;  // longer than the window
+        line_end = held_end;
+    }
+    // A CR last in the window may have its LF still to come.
+    if (line_end + 1 == held_end && *line_end == '\r' && !reader.stream.drained) return false;
+    const char* first = begin;
+    while (first < line_end && is_padding(reader, static_cast<unsigned char>(*first))) ++first;
+    if (first < line_end && begins_comment(reader, static_cast<unsigned char>(*first))) {
+        row.comment = true;
+    } else if (!split_line(reader, row, begin, line_end)) {
+        row.width = 0;  // a quote: the byte reader reads the row again from its start
+        return false;
+    }
+    std::size_t taken = static_cast<std::size_t>(line_end - begin);
+    if (line_end < held_end) {
+        // CR LF, LF or CR, as take_line_end takes them.
+        taken += *line_end == '\r' && line_end + 1 < held_end && line_end[1] == '\n' ? 2 : 1;
+        ++reader.line;
+    }
+    stream_skip(reader.stream, taken);
+    return true;
+}
+
+// The next row, or false at the end of the text. The cells past the row's
+// width keep their room for the next row.
+bool read_row(RowReader& reader, Row& row) {
+    row.width = 0;
+    row.comment = row.blank = false;
+    row.line = reader.line;
+    if (stream_peek(reader.stream) < 0) return false;
+    if (!reader.in_place || !read_row_in_place(reader, row)) read_row_bytewise(reader, row);
+    row.blank = !row.comment && is_blank_row(row);
     return true;
 }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// The cell's text ready for from_chars: no '+' in front, a decimal comma
-// made a point. False when it cannot be a number.
-bool number_text(std::string_view cell, bool decimal_comma, std::string& text) {
-    text.assign(trimmed(cell));
+// The cell's text ready for from_chars, in place where it can be: no '+'
+// in front, and a decimal comma made a point in `copy`. False when it
+// cannot be a number.
+bool number_text(std::string_view cell, bool decimal_comma, std::string& copy, std::string_view& text) {
+    text = trimmed(cell);
     if (!text.empty() && text.front() == '+') {
-        text.erase(0, 1);
+        text.remove_prefix(1);
         if (!text.empty() && (text.front() == '+' || text.front() == '-')) return false;
     }
     const std::size_t comma = text.find(',');
-    if (comma == std::string::npos) return true;
+    if (comma == std::string_view::npos) return true;
     // One comma between digits, and no point beside it.
-    if (!decimal_comma || text.find(',', comma + 1) != std::string::npos ||
-        text.find('.') != std::string::npos || comma == 0 || comma + 1 == text.size() ||
+    if (!decimal_comma || text.find(',', comma + 1) != std::string_view::npos ||
+        text.find('.') != std::string_view::npos || comma == 0 || comma + 1 == text.size() ||
         !is_digit(text[comma - 1]) || !is_digit(text[comma + 1])) {
         return false;
     }
-    text[comma] = '.';
+    copy.assign(text);
+    copy[comma] = '.';
+    text = copy;
     return true;
 }
 
@@ -579,11 +720,10 @@ std::string column_title(const Layout& layout, std::size_t column, std::string h
 
 // The first window of the stream, and whether it holds the whole stream.
 std::string first_window(TextStream& stream, bool& whole) {
-    std::string sample;
     const std::size_t room = stream_window - 1;
-    for (int c = stream_peek(stream, 0); c >= 0 && sample.size() < room; c = stream_peek(stream, sample.size())) {
-        sample += static_cast<char>(c);
-    }
+    (void)stream_peek(stream, room - 1);  // fills the window as far as the stream goes
+    const std::string_view held = stream_held(stream);
+    std::string sample(held.substr(0, room));
     whole = sample.size() < room || stream_peek(stream, sample.size()) < 0;
     return sample;
 }
@@ -591,6 +731,7 @@ std::string first_window(TextStream& stream, bool& whole) {
 // What a read of the data rows found.
 struct Reading {
     std::size_t total = 0;  // points in the file (up to where a given count ends)
+    bool past_limit = false;  // the read stopped at more points than can be taken (an endless input)
     TimeCheck times;
     std::string error;
 };
@@ -621,7 +762,9 @@ Reading read_points(TextStream& stream, const Layout& layout, std::size_t value_
     Reading reading;
     RowReader reader{stream, layout.delimiter};
     const std::size_t keep = points_to_keep(options);
-    const std::size_t end = options.count ? options.from + *options.count : static_cast<std::size_t>(-1);
+    // Without a count, one point past the limit decides the refusal; the
+    // rest (of an endless input too) is not read.
+    const std::size_t end = options.count ? options.from + *options.count : options.from + options.point_limit + 1;
     Row row;
     while (reading.total < end && read_row(reader, row)) {
         if (row.line < layout.first_line || row.comment || row.blank) continue;
@@ -636,11 +779,13 @@ Reading read_points(TextStream& stream, const Layout& layout, std::size_t value_
             return reading;
         }
         double value = 0.0, time = 0.0;
-        if (!cell_number(row.cells[value_column].text, layout.decimal_comma, value)) {
+        // A cell cut to its first bytes is never read as a number.
+        const Cell& value_cell = row.cells[value_column];
+        if (value_cell.cut || !cell_number(value_cell.text, layout.decimal_comma, value)) {
             reading.error = cell_refusal(row, value_column);
             return reading;
         }
-        if (time_at && !cell_number(row.cells[*time_at].text, layout.decimal_comma, time)) {
+        if (time_at && (row.cells[*time_at].cut || !cell_number(row.cells[*time_at].text, layout.decimal_comma, time))) {
             reading.error = cell_refusal(row, *time_at);
             return reading;
         }
@@ -658,14 +803,16 @@ Reading read_points(TextStream& stream, const Layout& layout, std::size_t value_
         }
     }
     if (stream.error != 0) reading.error = "reading failed: " + platform::file_error_text(stream.error);
+    reading.past_limit = !options.count && reading.total == end;
     return reading;
 }
 
 }  // namespace
 
 bool cell_number(std::string_view cell, bool decimal_comma, double& value) {
-    std::string text;
-    if (!number_text(cell, decimal_comma, text) || text.empty()) return false;
+    std::string copy;
+    std::string_view text;
+    if (!number_text(cell, decimal_comma, copy, text) || text.empty()) return false;
     const char* end = text.data() + text.size();
     double result = 0.0;
     const auto [stop, error] = std::from_chars(text.data(), end, result);
@@ -699,7 +846,8 @@ Imported read_column_text(TextStream& stream, const ImportOptions& options) {
     Reading reading = read_points(stream, *layout, value_column, time_at, options, imported.values, imported.columns);
     if (!reading.error.empty()) return refused_import(reading.error);
     if (reading.total == 0) return refused_import("the file has no numeric column");
-    if (std::string refusal = range_refusal(reading.total, options, imported.notices); !refusal.empty()) {
+    if (std::string refusal = range_refusal(reading.total, options, imported.notices, reading.past_limit);
+        !refusal.empty()) {
         return refused_import(refusal);
     }
 
@@ -735,6 +883,27 @@ Imported read_column_text(TextStream& stream, const ImportOptions& options) {
     notices.insert(notices.end(), imported.notices.begin(), imported.notices.end());
     imported.notices = std::move(notices);
     return imported;
+}
+
+std::string row_listing(std::string_view text, char delimiter, bool in_place) {
+    TextStream stream = stream_over_text(text);
+    const Delimiter chosen = delimiter == '\t' ? Delimiter::tab
+                             : delimiter == ';' ? Delimiter::semicolon
+                             : delimiter == ',' ? Delimiter::comma
+                                                : Delimiter::blanks;
+    RowReader reader{stream, chosen};
+    reader.in_place = in_place;
+    Row row;
+    std::string listing;
+    while (read_row(reader, row)) {
+        listing += "line " + std::to_string(row.line) + ", " + plural(row.width, "cell") +
+                   (row.comment ? ", comment" : "") + (row.blank ? ", blank" : "") + ":";
+        for (std::size_t i = 0; i < std::min(row.width, row.cells.size()); ++i) {
+            listing += " [" + std::string(row.cells[i].text) + (row.cells[i].cut ? "]+" : "]");
+        }
+        listing += '\n';
+    }
+    return listing;
 }
 
 Imported parse_column_text(std::string_view text, const ImportOptions& options) {

@@ -14,6 +14,7 @@
 // fields.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "datafile/import_options.h"
@@ -24,6 +25,13 @@ struct TextStream;
 
 Imported read_column_text(TextStream& stream, const ImportOptions& options);
 Imported parse_column_text(std::string_view text, const ImportOptions& options);
+
+// The rows the reader finds in `text` with the delimiter (tab, ';', ',' or
+// ' ' for blanks), a line of text each: the line, the cells and their text.
+// Read from the window in place, or with in_place false a byte at a time, as
+// the reader reads quoted cells and lines longer than the window; the block
+// scanner is tested against the byte reader through it.
+std::string row_listing(std::string_view text, char delimiter, bool in_place);
 
 // A cell as a number: one finite decimal number, blanks around it allowed;
 // with `decimal_comma` a comma between digits may stand for the point.

@@ -8,6 +8,8 @@
 #include <span>
 #include <string>
 
+#include "platform/safe_file.h"
+
 namespace datafile {
 
 enum class ExportFormat { csv, tsv, sox_dat };
@@ -31,7 +33,19 @@ struct Exported {
     std::string error;  // why nothing could be written; empty when it could
 };
 
-// The text of one or two components, equal in length (the files' counts).
+// Why the components cannot be written as asked (lengths that differ, sox's
+// format without a whole sample rate), or empty.
+std::string export_refusal(std::span<const std::span<const double>> components, const ExportOptions& options);
+
+// The text of components export_refusal accepts, a piece of about 64 KB at
+// a time, so that memory never holds the whole of it; from
+// parallel_export_rows rows on it is made on `jobs` threads, the same bytes.
+constexpr std::size_t parallel_export_rows = 65536;
+bool put_export_text(std::span<const std::span<const double>> components, const ExportOptions& options,
+                     const platform::ContentSink& sink, unsigned jobs = 1);
+
+// The text of one or two components, equal in length (the files' counts),
+// whole.
 Exported export_text(std::span<const std::span<const double>> components, const ExportOptions& options);
 
 }  // namespace datafile

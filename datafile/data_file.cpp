@@ -12,6 +12,7 @@
 #include "datafile/number_stream.h"
 #include "datafile/number_text.h"
 #include "platform/file_handle.h"
+#include "platform/parallel.h"
 #include "platform/safe_file.h"
 
 namespace datafile {
@@ -145,28 +146,69 @@ std::string zero_fill_text(const ReadResult& result) {
 }
 
 bool put_data_file_text(std::span<const double> values, std::size_t count,
-                        const platform::ContentSink& sink) {
-    constexpr std::size_t piece = 65536;
+                        const platform::ContentSink& sink, unsigned jobs) {
     if (count > values.size()) count = values.size();
     double minimum = 0.0, maximum = 0.0;
     find_min_max(values, count, minimum, maximum);
-    std::string text;
-    text.reserve(std::min(count * 14, piece) + 64);
-    text += std::to_string(count);
-    text += ' ';
-    append_number(text, minimum);
-    text += ' ';
-    append_number(text, maximum);
-    text += '\n';
-    for (std::size_t i = 0; i < count; ++i) {
-        append_number(text, values[i]);
-        text += '\n';
-        if (text.size() >= piece) {
-            if (!sink(text)) return false;
-            text.clear();
+    std::string header = std::to_string(count);
+    header += ' ';
+    append_number(header, minimum);
+    header += ' ';
+    append_number(header, maximum);
+    header += '\n';
+    if (!sink(header)) return false;
+    return put_number_lines(values.first(count), sink, jobs);
+}
+
+namespace {
+
+// Numbers are written straight into a piece of about 64 KB, which goes to
+// the sink whenever it fills.
+bool put_lines_here(std::span<const double> values, const platform::ContentSink& sink) {
+    constexpr std::size_t piece = 65536;
+    std::string text(piece + number_room + 1, '\0');
+    char* const begin = text.data();
+    char* at = begin;
+    for (double value : values) {
+        at = write_number(at, value);
+        *at++ = '\n';
+        if (static_cast<std::size_t>(at - begin) >= piece) {
+            if (!sink(std::string_view(begin, static_cast<std::size_t>(at - begin)))) return false;
+            at = begin;
         }
     }
-    return text.empty() || sink(text);
+    return at == begin || sink(std::string_view(begin, static_cast<std::size_t>(at - begin)));
+}
+
+// The lines a thread formats at a time, about 200 KB of text.
+constexpr std::size_t parallel_block = 16384;
+
+// The lines of the values as the text.
+void append_lines(std::span<const double> values, std::string& text) {
+    // "%lg" takes at most 13 bytes ("-1.23456e-308"), and the writer needs
+    // number_room at the end.
+    text.resize(values.size() * 14 + number_room);
+    char* const begin = text.data();
+    char* at = begin;
+    for (double value : values) {
+        at = write_number(at, value);
+        *at++ = '\n';
+    }
+    text.resize(static_cast<std::size_t>(at - begin));
+}
+
+}  // namespace
+
+bool put_number_lines(std::span<const double> values, const platform::ContentSink& sink, unsigned jobs) {
+    if (jobs <= 1 || values.size() < parallel_lines) return put_lines_here(values, sink);
+    const std::size_t pieces = (values.size() + parallel_block - 1) / parallel_block;
+    return platform::make_pieces_in_order(
+        pieces, jobs,
+        [values](std::size_t i, std::string& text) {
+            const std::size_t first = i * parallel_block;
+            append_lines(values.subspan(first, std::min(parallel_block, values.size() - first)), text);
+        },
+        sink);
 }
 
 std::string data_file_text(std::span<const double> values, std::size_t count) {

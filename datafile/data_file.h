@@ -94,9 +94,15 @@ void chart_range(const LoadedData& data, double& minimum, double& maximum);
 std::string data_file_text(std::span<const double> values, std::size_t count);
 // The same text a piece of about 64 KB at a time, for a save that streams
 // it (memory then never holds the whole text); false as soon as the sink
-// refuses a piece.
+// refuses a piece. With more than one job a large text is formatted in
+// blocks on that many threads, the same bytes in the same order.
 bool put_data_file_text(std::span<const double> values, std::size_t count,
-                        const platform::ContentSink& sink);
+                        const platform::ContentSink& sink, unsigned jobs = 1);
+
+// The values as "%lg" lines, without a header, in pieces of about 64 KB
+// (of 16384 lines on several threads, from `parallel_lines` lines on).
+constexpr std::size_t parallel_lines = 131072;
+bool put_number_lines(std::span<const double> values, const platform::ContentSink& sink, unsigned jobs = 1);
 
 // Replaces the file at `path` with what `produce` puts out, safely (four
 // attempts where it cannot be opened).

@@ -266,6 +266,12 @@ int stream_peek(TextStream& stream, std::size_t offset) {
     return static_cast<unsigned char>(window_bytes(stream)[stream.begin + offset]);
 }
 
+std::string_view stream_held(const TextStream& stream) {
+    return {window_bytes(stream) + stream.begin, stream.end - stream.begin};
+}
+
+bool stream_fill_more(TextStream& stream) { return stream_peek(stream, stream.end - stream.begin) >= 0; }
+
 void stream_skip(TextStream& stream, std::size_t count) {
     if (count > stream.end - stream.begin) count = stream.end - stream.begin;
     stream.begin += count;

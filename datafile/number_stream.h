@@ -33,6 +33,13 @@ TextStream stream_over_text(std::string_view text);
 int stream_peek(TextStream& stream, std::size_t offset = 0);
 void stream_skip(TextStream& stream, std::size_t count);
 
+// The unread bytes the window holds, good until the stream is next filled
+// (a peek past them, or stream_fill_more).
+std::string_view stream_held(const TextStream& stream);
+// Reads more into the window, first moving its unread bytes to the front;
+// false when nothing more came (the end, a read error, or a full window).
+bool stream_fill_more(TextStream& stream);
+
 // One "%lg" read as the data-file reader makes it: blanks and line ends
 // skipped, then the longest text strtod takes (signs, exponents,
 // hexadecimal, inf, nan), converted exactly as strtod converts it. False,

@@ -1,33 +1,526 @@
 #include "datafile/number_text.h"
 
+#include <array>
+#include <bit>
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 
 #include "datafile/number_stream.h"
 
 namespace datafile {
 
+namespace {
+
+__extension__ using uint128 = unsigned __int128;
+
+// 10^k as a 128-bit mantissa (the top bit set, the rest cut off) and the
+// power of two it is scaled by: 10^k ~ mantissa x 2^binary_exponent, too
+// small by less than one part in 2^127.
+struct PowerOfTen {
+    std::uint64_t high = 0, low = 0;
+    int binary_exponent = 0;
+};
+
+// Every power a double needs at 1 to 17 digits: from the largest double
+// at one digit (10^-307) to the smallest subnormal at 17 (10^340).
+constexpr int smallest_power = -310;
+constexpr int largest_power = 340;
+constexpr int power_count = largest_power - smallest_power + 1;
+
+// A number of `limbs` 64-bit words, the lowest first, just large enough
+// for 10^340 and for 2^1280 divided down to 10^-310.
+struct Wide {
+    static constexpr int limbs = 21;
+    std::array<std::uint64_t, limbs> word{};
+};
+
+constexpr int bit_length(const Wide& number) {
+    for (int i = Wide::limbs - 1; i >= 0; --i) {
+        if (number.word[i] != 0) return i * 64 + 64 - std::countl_zero(number.word[i]);
+    }
+    return 0;
+}
+
+constexpr std::uint64_t bits_at(const Wide& number, int from) {
+    // The 64 bits from bit `from` up; bits below 0 read as zero.
+    std::uint64_t result = 0;
+    for (int bit = 0; bit < 64; ++bit) {
+        const int at = from + bit;
+        if (at >= 0 && at < Wide::limbs * 64 && ((number.word[at / 64] >> (at % 64)) & 1) != 0) {
+            result |= std::uint64_t{1} << bit;
+        }
+    }
+    return result;
+}
+
+// The top 128 bits of `number`, which stands for number x 2^scale.
+constexpr PowerOfTen top_bits(const Wide& number, int scale) {
+    const int length = bit_length(number);
+    return {bits_at(number, length - 64), bits_at(number, length - 128), length - 128 + scale};
+}
+
+constexpr void multiply_by_ten(Wide& number) {
+    std::uint64_t carry = 0;
+    for (std::uint64_t& word : number.word) {
+        const uint128 product = static_cast<uint128>(word) * 10 + carry;
+        word = static_cast<std::uint64_t>(product);
+        carry = static_cast<std::uint64_t>(product >> 64);
+    }
+}
+
+constexpr void divide_by_ten(Wide& number) {
+    std::uint64_t remainder = 0;
+    for (int i = Wide::limbs - 1; i >= 0; --i) {
+        const uint128 part = (static_cast<uint128>(remainder) << 64) | number.word[i];
+        number.word[i] = static_cast<std::uint64_t>(part / 10);
+        remainder = static_cast<std::uint64_t>(part % 10);
+    }
+}
+
+constexpr std::array<PowerOfTen, power_count> make_powers() {
+    std::array<PowerOfTen, power_count> powers{};
+    Wide up;
+    up.word[0] = 1;
+    for (int k = 0; k <= largest_power; ++k) {
+        powers[k - smallest_power] = top_bits(up, 0);
+        multiply_by_ten(up);
+    }
+    // floor(2^1280 / 10^j): repeated floor division by ten is exact.
+    constexpr int scale = 1280;
+    Wide two_to_scale;
+    two_to_scale.word[scale / 64] = 1;
+    for (int j = 1; j <= -smallest_power; ++j) {
+        divide_by_ten(two_to_scale);
+        powers[-j - smallest_power] = top_bits(two_to_scale, -scale);
+    }
+    return powers;
+}
+
+constexpr std::array<PowerOfTen, power_count> powers_of_ten = make_powers();
+
+constexpr std::array<std::uint64_t, 19> ten_to = [] {
+    std::array<std::uint64_t, 19> powers{};
+    std::uint64_t power = 1;
+    for (std::uint64_t& entry : powers) {
+        entry = power;
+        power *= 10;
+    }
+    return powers;
+}();
+
+constexpr char digit_pairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// floor(log10(2^e)) for |e| below 2620.
+constexpr int floor_log10_pow2(int e) { return (e * 315653) >> 20; }
+
+// The `Count` digits of `value` (which has no more) at `out`, a pair at a time.
+template <int Count>
+void write_digits(char* out, std::uint64_t value) {
+    if constexpr (Count >= 2) {
+        write_digits<Count - 2>(out, value / 100);
+        std::memcpy(out + Count - 2, digit_pairs + 2 * (value % 100), 2);
+    } else if constexpr (Count == 1) {
+        out[0] = static_cast<char>('0' + value);
+    }
+}
+
+char* write_exponent(char* out, int exponent) {
+    *out++ = 'e';
+    *out++ = exponent < 0 ? '-' : '+';
+    unsigned magnitude = static_cast<unsigned>(exponent < 0 ? -exponent : exponent);
+    if (magnitude >= 100) {
+        *out++ = static_cast<char>('0' + magnitude / 100);
+        magnitude %= 100;
+    }
+    std::memcpy(out, digit_pairs + 2 * magnitude, 2);
+    return out + 2;
+}
+
+// The rounding of a value to `precision` significant digits: the digits as
+// an integer of exactly that many, and the decimal exponent of the first.
+struct Rounded {
+    std::uint64_t digits = 0;
+    int exponent = 0;
+};
+
+// Rounds a positive finite value to `precision` (1 to 17) digits, half to
+// even on the exact binary value, as printf rounds. False on the rare value
+// that lies too near a halfway point to tell here; the caller then asks the
+// slower exact conversion.
+template <int precision>
+bool round_to_digits(std::uint64_t mantissa, int exponent, Rounded& rounded) {
+    // value = mantissa x 2^exponent with the mantissa's top bit set.
+    const int shift = std::countl_zero(mantissa);
+    mantissa <<= shift;
+    exponent -= shift;
+    // The decimal exponent is this or one below it: scaled by 10^k the
+    // value has precision digits or one fewer before the point.
+    const int upper_exponent = floor_log10_pow2(exponent + 63) + 1;
+    const int k = precision - 1 - upper_exponent;
+    const PowerOfTen& power = powers_of_ten[k - smallest_power];
+    // scaled = value x 10^k x 2^64, a fixed-point number with 64 fraction bits.
+    const uint128 top = static_cast<uint128>(mantissa) * power.high +
+                        static_cast<std::uint64_t>((static_cast<uint128>(mantissa) * power.low) >> 64);
+    const int right = -(exponent + power.binary_exponent + 128);
+    const uint128 scaled = top >> right;
+    std::uint64_t whole = static_cast<std::uint64_t>(scaled >> 64);
+    std::uint64_t fraction = static_cast<std::uint64_t>(scaled);
+    // One digit short: take the next from the fraction (chosen without a
+    // branch, as either case is as likely).
+    const bool short_one = whole < ten_to[precision - 1];
+    const uint128 fraction_tenfold = static_cast<uint128>(fraction) * 10;
+    whole = short_one ? whole * 10 + static_cast<std::uint64_t>(fraction_tenfold >> 64) : whole;
+    fraction = short_one ? static_cast<std::uint64_t>(fraction_tenfold) : fraction;
+    int first_exponent = upper_exponent - (short_one ? 1 : 0);
+    // The scaled value is short of the true one by less than thirty units
+    // of its last place; a halfway point within 64 is left to the exact
+    // conversion.
+    constexpr std::uint64_t half = std::uint64_t{1} << 63;
+    constexpr std::uint64_t margin = 64;
+    if (fraction - (half - margin) <= 2 * margin) return false;
+    const bool up = fraction > half;
+    whole += up ? 1 : 0;
+    if (whole == ten_to[precision]) {
+        whole = ten_to[precision - 1];
+        ++first_exponent;
+    }
+    rounded = {whole, first_exponent};
+    return true;
+}
+
+// How many of the `precision` digits (zero-padded in their buffer) are
+// left when the trailing zeros go: the '0' bytes are found a word at a time.
+template <int precision>
+int significant_count(const char* digits) {
+    for (int at = (precision - 1) / 8 * 8; at >= 0; at -= 8) {
+        const int held = precision - at < 8 ? precision - at : 8;
+        const std::uint64_t zeros = held == 8 ? 0x3030303030303030 : 0x3030303030303030 >> (8 * (8 - held));
+        std::uint64_t word = 0;
+        std::memcpy(&word, digits + at, 8);
+        word ^= zeros;
+        if (word != 0) return at + 8 - std::countl_zero(word) / 8;
+    }
+    return 1;  // not reached: the first digit is never zero
+}
+
+// printf's "%.Pg" of a positive finite value rounded to P digits: the
+// fixed form for exponents from -4 to P - 1, else the exponent form, with
+// trailing zeros (and a bare point) dropped.
+template <int precision>
+char* write_general_long(char* out, const Rounded& rounded) {
+    // Copies of a fixed width, past what is kept, save calls to memcpy;
+    // the buffers have the room.
+    constexpr std::size_t width = (precision + 7) / 8 * 8;
+    char digits[2 * width + 8] = {};
+    write_digits<precision>(digits, rounded.digits);
+    const int count = significant_count<precision>(digits);
+    const int exponent = rounded.exponent;
+    if (exponent >= -4 && exponent < precision) {
+        if (exponent < 0) {
+            std::memcpy(out, "0.000000", 8);
+            out += 1 - exponent;
+            std::memcpy(out, digits, width);
+            return out + count;
+        }
+        const int whole_digits = exponent + 1;
+        std::memcpy(out, digits, width);
+        out += whole_digits;
+        if (count > whole_digits) {
+            *out = '.';
+            std::memcpy(out + 1, digits + whole_digits, width);
+            out += 1 + count - whole_digits;
+        }
+        return out;
+    }
+    out[0] = digits[0];
+    out[1] = '.';
+    std::memcpy(out + 2, digits + 1, width);
+    out += count > 1 ? count + 1 : 1;
+    return write_exponent(out, exponent);
+}
+
+// Up to eight digits as the bytes of one word, the first digit lowest,
+// the bytes past them zero: kept in a register, never read back from
+// memory it was stored to in pieces.
+template <int count>
+[[gnu::always_inline]] inline std::uint64_t packed_digits(std::uint64_t value) {
+    if constexpr (count >= 2) {
+        std::uint16_t pair = 0;
+        std::memcpy(&pair, digit_pairs + 2 * (value % 100), 2);
+        return packed_digits<count - 2>(value / 100) | (std::uint64_t{pair} << (8 * (count - 2)));
+    } else if constexpr (count == 1) {
+        return '0' + value;
+    } else {
+        return 0;
+    }
+}
+
+void store_word(char* out, std::uint64_t word) { std::memcpy(out, &word, 8); }
+
+template <int precision>
+char* write_general(char* out, const Rounded& rounded) {
+    if constexpr (precision <= 8) {
+        const std::uint64_t digits = packed_digits<precision>(rounded.digits);
+        const std::uint64_t zeros = precision == 8 ? 0x3030303030303030 : 0x3030303030303030 >> (8 * (8 - precision));
+        const int count = 8 - std::countl_zero(digits ^ zeros) / 8;
+        const int exponent = rounded.exponent;
+        // Whole words are stored past the text's end; the buffer has the room.
+        if (exponent >= -4 && exponent < precision) {
+            if (exponent < 0) {
+                store_word(out, 0x3030303030302e30);  // "0.000000"
+                out += 1 - exponent;
+                store_word(out, digits);
+                return out + count;
+            }
+            // The point and the fraction are stored in any case, and
+            // kept only when the fraction has digits: no branch to guess.
+            const int whole_digits = exponent + 1;
+            store_word(out, digits);
+            out += whole_digits;
+            const std::uint64_t rest = whole_digits < 8 ? digits >> (8 * whole_digits) : 0;
+            store_word(out, '.' | rest << 8);
+            const int fraction = count - whole_digits;
+            return out + (fraction > 0 ? fraction + 1 : 0);
+        }
+        out[0] = static_cast<char>(digits);
+        out[1] = '.';
+        store_word(out + 2, digits >> 8);
+        out += count > 1 ? count + 1 : 1;
+        return write_exponent(out, exponent);
+    } else {
+        return write_general_long<precision>(out, rounded);
+    }
+}
+
+// printf's "%.Pg" of any double, P a constant.
+template <int precision>
+char* write_general_at(char* out, double value) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    const bool negative = (bits >> 63) != 0;
+    const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+    std::uint64_t mantissa = bits & ((std::uint64_t{1} << 52) - 1);
+    if (biased == 0x7FF) {
+        const char* word = mantissa != 0 ? (negative ? "-nan" : "nan") : (negative ? "-inf" : "inf");
+        const std::size_t length = std::strlen(word);
+        std::memcpy(out, word, length);
+        return out + length;
+    }
+    *out = '-';
+    out += negative ? 1 : 0;
+    if (biased == 0 && mantissa == 0) {
+        *out++ = '0';
+        return out;
+    }
+    int exponent = -1074;
+    if (biased != 0) {
+        mantissa |= std::uint64_t{1} << 52;
+        exponent = biased - 1075;
+    }
+    Rounded rounded;
+    if (round_to_digits<precision>(mantissa, exponent, rounded)) return write_general<precision>(out, rounded);
+    const double magnitude = negative ? -value : value;
+    return std::to_chars(out, out + number_room, magnitude, std::chars_format::general, precision).ptr;
+}
+
+// The shortest decimal that reads back to the double c x 2^q (c > 0):
+// Giulietti's Schubfach. Of the candidates inside the double's rounding
+// interval it takes the one of fewest digits, and of those the nearest
+// (the even on a tie), as std::to_chars does; one 64 x 126-bit product per
+// bound, the powers of ten from the table above.
+struct Decimal {
+    std::uint64_t digits = 0;  // without trailing zeros
+    int exponent = 0;          // value = digits x 10^exponent
+};
+
+constexpr int floor_log10_three_quarters_pow2(int e) { return (e * 1262611 - 524031) >> 22; }
+constexpr int floor_log2_pow10(int e) { return (e * 1741647) >> 19; }
+
+// The product of g (126 bits: g1 x 2^63 + g0) and cp, over 2^127, rounded
+// to odd: the last bit set when anything was cut off.
+std::uint64_t round_to_odd(std::uint64_t g1, std::uint64_t g0, std::uint64_t cp) {
+    const std::uint64_t x1 = static_cast<std::uint64_t>((static_cast<uint128>(g0) * cp) >> 64);
+    const uint128 y = static_cast<uint128>(g1) * cp;
+    const std::uint64_t z = (static_cast<std::uint64_t>(y) >> 1) + x1;
+    const std::uint64_t vbp = static_cast<std::uint64_t>(y >> 64) + (z >> 63);
+    constexpr std::uint64_t low_63 = (std::uint64_t{1} << 63) - 1;
+    return vbp | (((z & low_63) + low_63) >> 63);
+}
+
+Decimal without_trailing_zeros(std::uint64_t digits, int exponent) {
+    while (digits % 10 == 0) {
+        digits /= 10;
+        ++exponent;
+    }
+    return {digits, exponent};
+}
+
+Decimal shortest_decimal(int q, std::uint64_t c, int dk) {
+    constexpr std::uint64_t smallest_normal_c = std::uint64_t{1} << 52;
+    const std::uint64_t out = c & 1;  // an odd c keeps its bounds out of the interval
+    const std::uint64_t cb = c << 2;
+    const std::uint64_t cbr = cb + 2;
+    std::uint64_t cbl = 0;
+    int k = 0;
+    if (c != smallest_normal_c || q == -1074) {
+        cbl = cb - 2;
+        k = floor_log10_pow2(q);
+    } else {
+        // The double below a power of two lies half as far away.
+        cbl = cb - 1;
+        k = floor_log10_three_quarters_pow2(q);
+    }
+    const int h = q + floor_log2_pow10(-k) + 2;
+    // g = floor(10^-k x 2^(125 - floor(log2 10^-k))) + 1, from the table's top 128 bits.
+    const PowerOfTen& power = powers_of_ten[-k - smallest_power];
+    const uint128 g = ((static_cast<uint128>(power.high) << 64 | power.low) >> 2) + 1;
+    const std::uint64_t g1 = static_cast<std::uint64_t>(g >> 63);
+    const std::uint64_t g0 = static_cast<std::uint64_t>(g) & ((std::uint64_t{1} << 63) - 1);
+    const std::uint64_t vb = round_to_odd(g1, g0, cb << h);
+    const std::uint64_t vbl = round_to_odd(g1, g0, cbl << h);
+    const std::uint64_t vbr = round_to_odd(g1, g0, cbr << h);
+    const std::uint64_t s = vb >> 2;
+    if (s >= 10) {
+        // One digit fewer, when a number with it lies inside.
+        const std::uint64_t sp10 = 10 * (s / 10);
+        const std::uint64_t tp10 = sp10 + 10;
+        const bool upin = vbl + out <= sp10 << 2;
+        const bool wpin = (tp10 << 2) + out <= vbr;
+        if (upin != wpin) return without_trailing_zeros(upin ? sp10 : tp10, k);
+    }
+    const std::uint64_t t = s + 1;
+    const bool uin = vbl + out <= s << 2;
+    const bool win = (t << 2) + out <= vbr;
+    if (uin != win) return without_trailing_zeros(uin ? s : t, k + dk);
+    // Both inside: the nearer, the even on a tie.
+    const std::int64_t cmp = static_cast<std::int64_t>(vb - ((s + t) << 1));
+    return without_trailing_zeros(cmp < 0 || (cmp == 0 && (s & 1) == 0) ? s : t, k + dk);
+}
+
+// How many decimal digits `value` (above 0) has.
+int digit_count(std::uint64_t value) {
+    // 1233 / 4096 is just above log10(2): a first guess, one short at most.
+    const int guess = ((64 - std::countl_zero(value)) * 1233) >> 12;
+    return guess + (value >= ten_to[guess] ? 1 : 0);
+}
+
+// The decimal as std::to_chars writes the shortest form: fixed or with an
+// exponent, whichever is shorter, fixed on a tie.
+char* write_decimal(char* out, const Decimal& decimal) {
+    // The 17 digits at most as three words of eight, made side by side.
+    constexpr std::uint64_t eight = 100000000;
+    const std::uint64_t high = decimal.digits / eight;
+    char padded[24 + 32] = {};  // room for the fixed-width copies below
+    store_word(padded, packed_digits<8>(high / eight));
+    store_word(padded + 8, packed_digits<8>(high % eight));
+    store_word(padded + 16, packed_digits<8>(decimal.digits % eight));
+    const int count = digit_count(decimal.digits);
+    const char* digits = padded + 24 - count;
+    const int exponent = decimal.exponent + count - 1;  // of the first digit
+    const int magnitude = exponent < 0 ? -exponent : exponent;
+    const int scientific = count + (count > 1 ? 1 : 0) + 2 + (magnitude >= 100 ? 3 : 2);
+    const int fixed = exponent >= 0 ? (count <= exponent + 1 ? exponent + 1 : count + 1) : count + 1 - exponent;
+    // Copies of a fixed width past the text's end, as for "%g": the buffer
+    // has the room, and no call to memcpy is made.
+    constexpr std::size_t width = 24;
+    if (fixed > scientific) {
+        out[0] = digits[0];
+        out[1] = '.';
+        std::memcpy(out + 2, digits + 1, width);
+        out += count > 1 ? count + 1 : 1;
+        return write_exponent(out, exponent);
+    }
+    if (exponent < 0) {
+        // At most "0.00000" before the digits: a longer run of zeros is the
+        // exponent form's.
+        std::memcpy(out, "0.000000", 8);
+        out += 1 - exponent;
+        std::memcpy(out, digits, width);
+        return out + count;
+    }
+    if (count <= exponent + 1) {
+        // Zeros past the digits would not be the double's own: there
+        // to_chars writes the integer the double is, exactly.
+        if (count < exponent + 1 && exponent >= 15) return nullptr;
+        std::memcpy(out, digits, width);
+        std::memcpy(out + count, "0000000000000000", 16);
+        return out + exponent + 1;
+    }
+    std::memcpy(out, digits, width);
+    out += exponent + 1;
+    *out = '.';
+    std::memcpy(out + 1, digits + exponent + 1, width);
+    return out + count - exponent;
+}
+
+}  // namespace
+
+char* write_general_number(char* out, double value, int precision) {
+    switch (precision) {
+    case 1: return write_general_at<1>(out, value);
+    case 2: return write_general_at<2>(out, value);
+    case 3: return write_general_at<3>(out, value);
+    case 4: return write_general_at<4>(out, value);
+    case 5: return write_general_at<5>(out, value);
+    case 6: return write_general_at<6>(out, value);
+    case 7: return write_general_at<7>(out, value);
+    case 8: return write_general_at<8>(out, value);
+    case 9: return write_general_at<9>(out, value);
+    case 10: return write_general_at<10>(out, value);
+    case 11: return write_general_at<11>(out, value);
+    case 12: return write_general_at<12>(out, value);
+    case 13: return write_general_at<13>(out, value);
+    case 14: return write_general_at<14>(out, value);
+    case 15: return write_general_at<15>(out, value);
+    case 16: return write_general_at<16>(out, value);
+    default: return write_general_at<17>(out, value);
+    }
+}
+
+char* write_number(char* out, double value) { return write_general_at<6>(out, value); }
+
+char* write_shortest(char* out, double value) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+    const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+    if (biased == 0x7FF || (biased == 0 && fraction == 0)) return std::to_chars(out, out + number_room, value).ptr;
+    *out = '-';
+    out += (bits >> 63) != 0 ? 1 : 0;
+    const std::uint64_t c = biased == 0 ? fraction : fraction | (std::uint64_t{1} << 52);
+    const int q = biased == 0 ? -1074 : biased - 1075;
+    // Integers below 2^53 are their own shortest digits.
+    const bool whole = q <= 0 && q > -53 && (c & ((std::uint64_t{1} << -q) - 1)) == 0;
+    char* end = write_decimal(out, whole ? without_trailing_zeros(c >> -q, 0) : shortest_decimal(q, c, 0));
+    if (end != nullptr) return end;
+    const double magnitude = value < 0 ? -value : value;
+    return std::to_chars(out, out + number_room, magnitude).ptr;
+}
+
 void append_number(std::string& text, double value) {
-    // Precision 6 in the general format gives exactly the digits of "%lg".
-    char buffer[32];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
-    text.append(buffer, result.ptr);
+    char buffer[number_room];
+    text.append(buffer, write_number(buffer, value));
 }
 
 void append_shortest(std::string& text, double value) {
-    char buffer[32];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    text.append(buffer, result.ptr);
+    char buffer[number_room];
+    text.append(buffer, write_shortest(buffer, value));
 }
 
 void append_digits(std::string& text, double value, Digits digits) {
+    char buffer[number_room];
     if (digits.full) {
-        append_shortest(text, value);
-        return;
+        text.append(buffer, write_shortest(buffer, value));
+    } else if (digits.significant > 17) {
+        // More digits than a double holds: printf's exact expansion.
+        append_formatted(text, "%.*g", digits.significant, value);
+    } else {
+        text.append(buffer, write_general_number(buffer, value, digits.significant < 1 ? 1 : digits.significant));
     }
-    char buffer[40];
-    auto result =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, digits.significant);
-    text.append(buffer, result.ptr);
 }
 
 std::string printed_number(double value) {

@@ -20,6 +20,17 @@ void append_formatted(std::string& text, const char* format, Values... values) {
     text.resize(at + static_cast<std::size_t>(length));
 }
 
+// The room one number's text is written into: at 17 digits the text takes
+// at most 24 bytes, and the writer copies in words of 8 past its end.
+constexpr std::size_t number_room = 64;
+
+// The value as "%.Pg" prints it (P from 1 to 17) at `out`, which has
+// number_room bytes; returns the end of the text.
+char* write_general_number(char* out, double value, int precision);
+// "%lg" (six significant digits) and the shortest round-trip text, the same way.
+char* write_number(char* out, double value);
+char* write_shortest(char* out, double value);
+
 // Appends the value as "%lg" prints it (six significant digits).
 void append_number(std::string& text, double value);
 // The same text on its own, for a message.

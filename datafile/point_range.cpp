@@ -17,9 +17,10 @@ std::string count_refusal(const ImportOptions& options) {
 }
 
 std::string range_refusal(std::size_t total, const ImportOptions& options,
-                          std::vector<std::string>& notices) {
-    const std::string held = "the file holds " + std::to_string(total) + " point" +
-                             (total == 1 ? "" : "s");
+                          std::vector<std::string>& notices, bool more) {
+    const std::size_t shown = more ? total - 1 : total;
+    const std::string held = std::string("the file holds ") + (more ? "more than " : "") + std::to_string(shown) +
+                             " point" + (shown == 1 ? "" : "s");
     if (options.from >= total) {
         return "--from " + std::to_string(options.from) + " is past the end: " + held +
                ", numbered from 0";

@@ -19,7 +19,9 @@ std::string count_refusal(const ImportOptions& options);
 
 // Why `total` points (the file's, all of them) cannot be taken as asked,
 // or empty; a count that runs past the end is taken short with a notice.
+// With `more`, the read stopped at `total`, one past what it could take:
+// the file holds more than total - 1.
 std::string range_refusal(std::size_t total, const ImportOptions& options,
-                          std::vector<std::string>& notices);
+                          std::vector<std::string>& notices, bool more = false);
 
 }  // namespace datafile

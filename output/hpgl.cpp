@@ -50,8 +50,23 @@ void hpgl_pen_down_at(std::string& plot, std::int16_t x, std::int16_t y) {
     plot += piece;
 }
 
-std::string hpgl_bar_chart_commands(std::span<const double> values, std::size_t n, double minimum,
-                                    double maximum) {
+namespace {
+
+// The plot so far goes to the sink whenever it passes 64 KB.
+bool flush_full(std::string& plot, const platform::ContentSink& sink) {
+    constexpr std::size_t piece = 65536;
+    if (plot.size() < piece) return true;
+    const bool taken = sink(plot);
+    plot.clear();
+    return taken;
+}
+
+bool flush_rest(const std::string& plot, const platform::ContentSink& sink) { return plot.empty() || sink(plot); }
+
+}  // namespace
+
+bool put_hpgl_bar_chart(std::span<const double> values, std::size_t n, double minimum, double maximum,
+                        const platform::ContentSink& sink) {
     const std::size_t count = point_count(values, n);
     std::string plot = begin_with_axis(count);
     const std::int16_t base = scale_value(minimum, minimum, maximum, hpgl_y_range);
@@ -60,22 +75,53 @@ std::string hpgl_bar_chart_commands(std::span<const double> values, std::size_t 
         hpgl_pen_down_at(plot, x, scale_value(values[i], minimum, maximum, hpgl_y_range));
         hpgl_plot_to(plot, x, base);
         hpgl_pen_up(plot);
+        if (!flush_full(plot, sink)) return false;
     }
-    return plot;
+    return flush_rest(plot, sink);
 }
 
-std::string hpgl_line_graph_commands(std::span<const double> values, std::size_t n,
-                                     double minimum, double maximum) {
+bool put_hpgl_line_graph(std::span<const double> values, std::size_t n, double minimum, double maximum,
+                         const platform::ContentSink& sink) {
     const std::size_t count = point_count(values, n);
     std::string plot = begin_with_axis(count);
-    if (count == 0) return plot;
+    if (count == 0) return flush_rest(plot, sink);
     auto y_of = [&](std::size_t i) {
         return scale_value(values[i], minimum, maximum, hpgl_y_range);
     };
     hpgl_pen_down_at(plot, x_of(0, count), y_of(0));
-    for (std::size_t i = 1; i < count; ++i) hpgl_plot_to(plot, x_of(i, count), y_of(i));
+    for (std::size_t i = 1; i < count; ++i) {
+        hpgl_plot_to(plot, x_of(i, count), y_of(i));
+        if (!flush_full(plot, sink)) return false;
+    }
     hpgl_pen_up(plot);
+    return flush_rest(plot, sink);
+}
+
+namespace {
+
+std::string whole_plot(const auto& put) {
+    std::string plot;
+    put([&plot](std::string_view piece) {
+        plot += piece;
+        return true;
+    });
     return plot;
+}
+
+}  // namespace
+
+std::string hpgl_bar_chart_commands(std::span<const double> values, std::size_t n, double minimum,
+                                    double maximum) {
+    return whole_plot([&](const platform::ContentSink& sink) {
+        return put_hpgl_bar_chart(values, n, minimum, maximum, sink);
+    });
+}
+
+std::string hpgl_line_graph_commands(std::span<const double> values, std::size_t n,
+                                     double minimum, double maximum) {
+    return whole_plot([&](const platform::ContentSink& sink) {
+        return put_hpgl_line_graph(values, n, minimum, maximum, sink);
+    });
 }
 
 }  // namespace output

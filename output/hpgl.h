@@ -8,6 +8,7 @@
 #include <string>
 
 #include "output/scaling.h"
+#include "platform/safe_file.h"
 
 namespace output {
 
@@ -17,7 +18,15 @@ constexpr DeviceRange hpgl_y_range{350, 7400};
 // The axis line lies this far below the lowest data position.
 constexpr std::int16_t hpgl_axis_gap = 30;
 
-// The command streams of the two charts. Require minimum != maximum.
+// The command streams of the two charts, a piece of about 64 KB at a time
+// (memory never holds a large plot whole); false as soon as the sink
+// refuses a piece. Require minimum != maximum.
+bool put_hpgl_bar_chart(std::span<const double> values, std::size_t n, double minimum, double maximum,
+                        const platform::ContentSink& sink);
+bool put_hpgl_line_graph(std::span<const double> values, std::size_t n, double minimum, double maximum,
+                         const platform::ContentSink& sink);
+
+// The same, whole.
 std::string hpgl_bar_chart_commands(std::span<const double> values, std::size_t n, double minimum,
                                     double maximum);
 std::string hpgl_line_graph_commands(std::span<const double> values, std::size_t n,

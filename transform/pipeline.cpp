@@ -4,6 +4,7 @@
 #include <limits>
 #include <utility>
 
+#include "platform/parallel.h"
 #include "transform/fft.h"
 
 namespace transform {
@@ -24,6 +25,47 @@ double amplitude_of(double r, double m) {
     const bool underflowed = sum < std::numeric_limits<double>::min() && (r != 0.0 || m != 0.0);
     if (overflowed || underflowed) return std::hypot(r, m);
     return std::sqrt(sum);
+}
+
+// The amplitude and phase of r + i m, as rect_to_polar gives them.
+struct Polar {
+    double amplitude;
+    double phase;
+};
+
+Polar polar_of(double r, double m, double threshold) {
+    const double amplitude = amplitude_of(r, m);
+    double phase = amplitude > threshold ? std::atan2(m, r) : 0.0;
+    if (phase < 0.0) phase = two_pi + phase;
+    return {amplitude, phase};
+}
+
+// Below this many points a result's amplitude and phase take one thread.
+constexpr std::size_t parallel_points = 65536;
+
+unsigned jobs_for(std::size_t count, unsigned jobs) { return count >= parallel_points ? jobs : 1; }
+
+// The centred layout and the polar form in one pass: each half is swapped
+// into its place as it is turned into amplitude and phase.
+void swap_to_polar(std::span<double> first, std::span<double> second, std::size_t count, double threshold,
+                   unsigned jobs) {
+    const std::size_t half = count / 2;
+    platform::run_in_parts(half, jobs_for(count, jobs), [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            const Polar low = polar_of(first[i], second[i], threshold);
+            const Polar high = polar_of(first[i + half], second[i + half], threshold);
+            first[i] = high.amplitude;
+            second[i] = high.phase;
+            first[i + half] = low.amplitude;
+            second[i + half] = low.phase;
+        }
+    });
+    // An odd count (one point) has no halves; its point stays where it is.
+    if (count % 2 != 0) {
+        const Polar last = polar_of(first[count - 1], second[count - 1], threshold);
+        first[count - 1] = last.amplitude;
+        second[count - 1] = last.phase;
+    }
 }
 
 }  // namespace
@@ -56,9 +98,13 @@ Transformed transform_data(std::span<double> first, std::span<double> second, st
 std::size_t lay_out_spectrum(std::span<double> first, std::span<double> second, std::size_t count,
                              const ResultForm& form) {
     const std::size_t result = result_count(count, Direction::forward, form.freq_layout);
-    if (form.freq_layout == settings::FreqLayout::centred) swap_both(first, second, count);
-    if (form.coord_system == settings::CoordSystem::polar) {
-        rect_to_polar(first, second, first, second, result, form.min_phase_amplitude);
+    const bool centred = form.freq_layout == settings::FreqLayout::centred;
+    const bool polar = form.coord_system == settings::CoordSystem::polar;
+    if (centred && polar) {
+        swap_to_polar(first, second, count, form.min_phase_amplitude, form.jobs);
+    } else {
+        if (centred) swap_both(first, second, count);
+        if (polar) rect_to_polar(first, second, first, second, result, form.min_phase_amplitude, form.jobs);
     }
     return result;
 }
@@ -86,14 +132,14 @@ void polar_to_rect(std::span<const double> amplitude, std::span<const double> ph
 
 void rect_to_polar(std::span<const double> real, std::span<const double> imag,
                    std::span<double> amplitude_out, std::span<double> phase_out,
-                   std::size_t count, double threshold) {
-    for (std::size_t i = 0; i < count; ++i) {
-        const double r = real[i];
-        const double m = imag[i];
-        amplitude_out[i] = amplitude_of(r, m);
-        phase_out[i] = amplitude_out[i] > threshold ? std::atan2(m, r) : 0.0;
-        if (phase_out[i] < 0.0) phase_out[i] = two_pi + phase_out[i];
-    }
+                   std::size_t count, double threshold, unsigned jobs) {
+    platform::run_in_parts(count, jobs_for(count, jobs), [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            const Polar polar = polar_of(real[i], imag[i], threshold);
+            amplitude_out[i] = polar.amplitude;
+            phase_out[i] = polar.phase;
+        }
+    });
 }
 
 }  // namespace transform

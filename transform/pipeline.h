@@ -17,6 +17,7 @@ struct ResultForm {
     settings::FreqLayout freq_layout = settings::FreqLayout::centred;
     settings::CoordSystem coord_system = settings::CoordSystem::rectangular;
     double min_phase_amplitude = 0.0;  // phase 0 where the amplitude does not exceed this
+    unsigned jobs = 1;                 // threads a large result's amplitude and phase are worked out on
 };
 
 // The form the options give.
@@ -56,8 +57,9 @@ void polar_to_rect(std::span<const double> amplitude, std::span<const double> ph
 
 // Amplitude sqrt(re re + im im), without overflow or underflow for finite
 // parts; phase in [0, 2 pi), 0.0 where the amplitude does not exceed threshold.
+// A large count is shared among `jobs` threads, with the same bits.
 void rect_to_polar(std::span<const double> real, std::span<const double> imag,
                    std::span<double> amplitude_out, std::span<double> phase_out,
-                   std::size_t count, double threshold);
+                   std::size_t count, double threshold, unsigned jobs = 1);
 
 }  // namespace transform

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -261,13 +263,18 @@ std::string column_of(std::size_t count) {
     return text;
 }
 
-// Beyond the limit the whole file is counted, so the message can say how
-// many points there are; a range within it is taken.
+// The read stops one point past the limit (an endless input would never
+// end), so the message says the file holds more; a range within it is taken.
 TEST(ColumnText, MoreThanTheLimitIsRefusedWithTheCountOrTakenAsARange) {
     const std::string text = column_of(5000);
     Imported imported = datafile::parse_column_text(text, {});
     EXPECT_EQ(imported.error,
-              "the file holds 5000 points; at most 4096 can be imported: take a range with --from and --count");
+              "the file holds more than 4096 points; at most 4096 can be imported: take a range with --from and "
+              "--count");
+    EXPECT_EQ(datafile::parse_column_text(column_of(4097), {}).error,
+              "the file holds more than 4096 points; at most 4096 can be imported: take a range with --from and "
+              "--count");
+    EXPECT_EQ(datafile::parse_column_text(column_of(4096), {}).error, "");
     ImportOptions range;
     range.from = 4000;
     imported = datafile::parse_column_text(text, range);
@@ -282,14 +289,19 @@ TEST(ColumnText, MoreThanTheLimitIsRefusedWithTheCountOrTakenAsARange) {
 }
 
 // The layout is found from the first 64 KB; rows past it are read on, and a
-// fault there is still found, also past the point limit, while the rows are
-// counted.
+// fault there is still found.
 TEST(ColumnText, RowsPastTheFirstWindowAreReadAndChecked) {
     std::string long_data = column_of(6000);
     ASSERT_GT(long_data.size(), datafile::stream_window);
     long_data += "oops\n";
-    const Imported imported = datafile::parse_column_text(long_data, {});
+    ImportOptions larger;
+    larger.point_limit = 8192;
+    const Imported imported = datafile::parse_column_text(long_data, larger);
     EXPECT_EQ(imported.error, "line 6002 has 1 column; the data rows before it have 2");
+    // With a range the rows after it are not read: nothing past it is asked for.
+    ImportOptions range;
+    range.count = 100;
+    EXPECT_EQ(datafile::parse_column_text(long_data, range).error, "");
 }
 
 TEST(ColumnText, ACellIsOneFiniteDecimalNumber) {
@@ -349,6 +361,83 @@ TEST(ColumnText, EveryNumericColumnWithItsHeading) {
     options.count.reset();
     const Imported ragged = datafile::parse_column_text("a,b\n1,2\n3,4\nx,6\n", options);
     EXPECT_EQ(ragged.error, "line 4, column 1: \"x\" is not a number");
+}
+
+}  // namespace
+
+namespace {
+
+// A cell longer than any number is refused where it stands, never read as
+// the number its first bytes make; a quoted one the same. Exactly at the
+// limit it is still read.
+TEST(ColumnText, ACellTooLongForANumberIsRefusedWithItsLineAndColumn) {
+    const std::string ones(257, '1');
+    const std::string nines(400, '9');
+    const std::string tiny = "0." + std::string(300, '0') + "1e5";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string error;
+    };
+    const std::string too_long = ": a cell of more than 256 characters is not a number";
+    const std::vector<Case> cases = {
+        {"257 ones", "v\n1\n" + ones + "\n", "line 3, column 1" + too_long},
+        {"400 nines", "v\n1\n" + nines + "\n", "line 3, column 1" + too_long},
+        {"a tiny number with 300 zeros", "v\n1\n" + tiny + "\n", "line 3, column 1" + too_long},
+        {"quoted", "t,v\n0,1\n1,\"" + ones + "\"\n", "line 3, column 2" + too_long},
+        {"in the time column", "time,v\n0,1\n" + ones + ",2\n", "line 3, column 1" + too_long},
+        {"the first data row", "1,2\n3," + nines + "\n", "line 2, column 2" + too_long},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Imported imported = datafile::parse_column_text(c.text, {});
+        EXPECT_EQ(imported.error, c.error);
+        EXPECT_TRUE(imported.values.empty());
+    }
+    const Imported at_limit = datafile::parse_column_text("v\n1\n" + std::string(256, '1') + "\n", {});
+    ASSERT_EQ(at_limit.error, "");
+    EXPECT_EQ(at_limit.values.back(), std::strtod(std::string(256, '1').c_str(), nullptr));
+}
+
+// Texts that try every turn of the row reader: line ends of every kind,
+// quotes, comments, padding, empty and long cells, many cells.
+std::vector<std::string> lexer_texts() {
+    std::vector<std::string> texts = {
+        "",
+        "1,2\n3,4\n",
+        "1,2\r\n3,4\r\n",
+        "1,2\r3,4\r",
+        "1,2\r\r\n\n3,4",
+        "  1 ,\t2  \n\t3\t4\t\n",
+        "a;b;c\n1;2;3\n;;\n",
+        "\"x,y\",2\n\"multi\nline\",\"a\"\"b\"\"\"tail\n",
+        "# comment\n% other\n; sox\n  # padded comment\n1\n",
+        ",,,\n,\n\n \n",
+        "1 2  3\t\t4\n   \n5\n",
+        "\"unclosed,\n1,2\n3,4\n",
+        std::string(300, 'x') + "," + std::string(256, 'y') + "," + std::string(257, 'z') + "\n",
+        "1" + std::string(5000, ',') + "\n2\n",
+        "12\"3,4\n5,\"6\"7\n",
+        std::string("1\0,2\n", 5),
+    };
+    std::mt19937 random(31);
+    const std::string alphabet = "0123456789.,;\t \"\r\n#%ae-+";
+    for (int i = 0; i < 3000; ++i) {
+        std::string text;
+        const int length = static_cast<int>(random() % 120);
+        for (int j = 0; j < length; ++j) text += alphabet[random() % alphabet.size()];
+        texts.push_back(text);
+    }
+    return texts;
+}
+
+TEST(ColumnText, TheBlockScannerFindsTheRowsTheByteReaderFinds) {
+    for (const std::string& text : lexer_texts()) {
+        for (char delimiter : {'\t', ';', ',', ' '}) {
+            ASSERT_EQ(datafile::row_listing(text, delimiter, true), datafile::row_listing(text, delimiter, false))
+                << "delimiter '" << delimiter << "', text \"" << text << "\"";
+        }
+    }
 }
 
 }  // namespace

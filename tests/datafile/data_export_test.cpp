@@ -3,6 +3,7 @@
 // imported again gives the same file, byte for byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -143,6 +144,52 @@ TEST(DataExport, EveryExampleComesBackByteForByte) {
         const std::string both = exported({values, reversed}, layout(ExportFormat::csv, AxisName::time, 0.0, 0.5));
         EXPECT_EQ(reimported(both, "value1"), original);
         EXPECT_EQ(reimported(both, "value2"), datafile::data_file_text(reversed, reversed.size()));
+    }
+}
+
+// Streamed, and on several threads from 65536 rows on, the text is the one
+// made whole on one thread; no piece is much larger than 64 KB.
+TEST(DataExport, PiecesOnAnyNumberOfThreadsMakeTheSameText) {
+    std::vector<double> first(300000), second(300000);
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        first[i] = std::sin(0.01 * static_cast<double>(i)) * 1e3;
+        second[i] = 1.0 / (1.0 + static_cast<double>(i));
+    }
+    const std::span<const double> both[] = {first, second};
+    datafile::ExportOptions options;
+    options.axis = {datafile::AxisName::time, 0.5, 0.001};
+    const std::string whole = datafile::export_text(both, options).text;
+    for (unsigned jobs : {1u, 2u, 7u}) {
+        std::string streamed;
+        std::size_t largest = 0;
+        ASSERT_TRUE(datafile::put_export_text(both, options, [&](std::string_view piece) {
+            streamed += piece;
+            largest = std::max(largest, piece.size());
+            return true;
+        }, jobs));
+        EXPECT_TRUE(streamed == whole) << jobs << " jobs";
+        EXPECT_LT(largest, 256u * 1024);
+    }
+}
+
+// The data file's lines on several threads are the one-thread text, and a
+// refusing sink stops the write.
+TEST(DataFileLines, AnyNumberOfThreadsWriteTheSameText) {
+    std::vector<double> values(1 << 20);
+    for (std::size_t i = 0; i < values.size(); ++i) values[i] = std::cos(0.001 * static_cast<double>(i)) / 3.0;
+    const std::string one = datafile::data_file_text(values, values.size());
+    for (unsigned jobs : {2u, 7u}) {
+        std::string text;
+        ASSERT_TRUE(datafile::put_data_file_text(values, values.size(), [&](std::string_view piece) {
+            text += piece;
+            return true;
+        }, jobs));
+        EXPECT_TRUE(text == one) << jobs << " jobs";
+        int pieces = 0;
+        EXPECT_FALSE(datafile::put_data_file_text(values, values.size(), [&](std::string_view) {
+            return ++pieces < 3;
+        }, jobs));
+        EXPECT_EQ(pieces, 3);
     }
 }
 

@@ -5,14 +5,20 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <random>
+#include <thread>
 #include <string>
 #include <vector>
 
 #include "datafile/data_file.h"
+#include "datafile/column_text.h"
 #include "datafile/data_import.h"
+#include "datafile/number_stream.h"
 #include "support/imported_notices.h"
 #include "support/temp_directory.h"
 
@@ -215,6 +221,82 @@ TEST(TextImport, TheDataFileIsWrittenAsTheMenusWriteIt) {
     Imported imported;
     imported.values = {0.5, -1.25, 3.14159265, 100};
     EXPECT_EQ(datafile::imported_data_file(imported), "4 -1.25 100\n0.5\n-1.25\n3.14159\n100\n");
+}
+
+// Text read from a descriptor a window at a time gives what the same text
+// gives read whole: lines across the window's edges, a carriage return last
+// in a window, a line and a quoted cell longer than the window, a file of
+// carriage returns alone, a row of more cells than are kept. Through a file
+// and through a pipe fed in pieces of every size.
+std::vector<std::string> texts_across_windows() {
+    std::vector<std::string> texts;
+    std::string crlf = "time,volts\r\n";
+    for (int i = 0; i < 9000; ++i) crlf += std::to_string(i) + ".5," + std::to_string(i % 13) + "\r\n";
+    texts.push_back(crlf);
+    // The carriage return of a CR LF last in the first window: the line
+    // count must not take its line feed for an empty line.
+    std::string edge = "v  \r\n";
+    while (edge.size() < 2 * datafile::stream_window) edge += "1\r\n";
+    EXPECT_EQ(edge[datafile::stream_window - 1], '\r');
+    texts.push_back(edge + "x\r\n");
+    std::string cr_only;
+    for (int i = 0; i < 40000; ++i) cr_only += std::to_string(i % 97) + "\r";
+    texts.push_back(cr_only);
+    texts.push_back("v\n1\n" + std::string(100000, ' ') + "2\n3\n");
+    texts.push_back("v\n1\n\"" + std::string(70000, '7') + "\"\n3\n");
+    texts.push_back("a,b\n1,\"2\n" + std::string(70000, ' ') + "\"\n3,4\n");
+    texts.push_back("1" + std::string(5000, ',') + "\n");
+    std::string ragged = "t,v\n";
+    for (int i = 0; i < 5000; ++i) ragged += std::to_string(i) + "," + std::to_string(i) + "\n";
+    texts.push_back(ragged + "1,2,3\n");
+    texts.push_back(ragged + "# a comment\n\n  \n" + ragged.substr(4) + "x,1\n");
+    std::mt19937 random(7);
+    std::string mixed = "time;volts\n";
+    for (int i = 0; i < 20000; ++i) {
+        mixed += std::to_string(i) + "," + std::to_string(random() % 1000) + ";" + std::to_string(random() % 7);
+        mixed += random() % 5 == 0 ? "\r\n" : "\n";
+    }
+    texts.push_back(mixed);
+    return texts;
+}
+
+void expect_same_import(const Imported& got, const Imported& expected) {
+    EXPECT_EQ(got.error, expected.error);
+    EXPECT_EQ(got.values, expected.values);
+    EXPECT_EQ(got.notices, expected.notices);
+    EXPECT_EQ(got.interval.has_value(), expected.interval.has_value());
+}
+
+TEST(TextImport, ReadAWindowAtATimeAsReadWhole) {
+    testsupport::TempDir dir;
+    ImportOptions options;
+    options.point_limit = 1 << 20;
+    std::mt19937 random(11);
+    for (const std::string& text : texts_across_windows()) {
+        SCOPED_TRACE(text.substr(0, 40));
+        const Imported whole = datafile::parse_column_text(text, options);
+        write_text(dir.path / "in.csv", text);
+        expect_same_import(datafile::import_file(dir.path / "in.csv", options), whole);
+
+        int ends[2];
+        ASSERT_EQ(::pipe(ends), 0);
+        std::thread writer([&] {
+            for (std::size_t at = 0; at < text.size();) {
+                const std::size_t piece = std::min<std::size_t>(text.size() - at, 1 + random() % 9000);
+                if (::write(ends[1], text.data() + at, piece) != static_cast<ssize_t>(piece)) break;
+                at += piece;
+            }
+            ::close(ends[1]);
+        });
+        const Imported piped = datafile::import_descriptor(ends[0], options);
+        // A refusal stops the read early: the rest is drained for the writer.
+        char rest[4096];
+        while (::read(ends[0], rest, sizeof rest) > 0) {
+        }
+        writer.join();
+        ::close(ends[0]);
+        expect_same_import(piped, whole);
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // them. The C library's own conversions are the oracle.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -59,6 +60,136 @@ TEST(NumberText, WritesTheDigitsOfPrintfLg) {
         }
     }
     EXPECT_EQ(mismatches, 0);
+}
+
+std::string printf_general(double value, int precision) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.*g", precision, value);
+    return buffer;
+}
+
+std::string written_digits(double value, datafile::Digits digits) {
+    std::string text;
+    datafile::append_digits(text, value, digits);
+    return text;
+}
+
+double from_bits(std::uint64_t bits) {
+    double value = 0.0;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+// The places where a fast conversion most easily rounds otherwise than
+// printf: halfway points of every digit count, the switch between the fixed
+// and the exponent form, powers of ten and the doubles beside them,
+// subnormals, the largest double.
+std::vector<double> rounding_boundaries() {
+    const double max = std::numeric_limits<double>::max();
+    std::vector<double> values = {9.999995, 0.0001, 0.00009999995, 0.000099999949999, 1e-5, 999999.5,
+                                  999999.4999999, 99999.95, 9999995.0, 1234565.0, 1234575.0, 0.5, 1.5, 2.5,
+                                  0.125, 0.375, 4.9e-324, 1e-323, 2.2250738585072009e-308,
+                                  2.2250738585072014e-308, max, 1.7976925e308, 9.5, 99.5, 0.95, 1e15 + 0.5,
+                                  4503599627370495.5, 9007199254740993.0, 123456789012345678.0};
+    for (int exponent = -324; exponent <= 308; ++exponent) {
+        const double power = std::pow(10.0, exponent);
+        values.push_back(power);
+        values.push_back(std::nextafter(power, 0.0));
+        values.push_back(std::nextafter(power, max));
+        // Halfway below the next power at six digits: 9.999995 x 10^e.
+        values.push_back(9.999995 * power);
+    }
+    // Integers and halves exactly halfway at some number of digits.
+    for (std::uint64_t whole = 5; whole < 10000000000000000000u / 10; whole = whole * 10 + 5) {
+        values.push_back(static_cast<double>(whole));
+        values.push_back(static_cast<double>(whole) + 0.5);
+    }
+    for (std::uint64_t bits = 1; bits < 64; ++bits) values.push_back(from_bits(bits));  // the smallest subnormals
+    const std::size_t count = values.size();
+    for (std::size_t i = 0; i < count; ++i) values.push_back(-values[i]);
+    return values;
+}
+
+TEST(NumberText, RoundsAtEveryBoundaryAsPrintfDoes) {
+    int mismatches = 0;
+    for (double value : rounding_boundaries()) {
+        if (written(value) != printf_lg(value) && ++mismatches < 10) {
+            ADD_FAILURE() << printf_general(value, 17) << " written as " << written(value) << ", printf "
+                          << printf_lg(value);
+        }
+        for (int precision = 1; precision <= 17; ++precision) {
+            const std::string text = written_digits(value, {precision, false});
+            if (text != printf_general(value, precision) && ++mismatches < 10) {
+                ADD_FAILURE() << printf_general(value, 17) << " at " << precision << " digits written as " << text
+                              << ", printf " << printf_general(value, precision);
+            }
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+// A million doubles of every kind (any bit pattern, and values of the sizes
+// data files hold) against printf, at six digits and at a digit count of
+// each; the shortest text reads back to the same double.
+TEST(NumberText, MatchesPrintfOnAMillionRandomDoubles) {
+    std::mt19937_64 random(20270102);
+    std::normal_distribution<double> normal(0.0, 1000.0);
+    int mismatches = 0;
+    for (int i = 0; i < 1000000; ++i) {
+        const std::uint64_t bits = random();
+        const double value = i % 2 == 0 ? from_bits(bits) : normal(random);
+        if (written(value) != printf_lg(value) && ++mismatches < 10) {
+            ADD_FAILURE() << printf_general(value, 17) << " written as " << written(value);
+        }
+        const int precision = 1 + static_cast<int>(bits % 17);
+        if (i % 4 == 1 && written_digits(value, {precision, false}) != printf_general(value, precision) &&
+            ++mismatches < 10) {
+            ADD_FAILURE() << printf_general(value, 17) << " at " << precision << " digits";
+        }
+        if (i % 4 == 3 && std::isfinite(value)) {
+            const std::string shortest = written_digits(value, {6, true});
+            EXPECT_EQ(std::strtod(shortest.c_str(), nullptr), value) << shortest;
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+std::string to_chars_shortest(double value) {
+    char buffer[64];
+    return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
+}
+
+// The shortest text is std::to_chars' own, byte for byte (exports written
+// before stay the same): the boundaries above, the smallest subnormals (one
+// digit where the interval allows it), integers past 2^53 written whole,
+// powers of two and their neighbours, and a million random doubles.
+TEST(NumberText, TheShortestTextIsToCharsByteForByte) {
+    std::vector<double> values = rounding_boundaries();
+    for (int exponent = -1074; exponent <= 1023; ++exponent) {
+        const double power = std::ldexp(1.0, exponent);
+        values.insert(values.end(), {power, std::nextafter(power, 0.0), std::nextafter(power, 2 * power)});
+    }
+    for (double big : {1.2345678901234568e+20, 99999999999999984.0, 1e17 + 16, 9007199254740994.0, 1e21, 1e22}) {
+        values.push_back(big);
+    }
+    std::mt19937_64 random(4242);
+    for (int i = 0; i < 1000000; ++i) values.push_back(from_bits(random()));
+    int mismatches = 0;
+    for (double value : values) {
+        const std::string text = written_digits(value, {6, true});
+        if (text != to_chars_shortest(value) && ++mismatches < 10) {
+            ADD_FAILURE() << printf_general(value, 17) << " written as " << text << ", to_chars "
+                          << to_chars_shortest(value);
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+TEST(NumberText, DigitCountsBeyondADoublesAreTheExactExpansion) {
+    EXPECT_EQ(written_digits(0.1, {20, false}), "0.10000000000000000555");
+    EXPECT_EQ(written_digits(0.1, {0, false}), "0.1");
+    EXPECT_EQ(written_digits(0.1, {6, true}), "0.1");
+    EXPECT_EQ(written_digits(1.0 / 3.0, {6, true}), "0.3333333333333333");
 }
 
 // Every text strtod (and so "%lg") takes is read to the same value, and the

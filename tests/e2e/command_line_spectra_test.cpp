@@ -197,6 +197,87 @@ TEST(CommandLineLarge, A2To20PointForwardJobMatchesNumpyWithinItsMemory) {
     EXPECT_EQ(compared.status, 0) << compared.out << compared.err;
 }
 
+// A large result formatted on several threads is the same file, byte for
+// byte, as on one: both outputs of the forward job at 2^20 and 2^24 points,
+// and at 2^20 export and import as well (at 2^24 their CSV would take a
+// gigabyte); the job stays within four times its data's doubles.
+class ParallelOutput : public testing::TestWithParam<std::size_t> {};
+
+// A file's length and FNV-1a hash: the test holds no large text while the
+// program runs, whose peak memory would count the test's (a child's peak
+// includes what it shared with the test before its exec).
+std::string fingerprint(const std::filesystem::path& path) {
+    const std::string text = read_file(path);
+    std::uint64_t hash = 14695981039346656037ull;
+    for (char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    return std::to_string(text.size()) + ":" + std::to_string(hash);
+}
+
+TEST_P(ParallelOutput, IsTheSameFileWithAnyNumberOfJobs) {
+    const std::size_t n = GetParam();
+    TempDir dir = make_work_dir(standard_cnf);
+    {
+        std::string text = std::to_string(n) + " -2 2\n";
+        text.reserve(n * 14);
+        std::uint64_t state = 99;
+        for (std::size_t i = 0; i < n; ++i) {
+            state = state * 6364136223846793005ull + 1442695040888963407ull;
+            char line[64];
+            std::snprintf(line, sizeof line, "%.9g\n",
+                          std::sin(0.001 * static_cast<double>(i)) + static_cast<double>(state >> 40) * 1e-8);
+            text += line;
+        }
+        write_file(dir, "large.dat", text);
+    }
+    std::vector<std::string> first;
+    for (const char* jobs : {"1", "2", "7"}) {
+        SCOPED_TRACE(std::string("--jobs ") + jobs);
+        ScriptOptions forward = korvane_script(dir, "");
+        forward.argv = {KORVANE_BINARY, "forward", "large.dat", "--jobs", jobs, "-o", "amp.dat", "-o", "phase.dat"};
+        forward.timeout = std::chrono::seconds(120);
+        const ScriptResult job = run_script(forward);
+        ASSERT_EQ(job.status, 0) << job.err;
+#if !defined(__SANITIZE_ADDRESS__)
+        if (n == (std::size_t{1} << 20)) {
+            EXPECT_LE(job.peak_memory_kb, static_cast<long>(4 * n * sizeof(double) / 1024));
+        }
+#endif
+        std::vector<std::string> files;
+        for (const char* name : {"amp.dat", "phase.dat"}) files.push_back(fingerprint(dir.path / name));
+        if (n <= (std::size_t{1} << 20)) {
+        ScriptOptions exported = forward;
+        exported.argv = {KORVANE_BINARY, "export", "amp.dat", "phase.dat", "--nyquist", "50", "--jobs", jobs,
+                         "-o", "out.csv"};
+        const ScriptResult export_run = run_script(exported);
+        ASSERT_EQ(export_run.status, 0);
+        ScriptOptions plotted = forward;
+        plotted.argv = {KORVANE_BINARY, "hpgl", "amp.dat", "--bars", "-o", "amp.plt"};
+        const ScriptResult hpgl_run = run_script(plotted);
+        ASSERT_EQ(hpgl_run.status, 0);
+#if !defined(__SANITIZE_ADDRESS__)
+        // Both stream their text (here about 50 MB of CSV and 40 MB of plot).
+        EXPECT_LE(export_run.peak_memory_kb, static_cast<long>(4 * n * sizeof(double) / 1024));
+        EXPECT_LE(hpgl_run.peak_memory_kb, static_cast<long>(4 * n * sizeof(double) / 1024));
+#endif
+        ScriptOptions imported = forward;
+        imported.argv = {KORVANE_BINARY, "import", "out.csv", "--column", "value2", "--jobs", jobs, "-o", "back.dat"};
+        ASSERT_EQ(run_script(imported).status, 0);
+        for (const char* name : {"out.csv", "back.dat"}) files.push_back(fingerprint(dir.path / name));
+        EXPECT_TRUE(files[3] == files[1]) << "the phase did not come back through export and import";
+        }
+        if (first.empty()) {
+            first = std::move(files);
+            continue;
+        }
+        EXPECT_EQ(files, first);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ParallelOutput, testing::Values(std::size_t{1} << 20, std::size_t{1} << 24),
+                         [](const testing::TestParamInfo<std::size_t>& info) {
+                             return "points_" + std::to_string(info.param);
+                         });
+
 // A large result on a full file system: one message, exit status 1, the
 // old file as it was and no temporary file left, however far the streamed
 // writes got.

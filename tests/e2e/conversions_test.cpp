@@ -6,6 +6,7 @@
 #include <sndfile.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -195,6 +196,36 @@ TEST(Import, AReplacedOutputKeepsItsMode) {
     EXPECT_EQ(info.st_mode & 0777, 0640u);
 }
 
+// An input that never ends is read only to one point past the limit, then
+// refused with the size message, in the memory of the points kept.
+TEST(Import, AnEndlessInputStopsAtThePointLimit) {
+    TempDir dir = make_work_dir();
+    ScriptOptions options = korvane_script(dir, "");
+    options.argv = {"/bin/sh", "-c", std::string("yes 1 | '") + KORVANE_BINARY + "' import - -o out.dat"};
+    options.timeout = std::chrono::seconds(60);
+    const ScriptResult r = run_script(options);
+    ASSERT_FALSE(r.timed_out) << "the endless input was read on";
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "korvane import: standard input: the file holds more than 16777216 points; at most 16777216 can be "
+              "imported: take a range with --from and --count\n");
+    EXPECT_FALSE(fs::exists(dir.path / "out.dat"));
+    EXPECT_LT(r.peak_memory_kb, 4L * (16L << 20) * 8 / 1024);
+}
+
+// A cell too long for a number is refused where it stands, quoted or not.
+TEST(Import, ACellTooLongForANumberIsRefused) {
+    TempDir dir = make_work_dir();
+    for (const std::string& cell : {std::string(257, '1'), "\"" + std::string(400, '9') + "\""}) {
+        const ScriptResult r = run_command(dir, {"import", "-", "-o", "out.dat"}, "1\n2\n" + cell + "\n4\n");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err,
+                  "korvane import: standard input: line 3, column 1: a cell of more than 256 characters is not a "
+                  "number\n");
+        EXPECT_FALSE(fs::exists(dir.path / "out.dat"));
+    }
+}
+
 using ErrorCase = RefusedCommand;
 
 class ConversionRefusals : public testing::TestWithParam<ErrorCase> {};
@@ -237,7 +268,13 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"negative_from", {"import", "oops.csv", "--from", "-1"}, 2,
                   "korvane import: bad value '-1' for --from (N)\n"},
         ErrorCase{"an_export_flag", {"import", "oops.csv", "--format", "csv"}, 2,
-                  "korvane import: unknown flag '--format'\n"}),
+                  "korvane import: unknown flag '--format'\n"},
+        ErrorCase{"no_jobs", {"import", "oops.csv", "--jobs", "0"}, 2,
+                  "korvane import: bad value '0' for --jobs (N)\n"},
+        ErrorCase{"too_many_jobs", {"import", "oops.csv", "--jobs", "257"}, 2,
+                  "korvane import: bad value '257' for --jobs (N)\n"},
+        ErrorCase{"jobs_not_a_count", {"import", "oops.csv", "--jobs", "2x"}, 2,
+                  "korvane import: bad value '2x' for --jobs (N)\n"}),
     case_name<ErrorCase>);
 
 INSTANTIATE_TEST_SUITE_P(
