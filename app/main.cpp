@@ -56,6 +56,15 @@ void print_help(const std::string& program_path) {
         const char* where = place.find('/') == std::string::npos ? " (in the current directory)" : "";
         std::printf("  %s%s\n", platform::printable_name(place).c_str(), where);
     }
+    const shell::InitFileRead init = shell::read_init_file(program_path);
+    if (!init.place.empty()) {
+        std::printf("In force here: %s.\n", platform::printable_name(shell::absolute_place(init.place)).c_str());
+    } else {
+        std::printf(
+            "None is there: the menus need one; a command uses the values of the\n"
+            "shipped file (%s).\n",
+            shell::shipped_init_text());
+    }
     std::printf(
         "\n"
         "Keys: arrows and Enter, or an item's letter, choose in the menus; A Quit in\n"

@@ -56,9 +56,13 @@ bool set_min_phase(std::string_view value, Job& job) {
     return true;
 }
 
-bool set_interval(std::string_view value, Job& job) { return set_positive(value, job.sampling.interval); }
-bool set_nyquist(std::string_view value, Job& job) { return set_positive(value, job.sampling.nyquist); }
-bool set_rate(std::string_view value, Job& job) { return set_positive(value, job.sampling.rate); }
+bool set_ratio(std::string_view value, std::optional<double>& into) {
+    into = positive_ratio(value);
+    return into.has_value();
+}
+bool set_interval(std::string_view value, Job& job) { return set_ratio(value, job.sampling.interval); }
+bool set_nyquist(std::string_view value, Job& job) { return set_ratio(value, job.sampling.nyquist); }
+bool set_rate(std::string_view value, Job& job) { return set_ratio(value, job.sampling.rate); }
 
 bool set_column(std::string_view value, Job& job) {
     job.input.column = value;
@@ -103,6 +107,18 @@ bool set_jobs(std::string_view value, Job& job) {
     const std::optional<std::size_t> number = whole_number(value);
     if (!number || *number == 0 || *number > most_jobs) return false;
     job.jobs = static_cast<unsigned>(*number);
+    return true;
+}
+
+// 1 to 17 significant digits, or every digit the value needs.
+bool set_digits(std::string_view value, Job& job) {
+    if (value == "full") {
+        job.digits = datafile::Digits{6, true};
+        return true;
+    }
+    const std::optional<std::size_t> number = whole_number(value);
+    if (!number || *number < 1 || *number > 17) return false;
+    job.digits = datafile::Digits{static_cast<int>(*number), false};
     return true;
 }
 
@@ -305,11 +321,13 @@ Flag min_phase() {
     return {"--min-phase", "X", "amplitude at or below which a phase is set to 0", shown_min_phase, set_min_phase};
 }
 Flag interval() {
-    return {"--interval", "S", "sampling interval of time-domain data, in seconds", nullptr, set_interval};
+    return {"--interval", "S", "sampling interval of time-domain data, in seconds (a ratio such as 1/48000 too)",
+            nullptr, set_interval};
 }
 Flag nyquist() { return {"--nyquist", "F", "Nyquist frequency of the data, in Hz", nullptr, set_nyquist}; }
 Flag rate() {
-    return {"--rate", "F", "sampling frequency of the data, in Hz (twice the Nyquist frequency)", nullptr, set_rate};
+    return {"--rate", "HZ", "sampling frequency of the data, in Hz (twice the Nyquist frequency; the same as "
+            "--interval 1/HZ)", nullptr, set_rate};
 }
 Flag window() {
     return {"--window", "rect|hann|hamming|blackman|flattop",
@@ -347,6 +365,21 @@ Flag from() { return {"--from", "N", "the first point to import, counted from 0 
 Flag count() {
     return {"--count", "N", "how many points to import (default: the rest of the file)", nullptr, set_count};
 }
+Flag digits() {
+    return {"--digits", "N|full", "significant digits of the numbers written, 1 to 17, or full: the shortest text "
+            "that reads back to the same number (default 6, as the menus write)", nullptr, set_digits};
+}
+std::vector<Flag> with_input(std::vector<Flag> own) {
+    for (Flag flag : {column(), channel(), decimal_comma(), check_spacing(), from(), count()}) {
+        flag.help = flag.name == "--from"    ? "the first point of an input to take, counted from 0 (default 0)"
+                    : flag.name == "--count" ? "how many points of an input to take (default: the rest of it)"
+                    : flag.name == "--column" ? "the column of an input of text: its number from 1 or the name in "
+                                                "its header (default: the last numeric column)"
+                                              : flag.help;
+        own.push_back(flag);
+    }
+    return own;
+}
 
 Flag jobs() {
     return {"--jobs", "N", "threads that format and write a large result, 1 to 256 (default: the cores korvane may "
@@ -377,6 +410,31 @@ std::optional<std::size_t> whole_number(std::string_view text) {
         number = number * 10 + static_cast<std::size_t>(c - '0');
     }
     return number;
+}
+
+std::optional<double> positive_ratio(std::string_view text) {
+    const std::size_t slash = text.find('/');
+    if (slash == std::string_view::npos) {
+        const std::optional<double> number = finite_number(text);
+        if (!number || !(*number > 0.0)) return std::nullopt;
+        return number;
+    }
+    const std::optional<double> top = finite_number(text.substr(0, slash));
+    const std::optional<double> bottom = finite_number(text.substr(slash + 1));
+    if (!top || !bottom || !(*top > 0.0) || !(*bottom > 0.0)) return std::nullopt;
+    const double ratio = *top / *bottom;
+    if (!std::isfinite(ratio) || !(ratio > 0.0)) return std::nullopt;
+    return ratio;
+}
+
+std::optional<double> time_step(const SamplingFlags& sampling) {
+    if (sampling.interval) return sampling.interval;
+    if (sampling.rate) return 1.0 / *sampling.rate;
+    return std::nullopt;
+}
+
+int sampling_flags_given(const SamplingFlags& sampling) {
+    return sampling.interval.has_value() + sampling.rate.has_value() + sampling.nyquist.has_value();
 }
 
 bool set_positive(std::string_view value, std::optional<double>& into) {
@@ -460,7 +518,7 @@ std::optional<Job> parse_job(const Subcommand& command, std::span<char* const> a
     return job;
 }
 
-std::string command_help(const Subcommand& command, const settings::Options* options) {
+std::string command_help(const Subcommand& command, const settings::Options& options, const std::string& source) {
     const std::string name(command.name);
     std::string text = "Usage: korvane " + name + " [FLAGS] " + std::string(command.operands) + "\n\n" +
                        wrapped("", command.summary, 0) + "\nFlags:\n";
@@ -469,16 +527,19 @@ std::string command_help(const Subcommand& command, const settings::Options* opt
         if (!flag.value.empty()) head += " " + std::string(flag.value);
         std::string help(flag.help);
         if (flag.name == "--output" && command.max_outputs > 1) help += "; a second -o writes the second component";
-        if (flag.shown_default != nullptr && options != nullptr)
-            help += " (default " + flag.shown_default(*options) + ")";
+        if (flag.shown_default != nullptr) help += " (default " + flag.shown_default(options) + ")";
         text += wrapped(head, help, 24);
     };
     if (command.max_outputs > 0) add(output_flag);
     if (writes_files(command)) add(in_place_flag);
     for (const Flag& flag : command.flags) add(flag);
     text += wrapped("  --help", "show this help", 24);
-    if (options == nullptr) text += "\nNo initialization file was found: korvane --help lists its places.\n";
-    else text += "\nDefaults come from the initialization file (korvane --help lists its places).\n";
+    if (source.empty()) {
+        text += "\n" + wrapped("", "No initialization file was found (korvane --help lists its places): the defaults "
+                            "are the values of the shipped korvane.cnf.", 0);
+    } else {
+        text += "\nDefaults come from the initialization file " + platform::printable_name(source) + ".\n";
+    }
     return text;
 }
 

@@ -116,6 +116,7 @@ struct Job {
     InputFlags input;
     SamplingFlags sampling;
     transform::Preparation preparation;  // --detrend, --window, --window-correct
+    std::optional<datafile::Digits> digits;  // --digits: none given, each command's own default
 
     FilterFlags filter;
     CorrelateFlags correlate;
@@ -177,6 +178,11 @@ Flag check_spacing();
 Flag from();
 Flag count();
 Flag jobs();
+Flag digits();
+// A command's own flags, then the importer's (--column, --channel,
+// --decimal-comma, --check-spacing, --from, --count): every command reads
+// its inputs as import reads them.
+std::vector<Flag> with_input(std::vector<Flag> own);
 }  // namespace flags
 
 // The flag with another help text.
@@ -193,12 +199,20 @@ std::optional<Job> parse_job(const Subcommand& command, std::span<char* const> a
 
 // "korvane NAME --help": the usage, the summary and every flag with its
 // default (none shown without an initialization file).
-std::string command_help(const Subcommand& command, const settings::Options* options);
+std::string command_help(const Subcommand& command, const settings::Options& options, const std::string& source);
 
 // A number given as a flag's value: the whole text one finite number.
 std::optional<double> finite_number(std::string_view text);
 // A count given as a flag's value: decimal digits alone, at most 15.
 std::optional<std::size_t> whole_number(std::string_view text);
+// A rate or an interval: a finite number above 0, or the ratio of two
+// ("1/48000"); none for a zero or negative part, or a ratio beyond the
+// range of a double.
+std::optional<double> positive_ratio(std::string_view text);
+// The sampling interval of time-domain data: --interval, or 1/--rate.
+std::optional<double> time_step(const SamplingFlags& sampling);
+// How many of --interval, --rate and --nyquist are given.
+int sampling_flags_given(const SamplingFlags& sampling);
 // A value that must be a finite number above 0, stored in `into`.
 bool set_positive(std::string_view value, std::optional<double>& into);
 

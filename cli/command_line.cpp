@@ -33,8 +33,8 @@ const std::vector<const Subcommand*>& table() {
     return rows;
 }
 
-int print_help(const Subcommand& command, const std::optional<settings::Options>& options) {
-    const std::string text = command_help(command, options ? &*options : nullptr);
+int print_help(const Subcommand& command, const settings::Options& options, const std::string& source) {
+    const std::string text = command_help(command, options, source);
     if (std::fflush(stdout) == 0 && platform::write_fully(STDOUT_FILENO, text)) return succeeded;
     std::fprintf(stderr, "korvane: standard output: %s\n", std::strerror(errno));
     return failed;
@@ -75,17 +75,14 @@ int run_subcommand(const Subcommand& command, std::span<char* const> arguments,
     // A signal in the middle of a write removes the unfinished file; a
     // closed standard output is an error to report.
     platform::prepare_command_line_signals();
+    // Without a file in any place a command runs on the shipped file's
+    // values, as an installed korvane would read them, and says nothing.
     const shell::InitFileRead init = shell::read_init_file(program_path);
+    const settings::Options options = init.options.value_or(shell::shipped_options());
     bool help = false;
-    const std::optional<Job> job = parse_job(command, arguments, init.options.value_or(settings::Options{}), help);
-    if (help) return print_help(command, init.options);
+    const std::optional<Job> job = parse_job(command, arguments, options, help);
+    if (help) return print_help(command, options, shell::absolute_place(init.place));
     if (!job) return misused;
-    if (!init.options) {
-        std::fprintf(stderr, "korvane %s: Unable to open initialization file %s: %s\n",
-                     std::string(command.name).c_str(), platform::printable_name(init.first_place).c_str(),
-                     platform::file_error_text(init.error).c_str());
-        return failed;
-    }
     return run_job(command, *job);
 }
 

@@ -16,28 +16,42 @@
 namespace cli {
 namespace {
 
-// The axis of `count` points that --interval (time-domain data) or
-// --nyquist (frequency-domain data) gives; one of them is given.
-output::Domain flagged_domain(const Job& job) {
-    return job.sampling.interval ? output::Domain::time : output::Domain::frequency;
+// The axis of `count` points that --interval or --rate (time-domain data)
+// or --nyquist (frequency-domain data) gives; one of them is given.
+// Without a flag, the sampling interval a sound file or a time column
+// gives makes the time axis.
+std::optional<double> job_time_step(const Job& job, const Input& input) {
+    if (const std::optional<double> step = time_step(job.sampling)) return step;
+    return job.sampling.nyquist ? std::nullopt : input.interval;
 }
 
-output::Axis flagged_axis(const Job& job, std::size_t count) {
-    const SamplingFlags& sampling = job.sampling;
-    return output::listing_axis(flagged_domain(job), sampling.interval ? *sampling.interval : *sampling.nyquist,
-                                count, job.options.freq_layout);
+output::Domain flagged_domain(const Job& job, const Input& input) {
+    return job_time_step(job, input) ? output::Domain::time : output::Domain::frequency;
 }
+
+output::Axis flagged_axis(const Job& job, const Input& input, std::size_t count) {
+    const std::optional<double> step = job_time_step(job, input);
+    return output::listing_axis(flagged_domain(job, input), step ? *step : *job.sampling.nyquist, count,
+                                job.options.freq_layout);
+}
+
+constexpr const char* axis_needed =
+    "needs one of --interval S or --rate HZ (time-domain data) and --nyquist F (frequency-domain data)";
 
 int run_list(const Job& job) {
-    if (job.sampling.interval.has_value() == job.sampling.nyquist.has_value()) {
-        report(job, "needs --interval S (time-domain data) or --nyquist F (frequency-domain data)");
+    if (sampling_flags_given(job.sampling) > 1) {
+        report(job, axis_needed);
         return misused;
     }
     std::optional<Input> input = read_input(job, job.inputs[0]);
     if (!input) return failed;
+    if (sampling_flags_given(job.sampling) == 0 && !input->interval) {
+        report(job, axis_needed);
+        return misused;
+    }
     const datafile::LoadedData& loaded = input->data;
-    const output::Domain domain = flagged_domain(job);
-    const output::Axis axis = flagged_axis(job, loaded.n);
+    const output::Domain domain = flagged_domain(job, *input);
+    const output::Axis axis = flagged_axis(job, *input, loaded.n);
     if (!finite_input(job, job.inputs[0], input->samples()) || !finite_axis(job, axis.start, axis.step, loaded.n)) {
         return failed;
     }
@@ -51,14 +65,7 @@ int run_list(const Job& job) {
 
 int run_import(const Job& job) {
     const std::string& name = job.inputs[0];
-    datafile::ImportOptions options;
-    options.column = job.input.column;
-    options.channel = job.input.channel;
-    options.decimal_comma = job.input.decimal_comma;
-    options.check_spacing = job.input.check_spacing;
-    options.from = job.input.from;
-    options.count = job.input.count;
-    options.point_limit = point_limit;
+    const datafile::ImportOptions options = import_options(job);
     const datafile::Imported imported = name == "-" ? datafile::import_descriptor(STDIN_FILENO, options)
                                                     : datafile::import_file(name, options);
     const std::string shown = shown_input(name);
@@ -69,31 +76,38 @@ int run_import(const Job& job) {
     if (!finite_result(job, imported.values)) return failed;
     for (const std::string& notice : imported.notices) report(job, "notice: " + shown + ": " + notice);
     report(job, "notice: " + shown + ": " + std::to_string(imported.values.size()) + " points");
+    const datafile::Digits digits = job.digits.value_or(datafile::Digits{6, true});
     return write_output(job, output_name(job, 0),
-                        data_file_pieces(imported.values, imported.values.size(), jobs_of(job)), "data file")
+                        data_file_pieces(imported.values, imported.values.size(), digits, jobs_of(job)), "data file")
                ? succeeded
                : failed;
 }
 
 int run_export(const Job& job) {
     const SamplingFlags& sampling = job.sampling;
-    if (sampling.interval && sampling.nyquist) {
-        report(job, "give --interval (time-domain data) or --nyquist (frequency-domain data), not both");
+    if (sampling_flags_given(sampling) > 1) {
+        report(job, "give one of --interval or --rate (time-domain data) and --nyquist (frequency-domain data)");
         return misused;
     }
-    if (job.exporting.format == datafile::ExportFormat::sox_dat && !sampling.interval) {
-        report(job, "--format sox-dat holds time-domain data: it needs --interval S");
+    if (job.exporting.format == datafile::ExportFormat::sox_dat && sampling.nyquist) {
+        report(job, "--format sox-dat holds time-domain data: it needs --rate HZ or --interval S");
         return misused;
     }
     const std::optional<std::vector<Input>> inputs = read_inputs(job, ZeroFill::untold);
     if (!inputs) return failed;
+    const Input& first = (*inputs)[0];
+    if (job.exporting.format == datafile::ExportFormat::sox_dat && !job_time_step(job, first)) {
+        report(job, "--format sox-dat holds time-domain data: it needs --rate HZ or --interval S");
+        return misused;
+    }
     datafile::ExportOptions options;
     options.format = job.exporting.format;
-    if (sampling.interval || sampling.nyquist) {
-        const output::Axis axis = flagged_axis(job, (*inputs)[0].data.n);
-        if (!finite_axis(job, axis.start, axis.step, (*inputs)[0].count)) return failed;
-        options.axis = {sampling.interval ? datafile::AxisName::time : datafile::AxisName::frequency, axis.start,
-                        axis.step};
+    options.digits = job.digits.value_or(datafile::Digits{6, true});
+    if (sampling_flags_given(sampling) == 1 || first.interval) {
+        const output::Axis axis = flagged_axis(job, first, first.data.n);
+        if (!finite_axis(job, axis.start, axis.step, first.count)) return failed;
+        options.axis = {job_time_step(job, first) ? datafile::AxisName::time : datafile::AxisName::frequency,
+                        axis.start, axis.step};
     }
     for (std::size_t i = 0; i < inputs->size(); ++i) {
         if (!finite_input(job, job.inputs[i], (*inputs)[i].samples())) return failed;
@@ -128,17 +142,23 @@ bool set_format(std::string_view value, Job& job) {
 std::span<const Subcommand> file_subcommands() {
     static const Subcommand rows[] = {
         {"list", "The printer listing, on standard output unless -o.", "FILE", 1, 1, 1,
-         {flags::layout(), flags::interval(), flags::nyquist()}, run_list},
+         flags::with_input({flags::layout(), flags::interval(), flags::rate(), flags::nyquist()}), run_list},
         {"import", "A data file from columns of text (CSV, TSV, sox) or a sound file.", "FILE", 1, 1, 1,
          {flags::column(), flags::channel(), flags::decimal_comma(), flags::check_spacing(), flags::from(),
-          flags::count(), flags::jobs()},
+          flags::count(),
+          with_help(flags::digits(), "significant digits of the numbers written, 1 to 17, or full: "
+                                     "the shortest text that reads back to the same number (default full)"),
+          flags::jobs()},
          run_import},
         {"export", "CSV, TSV or sox text from data files, with an axis.", "FILE [SECOND]", 1, 2, 1,
-         {flags::layout(), flags::interval(), flags::nyquist(),
-          {"--format", "csv|tsv|sox-dat",
-           "the layout written: CSV or TSV with a header row, or sox's text format (default csv)", nullptr,
-           set_format},
-          flags::jobs()},
+         flags::with_input(
+             {flags::layout(), flags::interval(), flags::rate(), flags::nyquist(),
+              {"--format", "csv|tsv|sox-dat",
+               "the layout written: CSV or TSV with a header row, or sox's text format (default csv)", nullptr,
+               set_format},
+              with_help(flags::digits(), "significant digits of the numbers written, 1 to 17, or full: the "
+                                         "shortest text that reads back to the same number (default full)"),
+              flags::jobs()}),
          run_export},
     };
     return rows;

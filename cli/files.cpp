@@ -9,6 +9,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "datafile/data_import.h"
+#include "datafile/input_kind.h"
+#include "datafile/number_stream.h"
 #include "datafile/number_text.h"
 #include "platform/parallel.h"
 #include "platform/safe_file.h"
@@ -94,17 +97,106 @@ std::span<const double> Input::samples() const {
     return std::span<const double>(data.values).first(std::min(count, data.values.size()));
 }
 
-std::optional<Input> read_input(const Job& job, const std::string& name, ZeroFill zero_fill) {
-    datafile::ReadResult result = is_standard(name) ? datafile::read_data_descriptor(STDIN_FILENO, point_limit)
-                                                    : datafile::read_data_file(name, point_limit);
+datafile::ImportOptions import_options(const Job& job) {
+    datafile::ImportOptions options;
+    options.column = job.input.column;
+    options.channel = job.input.channel;
+    options.decimal_comma = job.input.decimal_comma;
+    options.check_spacing = job.input.check_spacing;
+    options.from = job.input.from;
+    options.count = job.input.count;
+    options.point_limit = point_limit;
+    return options;
+}
+
+namespace {
+
+// A data file, read as the menus read it; values after its count are told.
+std::optional<Input> read_data_file(const Job& job, datafile::TextStream& stream, const std::string& shown) {
+    datafile::ReadResult result = datafile::read_data_stream(stream, point_limit);
     if (result.status != datafile::ReadStatus::read) {
-        report(job, refusal_line(result, shown_input(name)));
+        report(job, refusal_line(result, shown));
         return std::nullopt;
     }
-    Input input{std::move(result.data), static_cast<std::size_t>(result.count)};
-    if (zero_fill == ZeroFill::told && input.data.n != input.count) {
-        report(job, "notice: " + shown_input(name) + " holds " + std::to_string(input.count) +
-                        " points, not a power of 2: zero-filled to " + std::to_string(input.data.n));
+    if (const std::size_t left = datafile::numbers_left(stream); left > 0 && stream.error == 0) {
+        report(job, "notice: " + shown + ": its header counts " + std::to_string(result.count) + " points; " +
+                        std::to_string(left) + (left == 1 ? " value after them is" : " values after them are") +
+                        " left unread");
+    }
+    return Input{std::move(result.data), static_cast<std::size_t>(result.count), std::nullopt};
+}
+
+// Anything else import reads: columns of text, sox's text, a sound file.
+std::optional<Input> read_imported(const Job& job, datafile::TextStream& stream, const std::string& shown) {
+    datafile::Imported imported = datafile::import_stream(stream, import_options(job));
+    if (!imported.error.empty()) {
+        report(job, shown + ": " + imported.error);
+        return std::nullopt;
+    }
+    for (const std::string& notice : imported.notices) report(job, "notice: " + shown + ": " + notice);
+    Input input;
+    input.count = imported.values.size();
+    datafile::LoadedData& data = input.data;
+    data.points = input.count;
+    data.n = 1;
+    while (data.n < input.count) data.n <<= 1;
+    data.values = std::move(imported.values);
+    datafile::find_min_max(data.values, input.count, data.header_min, data.header_max);
+    data.values.resize(data.n, 0.0);
+    input.interval = imported.interval;
+    return input;
+}
+
+}  // namespace
+
+std::optional<Input> read_stream_input(const Job& job, datafile::TextStream& stream, const std::string& shown) {
+    return datafile::input_kind(stream) == datafile::InputKind::data_file ? read_data_file(job, stream, shown)
+                                                                          : read_imported(job, stream, shown);
+}
+
+std::optional<Input> read_input(const Job& job, const std::string& name, ZeroFill zero_fill) {
+    const std::string shown = shown_input(name);
+    platform::FileDescriptor file;
+    if (!is_standard(name)) {
+        datafile::ReadResult failure;
+        file = datafile::open_data_file(name, failure);
+        if (file.fd < 0) {
+            report(job, refusal_line(failure, shown));
+            return std::nullopt;
+        }
+    }
+    datafile::TextStream stream = datafile::stream_over_descriptor(is_standard(name) ? STDIN_FILENO : file.fd);
+    std::optional<Input> input = read_stream_input(job, stream, shown);
+    if (!input) return std::nullopt;
+    if (zero_fill == ZeroFill::told && input->data.n != input->count) {
+        report(job, "notice: " + shown + " holds " + std::to_string(input->count) +
+                        " points, not a power of 2: zero-filled to " + std::to_string(input->data.n));
+    }
+    return input;
+}
+
+std::optional<AnyInput> read_any_input(const Job& job, const std::string& name, const datafile::ImportOptions& options) {
+    const std::string shown = shown_input(name);
+    platform::FileDescriptor file;
+    if (!is_standard(name)) {
+        datafile::ReadResult failure;
+        file = datafile::open_data_file(name, failure);
+        if (file.fd < 0) {
+            report(job, refusal_line(failure, shown));
+            return std::nullopt;
+        }
+    }
+    datafile::TextStream stream = datafile::stream_over_descriptor(is_standard(name) ? STDIN_FILENO : file.fd);
+    AnyInput input;
+    if (datafile::input_kind(stream) == datafile::InputKind::data_file) {
+        input.data_file = read_data_file(job, stream, shown);
+        if (!input.data_file) return std::nullopt;
+        return input;
+    }
+    input.imported = datafile::import_stream(stream, options);
+    if (!input.imported.error.empty()) {
+        report(job, shown + ": " + input.imported.error);
+        return std::nullopt;
     }
     return input;
 }
@@ -127,9 +219,10 @@ std::string output_name(const Job& job, std::size_t i) {
 
 unsigned jobs_of(const Job& job) { return job.jobs != 0 ? job.jobs : platform::usable_cores(); }
 
-platform::ContentProducer data_file_pieces(std::span<const double> values, std::size_t count, unsigned jobs) {
-    return [values, count, jobs](const platform::ContentSink& sink) {
-        return datafile::put_data_file_text(values, count, sink, jobs);
+platform::ContentProducer data_file_pieces(std::span<const double> values, std::size_t count,
+                                           datafile::Digits digits, unsigned jobs) {
+    return [values, count, digits, jobs](const platform::ContentSink& sink) {
+        return datafile::put_data_file_text(values, count, sink, digits, jobs);
     };
 }
 
@@ -160,7 +253,9 @@ bool finite_axis(const Job& job, double start, double step, std::size_t count) {
 bool write_component(const Job& job, std::size_t i, std::span<const double> values, std::size_t count) {
     const std::string name = output_name(job, i);
     if (name.empty()) return true;
-    return write_output(job, name, data_file_pieces(values, count, jobs_of(job)), "data file");
+    return write_output(job, name,
+                        data_file_pieces(values, count, job.digits.value_or(datafile::Digits{}), jobs_of(job)),
+                        "data file");
 }
 
 int write_components(const Job& job, std::span<const double> first, std::span<const double> second,

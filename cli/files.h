@@ -13,6 +13,7 @@
 
 #include "cli/arguments.h"
 #include "datafile/data_file.h"
+#include "datafile/import_options.h"
 #include "platform/exit_status.h"
 #include "platform/file_handle.h"
 #include "platform/safe_file.h"
@@ -50,6 +51,7 @@ std::string shown_output(const std::string& name);
 struct Input {
     datafile::LoadedData data;
     std::size_t count = 0;
+    std::optional<double> interval;  // the sampling interval the input gives (a sound file's, a time column's)
 
     // The input's own values, without the zero fill after them.
     std::span<const double> samples() const;
@@ -59,9 +61,26 @@ struct Input {
 // to N"): for the commands that transform the filled values.
 enum class ZeroFill { told, untold };
 
-// The one reading of a command's input: empty after the reason when it is
-// refused.
+// The importer's options as the job's flags give them.
+datafile::ImportOptions import_options(const Job& job);
+
+// The one reading of a command's input, told by its content (see
+// datafile/input_kind.h): a data file as the menus read it (values after
+// its count told in a notice), anything else as import reads it, with the
+// importer's notices; empty after the reason when it is refused.
 std::optional<Input> read_input(const Job& job, const std::string& name, ZeroFill zero_fill = ZeroFill::told);
+// The same from a stream none of whose bytes are taken yet, shown as
+// `shown` in messages; without the zero-fill notice.
+std::optional<Input> read_stream_input(const Job& job, datafile::TextStream& stream, const std::string& shown);
+// The same reading for a command that takes more of an input than one
+// series (plot): a data file as read_input reads it; anything else as the
+// importer gives it with `options` (every column of a text file, say),
+// without its notices. Empty after the reason when it is refused.
+struct AnyInput {
+    std::optional<Input> data_file;  // a data file
+    datafile::Imported imported;     // anything else, when data_file is empty
+};
+std::optional<AnyInput> read_any_input(const Job& job, const std::string& name, const datafile::ImportOptions& options);
 // Every input of a job, each read before anything is written.
 std::optional<std::vector<Input>> read_inputs(const Job& job, ZeroFill zero_fill = ZeroFill::told);
 
@@ -78,7 +97,8 @@ bool write_component(const Job& job, std::size_t i, std::span<const double> valu
 int write_components(const Job& job, std::span<const double> first, std::span<const double> second,
                      std::size_t count);
 // The text of a data file of `count` values, made a piece at a time.
-platform::ContentProducer data_file_pieces(std::span<const double> values, std::size_t count, unsigned jobs);
+platform::ContentProducer data_file_pieces(std::span<const double> values, std::size_t count,
+                                           datafile::Digits digits, unsigned jobs);
 // The threads a large result's text is made on: --jobs, else the cores the
 // process may use.
 unsigned jobs_of(const Job& job);

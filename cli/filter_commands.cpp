@@ -12,17 +12,17 @@
 namespace cli {
 namespace {
 
-// The filter's flags: misused when the sampling frequency, the cutoff or
-// the rolloff is missing or given twice, or there are more than two
-// response files.
+// The filter's flags: misused when the cutoff or the rolloff is missing,
+// the sampling frequency given twice, or there are more than two response
+// files. Without the sampling frequency the input must give it.
 bool filter_flags_given(const Job& job) {
     const SamplingFlags& sampling = job.sampling;
-    if (sampling.rate && sampling.nyquist) {
-        report(job, "--rate and --nyquist both give the sampling frequency: give one");
+    if (sampling_flags_given(sampling) > 1) {
+        report(job, "--rate, --interval and --nyquist each give the sampling frequency: give one");
         return false;
     }
-    if ((!sampling.rate && !sampling.nyquist) || !job.filter.cutoff || !job.filter.rolloff) {
-        report(job, "needs --rate F (or --nyquist F), --cutoff F and --rolloff R");
+    if (!job.filter.cutoff || !job.filter.rolloff) {
+        report(job, "needs --rate HZ (or --interval S or --nyquist F), --cutoff F and --rolloff R");
         return false;
     }
     if (job.filter.responses.size() > 2) {
@@ -35,13 +35,12 @@ bool filter_flags_given(const Job& job) {
 // The settings of a filter of `count` points; empty after the message when
 // the data or the initialization file cannot make one.
 std::optional<transform::FilterSettings> filter_settings(const Job& job, transform::FilterKind kind,
-                                                         std::size_t count) {
+                                                         std::size_t count, double nyquist) {
     const double base = job.options.rolloff_base;
     if (refused(job, transform::check_filter(count, base))) return std::nullopt;
     transform::FilterSettings settings;
     settings.kind = kind;
-    // As the menus halve the sampling frequency typed.
-    settings.nyquist = job.sampling.nyquist ? *job.sampling.nyquist : *job.sampling.rate / 2.0;
+    settings.nyquist = nyquist;
     settings.cutoff = *job.filter.cutoff;
     settings.rolloff = *job.filter.rolloff;
     settings.rolloff_base = base;
@@ -57,7 +56,9 @@ int write_response(const Job& job, const transform::FilterResult& result) {
     const std::vector<std::string>& responses = job.filter.responses;
     for (std::size_t i = 0; i < responses.size(); ++i) {
         const std::span<const double> values = i == 0 ? view.amplitude : view.phase;
-        if (!write_output(job, responses[i], data_file_pieces(values, view.count, jobs_of(job)), "data file")) return failed;
+        const datafile::Digits digits = job.digits.value_or(datafile::Digits{});
+        if (!write_output(job, responses[i], data_file_pieces(values, view.count, digits, jobs_of(job)), "data file"))
+            return failed;
     }
     return succeeded;
 }
@@ -66,8 +67,20 @@ int run_filter(const Job& job, transform::FilterKind kind) {
     if (!filter_flags_given(job)) return misused;
     std::optional<Input> input = read_input(job, job.inputs[0]);
     if (!input) return failed;
+    // As the menus halve the sampling frequency typed; a sound file or a
+    // time column gives its own.
+    const std::optional<double> step = time_step(job.sampling);
+    const std::optional<double> nyquist = job.sampling.nyquist ? job.sampling.nyquist
+                                          : step               ? std::optional<double>(1.0 / (2.0 * *step))
+                                          : input->interval    ? std::optional<double>(1.0 / (2.0 * *input->interval))
+                                                               : std::nullopt;
+    if (!nyquist) {
+        report(job, "needs --rate HZ (or --interval S or --nyquist F): " + shown_input(job.inputs[0]) +
+                        " gives no sampling rate");
+        return misused;
+    }
     const datafile::LoadedData& loaded = input->data;
-    const std::optional<transform::FilterSettings> settings = filter_settings(job, kind, loaded.n);
+    const std::optional<transform::FilterSettings> settings = filter_settings(job, kind, loaded.n, *nyquist);
     if (!settings) return failed;
     const transform::FilterResult result = transform::filter_job(loaded.values, loaded.n, *settings);
     const transform::JobResult& filtered = result.filtered;
@@ -91,17 +104,18 @@ bool set_response(std::string_view value, Job& job) {
 
 // In the order the help lists them.
 std::vector<Flag> filter_flags() {
-    return {flags::layout(),
+    return flags::with_input({flags::layout(),
             flags::min_phase(),
-            flags::nyquist(),
             flags::rate(),
+            flags::interval(),
+            flags::nyquist(),
             {"--cutoff", "F", "cutoff frequency of the filter, in Hz", nullptr, set_cutoff},
             {"--rolloff", "R", "rolloff of the filter, in dB per decade (or per octave, as korvane.cnf says)",
              nullptr, set_rolloff},
             {"--response", "FILE",
              "also write the filter's amplitude response to FILE; a second --response writes its phase", nullptr,
              set_response},
-            flags::jobs()};
+            flags::digits(), flags::jobs()});
 }
 
 }  // namespace

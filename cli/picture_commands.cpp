@@ -65,8 +65,42 @@ bool needs_style(const Job& job) {
     return true;
 }
 
+// The picture format a file name's extension names ("SVG" for "c.svg"),
+// or empty for a name without one, or with one of no picture format.
+std::string named_format(const std::string& name) {
+    const std::size_t slash = name.rfind('/');
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash) || dot + 1 == name.size()) return {};
+    std::string extension;
+    for (char c : name.substr(dot + 1)) extension += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    struct Named {
+        const char* extension;
+        const char* format;
+    };
+    static constexpr Named formats[] = {
+        {"png", "PNG"},   {"svg", "SVG"},   {"pdf", "PDF"},   {"jpg", "JPEG"},   {"jpeg", "JPEG"}, {"gif", "GIF"},
+        {"bmp", "BMP"},   {"tif", "TIFF"},  {"tiff", "TIFF"}, {"webp", "WebP"},  {"eps", "EPS"},   {"ps", "PostScript"},
+        {"plt", "HPGL"},  {"hpgl", "HPGL"}, {"hpg", "HPGL"},  {"hgl", "HPGL"},   {"six", "sixel"}, {"sixel", "sixel"},
+    };
+    for (const Named& named : formats) {
+        if (extension == named.extension) return named.format;
+    }
+    return {};
+}
+
+// A picture written under a name that names another format would be taken
+// for that format by whatever opens it: refused before anything is read.
+bool wrong_extension(const Job& job, const std::string& name, const char* written, const char* flag) {
+    const std::string format = named_format(name);
+    if (format.empty() || format == written) return false;
+    report(job, std::string(flag) + " writes " + written + ", but '" + shown_output(name) + "' has the extension of " +
+                    format);
+    return true;
+}
+
 int run_hpgl(const Job& job) {
     if (needs_style(job)) return misused;
+    if (wrong_extension(job, output_name(job, 0), "HPGL", "hpgl")) return misused;
     std::optional<Input> input = read_input(job, job.inputs[0]);
     if (!input) return failed;
     const datafile::LoadedData& loaded = input->data;
@@ -83,6 +117,7 @@ int run_hpgl(const Job& job) {
 
 int run_chart(const Job& job) {
     if (needs_style(job)) return misused;
+    if (wrong_extension(job, job.chart.png, "PNG", "--png")) return misused;
     std::optional<Input> input = read_input(job, job.inputs[0]);
     if (!input) return failed;
     const datafile::LoadedData& loaded = input->data;
@@ -136,11 +171,12 @@ constexpr Flag line_flag{"--line", "", "draw a line graph", nullptr, set_line};
 
 std::span<const Subcommand> picture_subcommands() {
     static const Subcommand rows[] = {
-        {"hpgl", "An HPGL plot file: a bar chart or a line graph.", "FILE", 1, 1, 1, {bars_flag, line_flag},
-         run_hpgl},
+        {"hpgl", "An HPGL plot file: a bar chart or a line graph.", "FILE", 1, 1, 1,
+         flags::with_input({bars_flag, line_flag}), run_hpgl},
         {"chart", "The screen chart, on standard output (see KORVANE_GRAPHICS).", "FILE", 1, 1, 0,
-         {bars_flag, line_flag,
-          {"--png", "FILE", "also write the chart as a black-and-white PNG file", nullptr, set_png}},
+         flags::with_input(
+             {bars_flag, line_flag,
+              {"--png", "FILE", "also write the chart as a black-and-white PNG file", nullptr, set_png}}),
          run_chart},
     };
     return rows;

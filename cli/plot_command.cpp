@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cmath>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -161,16 +162,10 @@ InputSeries single_series(datafile::Imported& imported, const std::string& shown
     return out;
 }
 
-datafile::ImportOptions import_options(const Job& job) {
-    datafile::ImportOptions options;
-    options.column = job.input.column;
-    options.channel = job.input.channel;
-    options.decimal_comma = job.input.decimal_comma;
-    options.check_spacing = job.input.check_spacing;
-    options.from = job.input.from;
-    options.count = job.input.count;
-    options.point_limit = point_limit;
-    // Every column, for the axis column beside the one asked for.
+// The importer's options, every column kept for the axis column beside
+// the one asked for.
+datafile::ImportOptions plot_import_options(const Job& job) {
+    datafile::ImportOptions options = import_options(job);
     options.every_column = job.input.channel == 0;
     return options;
 }
@@ -183,8 +178,14 @@ std::optional<InputSeries> every_channel(const Job& job, const std::string& name
     input.series[0].name = shown + ": channel 1";
     for (int channel = 2; channel <= channels; ++channel) {
         options.channel = channel;
-        // A sound on standard input is a file, read again from its start.
-        if (name == "-") ::lseek(STDIN_FILENO, 0, SEEK_SET);
+        // A sound on standard input is read again from its start; from a
+        // pipe, which cannot be, the first channel stands alone.
+        if (name == "-" && ::lseek(STDIN_FILENO, 0, SEEK_SET) != 0) {
+            report(job, "notice: " + shown + ": a sound on a pipe: channel 1 of " + std::to_string(channels) +
+                            " drawn (--channel picks another)");
+            input.series[0].name = shown;
+            return input;
+        }
         datafile::Imported imported = name == "-" ? datafile::import_descriptor(STDIN_FILENO, options)
                                                   : datafile::import_file(name, options);
         if (!imported.error.empty()) {
@@ -200,15 +201,24 @@ std::optional<InputSeries> every_channel(const Job& job, const std::string& name
     return input;
 }
 
+// A data file's values, as every command reads them.
+InputSeries data_file_series(const Input& input, const std::string& shown) {
+    InputSeries out;
+    output::PlotSeries series;
+    series.name = shown;
+    const std::span<const double> samples = input.samples();
+    series.y.assign(samples.begin(), samples.end());
+    out.series.push_back(std::move(series));
+    return out;
+}
+
 std::optional<InputSeries> read_series(const Job& job, const std::string& name) {
-    const datafile::ImportOptions options = import_options(job);
-    datafile::Imported imported = name == "-" ? datafile::import_descriptor(STDIN_FILENO, options)
-                                              : datafile::import_file(name, options);
+    const datafile::ImportOptions options = plot_import_options(job);
+    std::optional<AnyInput> input = read_any_input(job, name, options);
+    if (!input) return std::nullopt;
     const std::string shown = shown_input(name);
-    if (!imported.error.empty()) {
-        report(job, shown + ": " + imported.error);
-        return std::nullopt;
-    }
+    if (input->data_file) return data_file_series(*input->data_file, shown);
+    datafile::Imported& imported = input->imported;
     if (imported.columns.size() >= 2) {
         InputSeries table = table_series(imported, job.input.column);
         // The axis column itself, asked for, is plotted against its index.
@@ -216,9 +226,9 @@ std::optional<InputSeries> read_series(const Job& job, const std::string& name) 
     }
     const std::string heading = imported.heading;
     const int channels = job.input.channel == 0 ? imported.channels : 1;
-    InputSeries input = single_series(imported, shown, heading);
-    if (channels > 1) return every_channel(job, name, options, channels, std::move(input));
-    return input;
+    InputSeries series = single_series(imported, shown, heading);
+    if (channels > 1) return every_channel(job, name, options, channels, std::move(series));
+    return series;
 }
 
 // The x axis of data without one of its own, from --interval, --rate or

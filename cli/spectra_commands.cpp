@@ -182,7 +182,11 @@ Flag digits_flag() {
 }
 Flag rate_flag() {
     return {"--rate", "HZ", "sampling rate of the record, in Hz (without it frequencies are in cycles per sample)",
-            nullptr, [](std::string_view value, Job& job) { return set_positive(value, job.sampling.rate); }};
+            nullptr, [](std::string_view value, Job& job) {
+                // A ratio as every --rate takes one ("96000/2").
+                job.sampling.rate = positive_ratio(value);
+                return job.sampling.rate.has_value();
+            }};
 }
 
 std::vector<Flag> input_flags() {

@@ -131,28 +131,37 @@ int run_correlate(const Job& job) {
     return print_peak_table(job, result.data.first, result.count);
 }
 
-bool set_peaks(std::string_view value, Job& job) { return set_positive(value, job.correlate.peaks); }
+bool set_peaks(std::string_view value, Job& job) {
+    job.correlate.peaks = positive_ratio(value);
+    return job.correlate.peaks.has_value();
+}
 
 }  // namespace
 
 std::span<const Subcommand> spectral_subcommands() {
     static const Subcommand rows[] = {
         {"forward", "The forward transform of one or two component files.", "FILE [SECOND]", 1, 2, 2,
-         {flags::layout(), flags::coords(), flags::min_phase(), flags::window(), flags::detrend(),
-          flags::window_correct(), flags::jobs()},
+         flags::with_input({flags::layout(), flags::coords(), flags::min_phase(), flags::window(), flags::detrend(),
+                            flags::window_correct(), flags::digits(), flags::jobs()}),
          run_forward},
         {"inverse", "The inverse transform of one or two component files.", "FILE [SECOND]", 1, 2, 2,
-         {flags::layout(), flags::coords(), flags::min_phase(), flags::jobs()}, run_inverse},
+         flags::with_input({flags::layout(), flags::coords(), flags::min_phase(), flags::digits(), flags::jobs()}),
+         run_inverse},
         {"autopower", "The auto-power spectrum of real data.", "FILE", 1, 1, 1,
-         {flags::layout(), flags::window(), flags::detrend(), flags::window_correct(), flags::jobs()}, run_autopower},
+         flags::with_input({flags::layout(), flags::window(), flags::detrend(), flags::window_correct(),
+                            flags::digits(), flags::jobs()}),
+         run_autopower},
         {"crosspower", "The cross-power spectrum of two real data sets.", "FILE SECOND", 2, 2, 1,
-         {flags::layout(), flags::window(), flags::detrend(), flags::window_correct(), flags::jobs()},
+         flags::with_input({flags::layout(), flags::window(), flags::detrend(), flags::window_correct(),
+                            flags::digits(), flags::jobs()}),
          run_crosspower},
         {"correlate", "The correlation of a power spectrum, lag 0 in the middle.", "FILE", 1, 1, 1,
-         {flags::layout(),
-          {"--peaks", "S", "print the table of positive-lag peaks for this sampling interval, in seconds", nullptr,
-           set_peaks},
-          flags::jobs()},
+         flags::with_input({flags::layout(),
+                            {"--peaks", "S",
+                             "print the table of positive-lag peaks for this sampling interval, in seconds (a ratio "
+                             "such as 1/256 too)",
+                             nullptr, set_peaks},
+                            flags::digits(), flags::jobs()}),
          run_correlate},
     };
     return rows;

@@ -37,7 +37,10 @@ _korvane() {
                 value=${value:1:${#value}-2}
                 COMPREPLY=($(compgen -W "${value//|/ }" -- "$cur") $(compgen -f -- "$cur"))
             elif [[ $value == *'|'* ]]; then
-                COMPREPLY=($(compgen -W "${value//|/ }" -- "$cur"))
+                # Words in capitals ("N" of "N|full") stand for a value to type.
+                local choice choices=""
+                for choice in ${value//|/ }; do [[ $choice == *[a-z]* ]] && choices+=" $choice"; done
+                COMPREPLY=($(compgen -W "$choices" -- "$cur"))
             elif [[ $value == FILE ]]; then
                 COMPREPLY=($(compgen -f -- "$cur"))
             fi

@@ -429,6 +429,23 @@ struct Layout {
     std::size_t texts = 0;           // text cells in the last row
 };
 
+bool all_digits(std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), is_digit);
+}
+
+Layout layout_from(const std::vector<SampleRow>& rows, std::size_t reference, std::size_t start,
+                   Delimiter delimiter, bool comma_forced);
+
+// A comma in a cell of text (a header "a,b"), which no decimal comma is.
+bool comma_in_text(const std::vector<SampleRow>& rows) {
+    for (const SampleRow& row : rows) {
+        for (std::size_t i = 0; i < row.kinds.size() && i < row.texts.size(); ++i) {
+            if (row.kinds[i].kind == Kind::text && row.texts[i].find(',') != std::string::npos) return true;
+        }
+    }
+    return false;
+}
+
 // The layout the sample has with this delimiter, or none (no row of
 // numbers).
 std::optional<Layout> layout_with(std::string_view sample, bool whole, Delimiter delimiter,
@@ -458,6 +475,31 @@ std::optional<Layout> layout_with(std::string_view sample, bool whole, Delimiter
     const SampleRow& last = rows[*reference];
     std::size_t start = 0;
     while (!(has_number(rows[start]) && alike(rows[start], last))) ++start;
+    // A row of numbers alone before that, of another width, is data too: the
+    // data begin there, and the read names the first row that breaks their
+    // pattern, however short the file.
+    std::size_t from = *reference;
+    for (std::size_t r = 0; r < start; ++r) {
+        const bool data_file_header = r == 0 && rows[r].width == 3 && last.width == 1 && all_digits(rows[r].texts[0]);
+        if (has_number(rows[r]) && count_kind(rows[r], Kind::text) == 0 && rows[r].width != last.width &&
+            !data_file_header) {
+            from = start = r;
+            break;
+        }
+    }
+    Layout layout = layout_from(rows, from, start, delimiter, comma_forced);
+    // A comma read as a decimal point only where every comma of the sample
+    // stands in a number: a comma in text ("a,b") makes commas delimiters,
+    // and a ragged CSV never becomes a regular column of decimal commas.
+    if (layout.commas_seen && !comma_forced && comma_in_text(rows)) return std::nullopt;
+    return layout;
+}
+
+// The layout of the data that row `reference` stands for, beginning at row
+// `start`.
+Layout layout_from(const std::vector<SampleRow>& rows, std::size_t reference, std::size_t start,
+                   Delimiter delimiter, bool comma_forced) {
+    const SampleRow& last = rows[reference];
 
     Layout layout;
     layout.delimiter = delimiter;
@@ -542,9 +584,6 @@ std::string plural(std::size_t count, const char* word) {
     return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
 }
 
-bool all_digits(std::string_view text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), is_digit);
-}
 
 bool same_name(std::string_view a, std::string_view b, bool ignore_case) {
     if (a.size() != b.size()) return false;
@@ -608,10 +647,24 @@ std::size_t choose_column(const Layout& layout, const ImportOptions& options, bo
     return 0;
 }
 
+// A heading of a time column: its first word "time" in one of the
+// languages instruments and spreadsheets write (Zeit, temps, tiempo, tempo,
+// tid, czas), or a unit of it, with or without a unit after it: "Time (s)",
+// "Zeit [s]", "temps/s", "t".
 bool names_time(std::string_view name) {
     std::string lower;
     for (char c : trimmed(name)) lower += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    return lower.starts_with("time") || lower == "t" || lower == "s" || lower == "sec" || lower == "seconds";
+    if (lower.starts_with("time")) return true;
+    std::size_t letters = 0;
+    while (letters < lower.size() && lower[letters] >= 'a' && lower[letters] <= 'z') ++letters;
+    const std::string_view word = std::string_view(lower).substr(0, letters);
+    const std::string_view rest = trimmed(std::string_view(lower).substr(letters));
+    // After the word: nothing, or a unit in brackets or after a slash.
+    if (!rest.empty() && rest.front() != '(' && rest.front() != '[' && rest.front() != '/') return false;
+    for (std::string_view time : {"zeit", "temps", "tiempo", "tempo", "tid", "czas", "t"}) {
+        if (word == time) return true;
+    }
+    return rest.empty() && (word == "s" || word == "sec" || word == "seconds");
 }
 
 // The heading that names column i a time: in the header row or in a row
@@ -862,8 +915,7 @@ Imported read_column_text(TextStream& stream, const ImportOptions& options) {
         if (std::isfinite(interval) && interval > 0.0) {
             imported.interval = interval;
             if (time_at) imported.time_column = *time_at + 1;
-            notices.push_back("sample rate " + printed_number(sox.rate) + " Hz: sampling interval " +
-                              printed_number(interval) + " s");
+            notices.push_back(rate_notice(sox.rate, interval));
         } else {
             notices.push_back("sample rate " + printed_number(sox.rate) +
                               " Hz gives no sampling interval: none taken");
@@ -875,7 +927,11 @@ Imported read_column_text(TextStream& stream, const ImportOptions& options) {
         if (std::isfinite(interval) && interval > 0.0) {
             imported.interval = interval;
             imported.time_column = *time_at + 1;
-            notices.push_back("sampling interval " + printed_number(interval) + " s, from " + column);
+            // The mean step of times written with a few digits: twelve of
+            // its digits are more than the times hold, and read back as typed.
+            std::string shown;
+            append_digits(shown, interval, Digits{12, false});
+            notices.push_back("sampling interval " + shown + " s, from " + column);
         } else {
             notices.push_back("the times of " + column + " do not increase: no sampling interval taken from them");
         }

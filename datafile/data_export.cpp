@@ -55,6 +55,9 @@ void append_rows(std::span<const std::span<const double>> components, const Expo
     const ExportAxis& axis = options.axis;
     const char delimiter = delimiter_of(options);
     const bool indexed = options.format != ExportFormat::sox_dat;
+    // sox's times are those of the whole rate its file declares, for an
+    // interval typed within 1e-9 of it.
+    const double step = indexed ? axis.step : 1.0 / static_cast<double>(whole_rate(axis.step).value_or(0));
     // An index, an axis value and each component, with their delimiters and
     // the writers' room at the end.
     const std::size_t row_room = 24 + (1 + components.size()) * (number_room + 1);
@@ -68,12 +71,12 @@ void append_rows(std::span<const std::span<const double>> components, const Expo
         }
         if (axis.name != AxisName::none) {
             // The listing's own expression, so that both show the same axis.
-            out = write_shortest(out, static_cast<double>(k) * axis.step + axis.start);
+            out = write_shortest(out, static_cast<double>(k) * step + axis.start);
             *out++ = delimiter;
         }
         for (std::size_t c = 0; c < components.size(); ++c) {
             if (c > 0) *out++ = delimiter;
-            out = write_shortest(out, components[c][k]);
+            out = write_digits(out, components[c][k], options.digits);
         }
         *out++ = '\n';
         at = static_cast<std::size_t>(out - text.data());
@@ -100,8 +103,10 @@ std::string export_refusal(std::span<const std::span<const double>> components, 
         return "sox's format holds time data: give the sampling interval with --interval";
     }
     if (!whole_rate(options.axis.step)) {
-        return "sox's format needs a whole sample rate, and 1/" + printed_number(options.axis.step) + " s is " +
-               printed_number(1.0 / options.axis.step) + " Hz";
+        std::string interval, frequency;
+        append_shortest(interval, options.axis.step);
+        append_shortest(frequency, 1.0 / options.axis.step);
+        return "sox's format needs a whole sample rate, and 1/" + interval + " s is " + frequency + " Hz";
     }
     return {};
 }

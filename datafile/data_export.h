@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/safe_file.h"
+#include "datafile/number_text.h"
 
 namespace datafile {
 
@@ -26,6 +27,7 @@ struct ExportAxis {
 struct ExportOptions {
     ExportFormat format = ExportFormat::csv;
     ExportAxis axis;
+    Digits digits{6, true};  // every digit: the shortest text that reads back
 };
 
 struct Exported {

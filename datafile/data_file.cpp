@@ -98,24 +98,36 @@ DataText parse_data_text(std::string_view text, std::size_t limit) {
     return read_data_text(stream, limit);
 }
 
-ReadResult read_data_descriptor(int fd, std::size_t limit) {
-    TextStream stream = stream_over_descriptor(fd);
+ReadResult read_data_stream(TextStream& stream, std::size_t limit) {
     DataText parsed = read_data_text(stream, limit);
     return settle(std::move(parsed), stream.error, limit);
 }
 
-ReadResult read_data_file(const std::string& path, std::size_t limit) {
+ReadResult read_data_descriptor(int fd, std::size_t limit) {
+    TextStream stream = stream_over_descriptor(fd);
+    return read_data_stream(stream, limit);
+}
+
+platform::FileDescriptor open_data_file(const std::string& path, ReadResult& failure) {
     int error = 0;
     platform::FileDescriptor file = open_for_reading(path, error);
     if (file.fd < 0) {
-        ReadResult result;
-        result.limit = limit;
-        result.error = error;
-        result.status = platform::refused_as_not_regular(error) ? ReadStatus::not_regular
-                                                                : ReadStatus::open_failed;
+        failure = ReadResult{};
+        failure.error = error;
+        failure.status = platform::refused_as_not_regular(error) ? ReadStatus::not_regular
+                                                                 : ReadStatus::open_failed;
         // A directory is refused as a read of it would fail.
-        if (error == EISDIR) result.status = ReadStatus::read_failed;
-        return result;
+        if (error == EISDIR) failure.status = ReadStatus::read_failed;
+    }
+    return file;
+}
+
+ReadResult read_data_file(const std::string& path, std::size_t limit) {
+    ReadResult failure;
+    platform::FileDescriptor file = open_data_file(path, failure);
+    if (file.fd < 0) {
+        failure.limit = limit;
+        return failure;
     }
     return read_data_descriptor(file.fd, limit);
 }
@@ -146,31 +158,31 @@ std::string zero_fill_text(const ReadResult& result) {
 }
 
 bool put_data_file_text(std::span<const double> values, std::size_t count,
-                        const platform::ContentSink& sink, unsigned jobs) {
+                        const platform::ContentSink& sink, Digits digits, unsigned jobs) {
     if (count > values.size()) count = values.size();
     double minimum = 0.0, maximum = 0.0;
     find_min_max(values, count, minimum, maximum);
     std::string header = std::to_string(count);
     header += ' ';
-    append_number(header, minimum);
+    append_digits(header, minimum, digits);
     header += ' ';
-    append_number(header, maximum);
+    append_digits(header, maximum, digits);
     header += '\n';
     if (!sink(header)) return false;
-    return put_number_lines(values.first(count), sink, jobs);
+    return put_number_lines(values.first(count), sink, digits, jobs);
 }
 
 namespace {
 
 // Numbers are written straight into a piece of about 64 KB, which goes to
 // the sink whenever it fills.
-bool put_lines_here(std::span<const double> values, const platform::ContentSink& sink) {
+bool put_lines_here(std::span<const double> values, const platform::ContentSink& sink, Digits digits) {
     constexpr std::size_t piece = 65536;
     std::string text(piece + number_room + 1, '\0');
     char* const begin = text.data();
     char* at = begin;
     for (double value : values) {
-        at = write_number(at, value);
+        at = write_digits(at, value, digits);
         *at++ = '\n';
         if (static_cast<std::size_t>(at - begin) >= piece) {
             if (!sink(std::string_view(begin, static_cast<std::size_t>(at - begin)))) return false;
@@ -184,14 +196,14 @@ bool put_lines_here(std::span<const double> values, const platform::ContentSink&
 constexpr std::size_t parallel_block = 16384;
 
 // The lines of the values as the text.
-void append_lines(std::span<const double> values, std::string& text) {
-    // "%lg" takes at most 13 bytes ("-1.23456e-308"), and the writer needs
+void append_lines(std::span<const double> values, std::string& text, Digits digits) {
+    // A line takes the widest number and its line end, and the writer needs
     // number_room at the end.
-    text.resize(values.size() * 14 + number_room);
+    text.resize(values.size() * (widest_number(digits) + 1) + number_room);
     char* const begin = text.data();
     char* at = begin;
     for (double value : values) {
-        at = write_number(at, value);
+        at = write_digits(at, value, digits);
         *at++ = '\n';
     }
     text.resize(static_cast<std::size_t>(at - begin));
@@ -199,25 +211,29 @@ void append_lines(std::span<const double> values, std::string& text) {
 
 }  // namespace
 
-bool put_number_lines(std::span<const double> values, const platform::ContentSink& sink, unsigned jobs) {
-    if (jobs <= 1 || values.size() < parallel_lines) return put_lines_here(values, sink);
+bool put_number_lines(std::span<const double> values, const platform::ContentSink& sink, Digits digits,
+                      unsigned jobs) {
+    if (jobs <= 1 || values.size() < parallel_lines) return put_lines_here(values, sink, digits);
     const std::size_t pieces = (values.size() + parallel_block - 1) / parallel_block;
     return platform::make_pieces_in_order(
         pieces, jobs,
-        [values](std::size_t i, std::string& text) {
+        [values, digits](std::size_t i, std::string& text) {
             const std::size_t first = i * parallel_block;
-            append_lines(values.subspan(first, std::min(parallel_block, values.size() - first)), text);
+            append_lines(values.subspan(first, std::min(parallel_block, values.size() - first)), text, digits);
         },
         sink);
 }
 
-std::string data_file_text(std::span<const double> values, std::size_t count) {
+std::string data_file_text(std::span<const double> values, std::size_t count, Digits digits) {
     std::string text;
     text.reserve(std::min(count, values.size()) * 14 + 32);
-    put_data_file_text(values, count, [&text](std::string_view piece) {
-        text += piece;
-        return true;
-    });
+    put_data_file_text(
+        values, count,
+        [&text](std::string_view piece) {
+            text += piece;
+            return true;
+        },
+        digits);
     return text;
 }
 

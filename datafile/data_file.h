@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "datafile/number_text.h"
+#include "platform/file_handle.h"
 #include "platform/safe_file.h"
 
 namespace datafile {
@@ -72,6 +74,11 @@ struct ReadResult {
 ReadResult read_data_file(const std::string& path, std::size_t limit = max_points);
 // The same on an open descriptor (standard input), which stays the caller's.
 ReadResult read_data_descriptor(int fd, std::size_t limit = max_points);
+// The same on a stream.
+ReadResult read_data_stream(TextStream& stream, std::size_t limit = max_points);
+// The file at `path` opened as read_data_file opens it; -1 with the failed
+// read's status and error in `failure` when it cannot be.
+platform::FileDescriptor open_data_file(const std::string& path, ReadResult& failure);
 
 // The messages for a refused read of the file shown as `shown`, each
 // line ended by '\n'; the system's reason (error) is the caller's to add.
@@ -90,19 +97,21 @@ bool file_exists(const std::string& path);
 void chart_range(const LoadedData& data, double& minimum, double& maximum);
 
 // The text a data file holds: the header "%d %lg %lg\n" and each of the
-// first `count` values as "%lg\n".
-std::string data_file_text(std::span<const double> values, std::size_t count);
+// first `count` values as "%lg\n" (the menus' form, the default), or with
+// the digits asked for (every digit: the shortest text that reads back).
+std::string data_file_text(std::span<const double> values, std::size_t count, Digits digits = {});
 // The same text a piece of about 64 KB at a time, for a save that streams
 // it (memory then never holds the whole text); false as soon as the sink
 // refuses a piece. With more than one job a large text is formatted in
 // blocks on that many threads, the same bytes in the same order.
 bool put_data_file_text(std::span<const double> values, std::size_t count,
-                        const platform::ContentSink& sink, unsigned jobs = 1);
+                        const platform::ContentSink& sink, Digits digits = {}, unsigned jobs = 1);
 
-// The values as "%lg" lines, without a header, in pieces of about 64 KB
-// (of 16384 lines on several threads, from `parallel_lines` lines on).
+// The values as lines, without a header, in pieces of about 64 KB (of
+// 16384 lines on several threads, from `parallel_lines` lines on).
 constexpr std::size_t parallel_lines = 131072;
-bool put_number_lines(std::span<const double> values, const platform::ContentSink& sink, unsigned jobs = 1);
+bool put_number_lines(std::span<const double> values, const platform::ContentSink& sink, Digits digits = {},
+                      unsigned jobs = 1);
 
 // Replaces the file at `path` with what `produce` puts out, safely (four
 // attempts where it cannot be opened).

@@ -6,16 +6,23 @@
 #include <string>
 
 #include "datafile/import_options.h"
+#include "datafile/number_text.h"
 
 namespace datafile {
 
 // The points of the file at `path` (a regular file only, never waited on).
 Imported import_file(const std::string& path, const ImportOptions& options);
-// The same from an open descriptor, which stays the caller's. A sound file
-// must be seekable there: a pipe carries text only.
+// The same from an open descriptor, which stays the caller's. A sound on a
+// pipe is first copied into an unnamed temporary file (at most what 2^24
+// frames need), since libsndfile reads files.
 Imported import_descriptor(int fd, const ImportOptions& options);
+struct TextStream;
+// The same from a stream none of whose bytes have been taken yet.
+Imported import_stream(TextStream& stream, const ImportOptions& options);
 
-// The data file the points make, as the menus write it.
-std::string imported_data_file(const Imported& imported);
+// The data file the points make: every number in full by default (the
+// shortest text that reads back to the same double, which the data file
+// reader reads), so that an import loses nothing.
+std::string imported_data_file(const Imported& imported, Digits digits = Digits{6, true});
 
 }  // namespace datafile

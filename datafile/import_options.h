@@ -42,6 +42,10 @@ struct Imported {
     std::string error;                 // why the data was refused; empty when it was not
 };
 
+// "sample rate 48000 Hz: sampling interval 2.0833333333333333e-05 s": both
+// in full, so that either can be typed back (--rate, --interval).
+std::string rate_notice(double rate, double interval);
+
 // An import refused for that reason.
 inline Imported refused_import(std::string error) {
     Imported imported;

@@ -523,6 +523,14 @@ void append_digits(std::string& text, double value, Digits digits) {
     }
 }
 
+char* write_digits(char* out, double value, Digits digits) {
+    if (digits.full) return write_shortest(out, value);
+    if (digits.significant == 6) return write_number(out, value);
+    // The command line takes 1 to 17 digits; more would not fit number_room.
+    const int precision = digits.significant < 1 ? 1 : digits.significant > 17 ? 17 : digits.significant;
+    return write_general_number(out, value, precision);
+}
+
 std::string printed_number(double value) {
     std::string text;
     append_number(text, value);

@@ -47,6 +47,12 @@ void append_shortest(std::string& text, double value);
 // Appends the value with the digits asked for: "%lg" at six, "%.Ng" at N,
 // the shortest round-trip text for full.
 void append_digits(std::string& text, double value, Digits digits);
+// The same at `out`, which has number_room bytes; returns the end of the text.
+char* write_digits(char* out, double value, Digits digits);
+// The most bytes one number takes with these digits.
+constexpr std::size_t widest_number(Digits digits) {
+    return !digits.full && digits.significant <= 6 ? 13 : 24;
+}
 
 // One "%lg" read at `position`: blanks and line ends skipped, then any
 // number text strtod accepts (signs, exponents, hexadecimal, inf, nan).

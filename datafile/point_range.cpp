@@ -2,7 +2,17 @@
 
 #include <algorithm>
 
+#include "datafile/number_text.h"
+
 namespace datafile {
+
+std::string rate_notice(double rate, double interval) {
+    std::string text = "sample rate ";
+    append_shortest(text, rate);
+    text += " Hz: sampling interval ";
+    append_shortest(text, interval);
+    return text + " s";
+}
 
 std::size_t points_to_keep(const ImportOptions& options) {
     return options.count ? std::min(*options.count, options.point_limit) : options.point_limit;

@@ -33,3 +33,11 @@ write("impulse.dat", [1.0] + [0.0] * 255)
 # 100 points of a cosine: not a power of two, so loading it shows the
 # zero-fill notice and pads it to 128 points.
 write("short100.dat", [math.cos(TWO_PI * 5 * i / 100) for i in range(100)])
+
+# An oscilloscope's CSV export: a few lines about the capture, a header row
+# and 2048 samples 10 us apart of 25 whole cycles of a tone on an offset,
+# for the import of columns of text.
+with open("scope.csv", "w") as out:
+    out.write("Instrument,oscilloscope\nChannel,2\nSample interval,1e-05\ntime,volts\n")
+    for i in range(2048):
+        out.write("%.5f,%g\n" % (i * 1e-05, 0.2 + 0.5 * math.sin(TWO_PI * 25 * i / 2048)))

@@ -226,17 +226,43 @@ InitFileRead read_init_file(std::string_view program_path) {
     InitFileRead read;
     std::vector<std::string> places = init_file_places(program_path);
     platform::FileDescriptor file;
+    std::string found;
     for (const std::string& place : places) {
         int error = 0;
         file = open_with_attempts(place, error);
-        if (file.fd >= 0) break;
+        if (file.fd >= 0) {
+            found = place;
+            break;
+        }
         // The reason is the first place's that is there, else the last one's.
         if (!names_something(read.error)) read.error = error;
     }
     read.first_place = places.front();
+    read.places = places;
     if (file.fd < 0) return read;
+    read.place = found;
     read.options = read_options_from(file.fd);
     return read;
+}
+
+const char* shipped_init_text() { return KORVANE_SHIPPED_INIT_TEXT; }
+
+settings::Options shipped_options() { return parse_options(shipped_init_text()); }
+
+std::string absolute_place(const std::string& place) {
+    if (place.empty() || place.starts_with("/")) return place;
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(place, error);
+    return error ? place : absolute.string();
+}
+
+std::string places_text(const std::vector<std::string>& places) {
+    std::string text;
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        if (i > 0) text += i + 1 == places.size() ? " or " : ", ";
+        text += platform::printable_name(absolute_place(places[i]));
+    }
+    return text;
 }
 
 void load_options(std::string_view program_path) {
@@ -244,6 +270,7 @@ void load_options(std::string_view program_path) {
     if (!read.options) {
         platform::print("Unable to open initialization file %s.\n",
                         platform::printable_name(read.first_place).c_str());
+        platform::print("Looked for it in %s.\n", places_text(read.places).c_str());
         platform::report_system_error("Program aborting", read.error);
         platform::exit_program(platform::exit_aborted);
     }

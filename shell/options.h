@@ -35,15 +35,30 @@ settings::Options parse_options(std::string_view text);
 struct InitFileRead {
     std::optional<settings::Options> options;
     std::string first_place;  // the file beside the program, which messages name
+    std::string place;        // the file read; empty when none was found
+    std::vector<std::string> places;  // every place tried, in order
     int error = 0;
 };
 InitFileRead read_init_file(std::string_view program_path);
 
+// The values of the initialization file shipped with the program
+// (korvane.cnf of the source tree, read when the build is configured):
+// what the command line uses when no place holds a file.
+settings::Options shipped_options();
+const char* shipped_init_text();
+
+// A place as a path that names it from anywhere ("korvane.cnf" with the
+// current directory before it); an empty one stays empty.
+std::string absolute_place(const std::string& place);
+
+// "A, B, C or D": the places, for a message that names every one.
+std::string places_text(const std::vector<std::string>& places);
+
 // Reads the first initialization file found among init_file_places (each
 // place tried four times; only a regular file counts) into
 // settings::options, runs the mouse check, probes video.
-// None found: the fatal message, which names the file beside the program,
-// and exit status 255.
+// None found: the fatal message, which names the file beside the program
+// and then every place tried, and exit status 255.
 void load_options(std::string_view program_path);
 
 // The graphics settings of an adapter code: graphics_mode 0 for one

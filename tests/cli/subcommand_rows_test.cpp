@@ -34,7 +34,7 @@ TEST(SubcommandRows, EveryListedCommandIsARowWithDistinctFlagsInItsHelp) {
         const cli::Subcommand* command = cli::find_subcommand(name);
         ASSERT_NE(command, nullptr);
         EXPECT_NE(command->run, nullptr);
-        const std::string help = cli::command_help(*command, nullptr);
+        const std::string help = cli::command_help(*command, settings::Options{}, "");
         std::set<std::string_view> flags;
         for (const cli::Flag& flag : command->flags) {
             EXPECT_TRUE(flags.insert(flag.name).second) << flag.name << " twice";

@@ -60,12 +60,13 @@ const std::vector<LayoutCase>& layout_cases() {
          "t\tch1\tch2\n0\t1\t2\n0.5\t3\t4\n", with_column("2"), {1, 3}, {"took column 2 (\"ch1\")"}, 0.5},
         {"TSV column by name, case aside",
          "t\tch1\tch2\n0\t1\t2\n0.5\t3\t4\n", with_column("CH1"), {1, 3}, {"took column 2 (\"ch1\")"}, 0.5},
-        {"semicolons with a decimal comma",
+        {"semicolons with a decimal comma, a German time column",
          "Zeit;Wert\n0,0;1,5\n0,1;-2,25\n0,2;3\n",
          {},
          {1.5, -2.25, 3},
-         {"skipped 1 header line", "read commas as decimal points", "took column 2 (\"Wert\")"},
-         std::nullopt},
+         {"skipped 1 header line", "read commas as decimal points", "took column 2 (\"Wert\")",
+          "sampling interval 0.1 s, from column 1 (\"Zeit\")"},
+         0.1},
         {"blank-separated logger columns under comments",
          "# logger 7\n# t  T1  T2\n  0.0   20.5  21.0\n  60.0  20.6\t21.1\n",
          {},
@@ -205,6 +206,12 @@ TEST(ColumnText, RefusalsNameTheLineAndColumn) {
         {"only comments", "# nothing here\n", {}, "the file has no numeric column"},
         {"a ragged row", "1,2\n3,4\n5\n6,7\n", {}, "line 3 has 1 column; the data rows before it have 2"},
         {"a longer row", "t,v\n1,2\n3,4\n5,6,7\n8,9\n", {}, "line 4 has 3 columns; the data rows before it have 2"},
+        // However short: no decimal-comma reading makes a ragged CSV regular.
+        {"a three-line ragged CSV", "a,b\n1,2\n3\n", {}, "line 3 has 1 column; the data rows before it have 2"},
+        {"a two-line ragged CSV", "1,2\n3\n", {}, "line 2 has 1 column; the data rows before it have 2"},
+        {"a ragged file of blanks", "1 2\n3 4\n5\n", {}, "line 3 has 1 column; the data rows before it have 2"},
+        {"a ragged row before the last", "1,2\n3,4\n5,6\n7\n8\n9\n10\n", {},
+         "line 4 has 1 column; the data rows before it have 2"},
         {"a word in the chosen column", "t,v\n0,1\n1,2\n2,oops\n3,4\n", {}, "line 4, column 2: \"oops\" is not a number"},
         {"nan is no number", "t,v\n0,1\n1,nan\n", {}, "line 3, column 2: \"nan\" is not a number"},
         {"a word in the time column", "time,v\n0,1\nx,2\n", {}, "line 3, column 1: \"x\" is not a number"},
@@ -437,6 +444,31 @@ TEST(ColumnText, TheBlockScannerFindsTheRowsTheByteReaderFinds) {
             ASSERT_EQ(datafile::row_listing(text, delimiter, true), datafile::row_listing(text, delimiter, false))
                 << "delimiter '" << delimiter << "', text \"" << text << "\"";
         }
+    }
+}
+
+// A time column is found by its heading in the languages instruments and
+// spreadsheets write, with units; other headings are values.
+TEST(ColumnText, TimeHeadingsInCommonLanguages) {
+    struct Heading {
+        const char* heading;
+        bool time;
+    };
+    const std::vector<Heading> headings = {
+        {"time", true},      {"Time (s)", true}, {"TIME", true},      {"t", true},        {"s", true},
+        {"sec", true},       {"seconds", true},  {"Zeit", true},      {"Zeit (s)", true}, {"Zeit [s]", true},
+        {"temps", true},     {"Temps (s)", true}, {"tiempo", true},   {"Tiempo [s]", true}, {"tempo", true},
+        {"Tempo (s)", true}, {"tid", true},      {"Tid/s", true},     {"czas", true},     {"Czas [s]", true},
+        {"temperature", false}, {"tide", false}, {"Zeitung", false}, {"volts", false},   {"s (V)", false},
+        {"tid x", false},
+    };
+    for (const Heading& h : headings) {
+        SCOPED_TRACE(h.heading);
+        const std::string text = std::string(h.heading) + ",value\n0,1\n0.5,2\n1,3\n";
+        const Imported imported = datafile::parse_column_text(text, {});
+        ASSERT_EQ(imported.error, "");
+        EXPECT_EQ(imported.values, (std::vector<double>{1, 2, 3}));
+        EXPECT_EQ(imported.interval.has_value(), h.time);
     }
 }
 

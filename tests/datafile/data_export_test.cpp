@@ -71,7 +71,7 @@ TEST(DataExport, Refusals) {
     exported({{1}}, layout(ExportFormat::sox_dat, AxisName::frequency, -1.0, 1.0), &error);
     EXPECT_EQ(error, "sox's format holds time data: give the sampling interval with --interval");
     exported({{1}}, layout(ExportFormat::sox_dat, AxisName::time, 0.0, 3e-5), &error);
-    EXPECT_EQ(error, "sox's format needs a whole sample rate, and 1/3e-05 s is 33333.3 Hz");
+    EXPECT_EQ(error, "sox's format needs a whole sample rate, and 1/3e-05 s is 33333.333333333336 Hz");
 }
 
 TEST(DataExport, NumbersAreTheShortestTextThatReadsBack) {
@@ -172,24 +172,27 @@ TEST(DataExport, PiecesOnAnyNumberOfThreadsMakeTheSameText) {
     }
 }
 
-// The data file's lines on several threads are the one-thread text, and a
-// refusing sink stops the write.
+// The data file's lines on several threads are the one-thread text, with
+// the menus' digits and with every digit, and a refusing sink stops the
+// write.
 TEST(DataFileLines, AnyNumberOfThreadsWriteTheSameText) {
     std::vector<double> values(1 << 20);
     for (std::size_t i = 0; i < values.size(); ++i) values[i] = std::cos(0.001 * static_cast<double>(i)) / 3.0;
-    const std::string one = datafile::data_file_text(values, values.size());
-    for (unsigned jobs : {2u, 7u}) {
-        std::string text;
-        ASSERT_TRUE(datafile::put_data_file_text(values, values.size(), [&](std::string_view piece) {
-            text += piece;
-            return true;
-        }, jobs));
-        EXPECT_TRUE(text == one) << jobs << " jobs";
-        int pieces = 0;
-        EXPECT_FALSE(datafile::put_data_file_text(values, values.size(), [&](std::string_view) {
-            return ++pieces < 3;
-        }, jobs));
-        EXPECT_EQ(pieces, 3);
+    for (datafile::Digits digits : {datafile::Digits{}, datafile::Digits{6, true}, datafile::Digits{17, false}}) {
+        const std::string one = datafile::data_file_text(values, values.size(), digits);
+        for (unsigned jobs : {2u, 7u}) {
+            std::string text;
+            ASSERT_TRUE(datafile::put_data_file_text(values, values.size(), [&](std::string_view piece) {
+                text += piece;
+                return true;
+            }, digits, jobs));
+            EXPECT_TRUE(text == one) << jobs << " jobs, " << digits.significant << " digits";
+            int pieces = 0;
+            EXPECT_FALSE(datafile::put_data_file_text(values, values.size(), [&](std::string_view) {
+                return ++pieces < 3;
+            }, digits, jobs));
+            EXPECT_EQ(pieces, 3);
+        }
     }
 }
 

@@ -7,6 +7,10 @@
 
 #include <unistd.h>
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -131,7 +135,7 @@ TEST(SoundImport, TheNoticeNamesTheFormatAndTheChannel) {
     ASSERT_EQ(imported.error, "");
     EXPECT_TRUE(has_notice(imported, "WAV (Microsoft), Signed 16 bit PCM, 2 channels: took channel 1"))
         << imported.notices.front();
-    EXPECT_TRUE(has_notice(imported, "sample rate 44100 Hz: sampling interval 2.26757e-05 s"));
+    EXPECT_TRUE(has_notice(imported, "sample rate 44100 Hz: sampling interval 2.2675736961451248e-05 s"));
 }
 
 TEST(SoundImport, ARangeOfFramesAndTheLimit) {
@@ -215,12 +219,79 @@ TEST(TextImport, FilesAreToldApartAndRefusedWithTheReason) {
     EXPECT_EQ(datafile::import_file(dir.path / "empty.csv", {}).error, "the file is empty");
 }
 
-// The data file an import writes is the one the menus write for the same
-// values: the header, then six significant digits a line.
-TEST(TextImport, TheDataFileIsWrittenAsTheMenusWriteIt) {
+// The data file an import writes keeps every digit of every value (the
+// shortest text that reads back to the same double); with six digits asked
+// for, it is the one the menus write for the same values.
+TEST(TextImport, TheDataFileKeepsEveryDigitUnlessAskedForSix) {
     Imported imported;
-    imported.values = {0.5, -1.25, 3.14159265, 100};
-    EXPECT_EQ(datafile::imported_data_file(imported), "4 -1.25 100\n0.5\n-1.25\n3.14159\n100\n");
+    imported.values = {0.5, -1.25, 3.14159265, 100, 1234567};
+    EXPECT_EQ(datafile::imported_data_file(imported), "5 -1.25 1234567\n0.5\n-1.25\n3.14159265\n100\n1234567\n");
+    EXPECT_EQ(datafile::imported_data_file(imported, datafile::Digits{}),
+              "5 -1.25 1.23457e+06\n0.5\n-1.25\n3.14159\n100\n1.23457e+06\n");
+}
+
+// The values of a data file's text up to its count, as the reader reads them.
+std::vector<double> read_back(const std::string& text) {
+    const datafile::DataText parsed = datafile::parse_data_text(text, datafile::max_points * 16);
+    if (!parsed.data) return {};
+    return std::vector<double>(parsed.data->values.begin(), parsed.data->values.begin() + parsed.count);
+}
+
+bool same_bits(const std::vector<double>& a, const std::vector<double>& b) {
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
+}
+
+// Every import is exact: what the written data file reads back as is, bit
+// for bit, what the source held, for sound files of more than 16 bits and
+// for text of more than six digits.
+TEST(ImportRoundTrip, TheWrittenFileReadsBackBitForBit) {
+    testsupport::TempDir dir("korvane-import");
+    struct Case {
+        std::string name;
+        fs::path file;
+        std::vector<double> expected;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"24-bit WAV", dir.path / "a24.wav",
+                     write_sound(dir.path / "a24.wav", SF_FORMAT_WAV, Samples::pcm24, 1, 3000)});
+    cases.push_back({"24-bit FLAC", dir.path / "a24.flac",
+                     write_sound(dir.path / "a24.flac", SF_FORMAT_FLAC, Samples::pcm24, 1, 3000)});
+    cases.push_back({"float WAV", dir.path / "f.wav",
+                     write_sound(dir.path / "f.wav", SF_FORMAT_WAV, Samples::float32, 1, 3000)});
+    {
+        // seq 1234560 1234570, and counts on a far larger offset.
+        std::string text;
+        std::vector<double> expected;
+        for (long long v = 1234560; v <= 1234570; ++v) expected.push_back(static_cast<double>(v));
+        for (long long v = 0; v < 100; ++v) expected.push_back(static_cast<double>(9007199254740000LL + v));
+        for (double v : expected) text += std::to_string(static_cast<long long>(v)) + "\n";
+        write_text(dir.path / "seq.txt", text);
+        cases.push_back({"seq with large offsets", dir.path / "seq.txt", expected});
+    }
+    {
+        // 17 significant digits, over the whole range of magnitudes.
+        std::string text = "time,value\n";
+        std::vector<double> expected;
+        std::mt19937_64 random(29);
+        for (int i = 0; i < 500; ++i) {
+            const double mantissa = std::uniform_real_distribution<double>(-1.0, 1.0)(random);
+            const double value = std::ldexp(mantissa, static_cast<int>(random() % 2000) - 1000);
+            char line[80];
+            std::snprintf(line, sizeof line, "%d,%.17g\n", i, value);
+            text += line;
+            expected.push_back(std::strtod(std::strchr(line, ',') + 1, nullptr));
+        }
+        write_text(dir.path / "digits.csv", text);
+        cases.push_back({"CSV of 17-digit numbers", dir.path / "digits.csv", expected});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.expected.empty());
+        const Imported imported = datafile::import_file(c.file, {});
+        ASSERT_EQ(imported.error, "");
+        ASSERT_TRUE(same_bits(imported.values, c.expected));
+        EXPECT_TRUE(same_bits(read_back(datafile::imported_data_file(imported)), c.expected));
+    }
 }
 
 // Text read from a descriptor a window at a time gives what the same text

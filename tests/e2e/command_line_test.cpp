@@ -20,6 +20,7 @@ namespace e2e {
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::contains;
 using testsupport::count_of;
 
 // A session on the menus and a command line that must write the same files.
@@ -182,6 +183,7 @@ TEST_P(Refusals, SayWhatIsWrongAndWriteNothing) {
     TempDir dir = make_work_dir(standard_cnf, examples({"sine.dat", "twosines.dat"}));
     write_file(dir, "old.dat", "old contents\n");
     write_file(dir, "nocount.dat", "1.5\n2.5\n");
+    write_file(dir, "notes.txt", "just words\nand no numbers\n");
     write_file(dir, "large.dat", "16777217 0 1\n1\n");
     write_file(dir, "one.dat", "1 3 3\n3\n");
     expect_refused(dir, c);
@@ -242,9 +244,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "korvane forward: Error opening data file absent.dat: No such file or directory\n"},
         ErrorCase{"directory", {"inverse", ".", "-o", "x.dat"}, 1,
                   "korvane inverse: Error reading data file .: Is a directory\n"},
-        ErrorCase{"no_count", {"forward", "nocount.dat", "-o", "x.dat"}, 1,
-                  "korvane forward: Data file nocount.dat does not begin with a valid number of points (a data "
-                  "file begins with a line \"count minimum maximum\")\n"},
+        // A file of one number a line is a column (see ContentTest); one of
+        // words alone is neither a data file nor a column.
+        ErrorCase{"no_numbers", {"forward", "notes.txt", "-o", "x.dat"}, 1,
+                  "korvane forward: notes.txt: the file has no numeric column\n"},
         ErrorCase{"too_many_points", {"forward", "large.dat", "-o", "x.dat"}, 1,
                   "korvane forward: Data file large.dat holds 16777217 points; at most 16777216 points can be "
                   "read\n"},
@@ -263,16 +266,16 @@ INSTANTIATE_TEST_SUITE_P(
     Jobs, Refusals,
     testing::Values(
         ErrorCase{"filter_without_cutoff", {"lowpass", "sine.dat", "--rate", "100", "--rolloff", "6"}, 2,
-                  "korvane lowpass: needs --rate F (or --nyquist F), --cutoff F and --rolloff R\n"},
+                  "korvane lowpass: needs --rate HZ (or --interval S or --nyquist F), --cutoff F and --rolloff R\n"},
         ErrorCase{"negative_cutoff", {"lowpass", "sine.dat", "--cutoff", "-5"}, 2,
                   "korvane lowpass: bad value '-5' for --cutoff (F)\n"},
         ErrorCase{"zero_rolloff", {"highpass", "sine.dat", "--rolloff=0"}, 2,
                   "korvane highpass: bad value '0' for --rolloff (R)\n"},
         ErrorCase{"infinite_rate", {"highpass", "sine.dat", "--rate", "inf"}, 2,
-                  "korvane highpass: bad value 'inf' for --rate (F)\n"},
+                  "korvane highpass: bad value 'inf' for --rate (HZ)\n"},
         ErrorCase{"rate_and_nyquist", {"lowpass", "sine.dat", "--rate", "100", "--nyquist", "50", "--cutoff", "5",
                                        "--rolloff", "6"},
-                  2, "korvane lowpass: --rate and --nyquist both give the sampling frequency: give one\n"},
+                  2, "korvane lowpass: --rate, --interval and --nyquist each give the sampling frequency: give one\n"},
         ErrorCase{"cutoff_above_nyquist", {"lowpass", "sine.dat", "--rate", "100", "--cutoff", "50", "--rolloff",
                                            "6", "-o", "old.dat"},
                   1, "korvane lowpass: Cutoff frequency exceeds Nyquist limit of data set.\n"},
@@ -291,8 +294,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "korvane correlate: --peaks prints the table on standard output: give the correlation -o FILE\n"},
         ErrorCase{"multiply_sizes", {"multiply", "sine.dat", "twosines.dat", "-o", "old.dat"}, 1,
                   "korvane multiply: Different size input files.\n"},
-        ErrorCase{"multiply_no_count", {"multiply", "sine.dat", "nocount.dat", "-o", "old.dat"}, 1,
-                  "korvane multiply: A data file does not begin with a number of points.\n"},
+        // A file without the header is a column, here of another size.
+        ErrorCase{"multiply_column_of_another_size", {"multiply", "sine.dat", "nocount.dat", "-o", "old.dat"}, 1,
+                  "korvane multiply: notice: nocount.dat: took column 1\n"
+                  "korvane multiply: Different size input files.\n"},
+        ErrorCase{"multiply_no_numbers", {"multiply", "sine.dat", "notes.txt", "-o", "old.dat"}, 1,
+                  "korvane multiply: notes.txt: the file has no numeric column\n"},
         ErrorCase{"multiply_missing", {"multiply", "absent.dat", "sine.dat", "-o", "old.dat"}, 1,
                   "korvane multiply: Error opening data file absent.dat: No such file or directory\n"},
         ErrorCase{"multiply_too_many", {"multiply", "large.dat", "large.dat", "-o", "old.dat"}, 1,
@@ -306,12 +313,34 @@ INSTANTIATE_TEST_SUITE_P(
                   "korvane hpgl: Error opening output file nodir/x.plt: No such file or directory\n"},
         ErrorCase{"chart_png_missing_directory", {"chart", "--line", "sine.dat", "--png", "nodir/x.png"}, 1,
                   "korvane chart: Error opening chart snapshot nodir/x.png: No such file or directory\n"},
+        ErrorCase{"chart_png_named_svg", {"chart", "--line", "sine.dat", "--png", "c.svg"}, 2,
+                  "korvane chart: --png writes PNG, but 'c.svg' has the extension of SVG\n"},
+        ErrorCase{"chart_png_named_jpeg", {"chart", "--line", "sine.dat", "--png", "dir.v2/C.JPG"}, 2,
+                  "korvane chart: --png writes PNG, but 'dir.v2/C.JPG' has the extension of JPEG\n"},
+        ErrorCase{"hpgl_named_png", {"hpgl", "--bars", "sine.dat", "-o", "plot.png"}, 2,
+                  "korvane hpgl: hpgl writes HPGL, but 'plot.png' has the extension of PNG\n"},
         ErrorCase{"chart_takes_no_output", {"chart", "--bars", "sine.dat", "-o", "x"}, 2,
                   "korvane chart: unknown flag '-o'\n"},
         ErrorCase{"list_without_axis", {"list", "sine.dat"}, 2,
-                  "korvane list: needs --interval S (time-domain data) or --nyquist F (frequency-domain data)\n"},
+                  "korvane list: needs one of --interval S or --rate HZ (time-domain data) and --nyquist F "
+                  "(frequency-domain data)\n"},
         ErrorCase{"list_both_axes", {"list", "sine.dat", "--interval", "1", "--nyquist", "1"}, 2,
-                  "korvane list: needs --interval S (time-domain data) or --nyquist F (frequency-domain data)\n"}),
+                  "korvane list: needs one of --interval S or --rate HZ (time-domain data) and --nyquist F "
+                  "(frequency-domain data)\n"},
+        ErrorCase{"list_rate_and_interval", {"list", "sine.dat", "--interval", "1", "--rate", "1"}, 2,
+                  "korvane list: needs one of --interval S or --rate HZ (time-domain data) and --nyquist F "
+                  "(frequency-domain data)\n"},
+        ErrorCase{"interval_zero_denominator", {"list", "sine.dat", "--interval", "1/0", "-o", "x.prn"}, 2,
+                  "korvane list: bad value '1/0' for --interval (S)\n"},
+        ErrorCase{"rate_not_finite", {"lowpass", "sine.dat", "--rate", "1e308/1e-308", "--cutoff", "1", "--rolloff",
+                                      "1", "-o", "x.dat"}, 2,
+                  "korvane lowpass: bad value '1e308/1e-308' for --rate (HZ)\n"},
+        ErrorCase{"rate_of_inf", {"export", "sine.dat", "--rate", "inf", "-o", "x.csv"}, 2,
+                  "korvane export: bad value 'inf' for --rate (HZ)\n"},
+        ErrorCase{"ratio_of_words", {"export", "sine.dat", "--interval", "one/48000", "-o", "x.csv"}, 2,
+                  "korvane export: bad value 'one/48000' for --interval (S)\n"},
+        ErrorCase{"peaks_negative_ratio", {"correlate", "sine.dat", "--peaks", "-1/256", "-o", "x.dat"}, 2,
+                  "korvane correlate: bad value '-1/256' for --peaks (S)\n"}),
     case_name<ErrorCase>);
 
 // The rolloff base of the initialization file must make a rolloff, and an
@@ -372,6 +401,9 @@ TEST(Completion, OffersCommandsFlagsAndValues) {
         {{"plot", "--lo"}, "--logx --logy"},
         {{"plot", "--db", "am"}, "amplitude"},  // or a file: the value may be left out
         {{"plot", "--db", "si"}, "sine.dat"},
+        {{"forward", "--digits", ""}, "full"},  // N stands for a number to type
+        {{"autopower", "--dec"}, "--decimal-comma"},  // every command reads as import reads
+        {{"export", "--ra"}, "--rate"},
     };
     for (const Case& c : cases) {
         std::string words = "'" KORVANE_BINARY "'";
@@ -458,14 +490,45 @@ TEST(CommandLine, CommandHelpOffersASecondOutputOnlyWhereThereIsOne) {
     }
 }
 
-// Without an initialization file a job cannot know its defaults.
-TEST(CommandLine, NoInitializationFileIsARefusal) {
-    TempDir dir = make_work_dir(standard_cnf, examples({"sine.dat"}));
-    fs::remove(dir.path / "korvane.cnf");
-    const ScriptResult r = run_command(dir, {"forward", "sine.dat"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(r.err.starts_with("korvane forward: Unable to open initialization file ")) << r.err;
-    EXPECT_EQ(r.out, "");
+// With no initialization file in any place (an empty directory, HOME and
+// XDG_CONFIG_HOME empty folders) a command runs on the shipped file's values
+// without a word, writing what it writes beside the shipped file; --help
+// shows those defaults and says where they came from.
+TEST(CommandLine, NoInitializationFileMeansTheShippedValues) {
+    TempDir with_file = make_work_dir(read_file(source_path("korvane.cnf")), examples({"sine.dat", "short100.dat"}));
+    TempDir bare = make_work_dir(standard_cnf, examples({"sine.dat", "short100.dat"}));
+    fs::remove(bare.path / "korvane.cnf");
+    TempDir home;
+    const EnvAdditions empty_home = {{"HOME", home.path.string()}, {"XDG_CONFIG_HOME", home.path.string()}};
+    const std::vector<std::vector<std::string>> jobs = {
+        {"forward", "sine.dat", "-o", "amp.dat", "-o", "phase.dat"},
+        {"autopower", "short100.dat", "-o", "power.dat"},
+        {"lowpass", "sine.dat", "--rate", "256", "--cutoff", "4", "--rolloff", "20", "-o", "low.dat"},
+        {"list", "sine.dat", "--interval", "1", "-o", "sine.prn"},
+    };
+    for (const std::vector<std::string>& job : jobs) {
+        SCOPED_TRACE(job[0]);
+        const ScriptResult shipped = run_command(with_file, job, {}, empty_home);
+        const ScriptResult built_in = run_command(bare, job, {}, empty_home);
+        ASSERT_EQ(shipped.status, 0) << shipped.err;
+        EXPECT_EQ(built_in.status, 0) << built_in.err;
+        EXPECT_EQ(built_in.err, shipped.err);
+        EXPECT_EQ(built_in.out, shipped.out);
+    }
+    for (const char* name : {"amp.dat", "phase.dat", "power.dat", "low.dat", "sine.prn"})
+        EXPECT_EQ(read_file(bare.path / name), read_file(with_file.path / name)) << name;
+
+    const ScriptResult help = run_command(bare, {"forward", "--help"}, {}, empty_home);
+    EXPECT_EQ(help.status, 0);
+    EXPECT_TRUE(contains(help.out, "(default full)")) << help.out;
+    EXPECT_TRUE(contains(help.out, "(default polar)")) << help.out;
+    EXPECT_TRUE(contains(help.out, "No initialization file was found (korvane --help lists its places): the\n"
+                                   "defaults are the values of the shipped korvane.cnf.\n"))
+        << help.out;
+    const ScriptResult read = run_command(with_file, {"forward", "--help"}, {}, empty_home);
+    EXPECT_TRUE(contains(read.out, "Defaults come from the initialization file " +
+                                       (fs::canonical(with_file.path) / "korvane.cnf").string() + ".\n"))
+        << read.out;
 }
 
 }  // namespace

@@ -73,20 +73,23 @@ TEST(Import, ARecordedWavFileGivesItsSamples) {
     const ScriptResult r =
         run_command(dir, {"import", "take.wav", "--channel", "2", "--from", "1000", "--count", "2048", "-o", "take.dat"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.err.find("notice: take.wav: sample rate 48000 Hz: sampling interval 2.08333e-05 s\n"),
+    // Numbers that can be typed back: the rate, and 1/48000 in full.
+    EXPECT_NE(r.err.find("notice: take.wav: sample rate 48000 Hz: sampling interval 2.0833333333333333e-05 s\n"),
               std::string::npos)
         << r.err;
+    // Every sample in full: k / 32768 written as %.17g reads back the same.
     std::string expected = "2048 ";
-    char number[32];
-    std::snprintf(number, sizeof number, "%g %g\n", -2000 / 32768.0, 47 / 32768.0);
+    char number[64];
+    std::snprintf(number, sizeof number, "%.17g %.17g\n", -2000 / 32768.0, 47 / 32768.0);
     expected += number;
     for (int i = 1000; i < 3048; ++i) {
-        std::snprintf(number, sizeof number, "%g\n", (i - 3000) / 32768.0);
+        std::snprintf(number, sizeof number, "%.17g\n", (i - 3000) / 32768.0);
         expected += number;
     }
-    EXPECT_EQ(read_file(dir.path / "take.dat"), expected);
+    const std::string written = read_file(dir.path / "take.dat");
+    EXPECT_TRUE(written == expected) << written.substr(0, 200);
 
-    // On standard input: from a file it is read, from a pipe it cannot be.
+    // On standard input: from a file, and from a pipe (spooled).
     const ScriptResult redirected = run_script([&] {
         ScriptOptions options = korvane_script(dir, "");
         options.argv = {"/bin/sh", "-c", std::string(KORVANE_BINARY) + " import --count 10 - < take.wav"};
@@ -94,16 +97,46 @@ TEST(Import, ARecordedWavFileGivesItsSamples) {
     }());
     EXPECT_EQ(redirected.status, 0) << redirected.err;
     EXPECT_TRUE(redirected.out.starts_with("10 ")) << redirected.out;
-    const ScriptResult piped = run_command(dir, {"import", "-", "-o", "piped.dat"}, read_file(dir.path / "take.wav"));
-    EXPECT_EQ(piped.status, 1);
-    EXPECT_EQ(piped.err, "korvane import: standard input: a sound file must be read from a file, not from a pipe\n");
-    EXPECT_FALSE(fs::exists(dir.path / "piped.dat"));
+    const ScriptResult piped = run_command(
+        dir, {"import", "-", "--channel", "2", "--from", "1000", "--count", "2048", "-o", "piped.dat"},
+        read_file(dir.path / "take.wav"));
+    EXPECT_EQ(piped.status, 0) << piped.err;
+    EXPECT_TRUE(read_file(dir.path / "piped.dat") == expected);
 
     // The command line takes more than the menus' 4096 points.
     const ScriptResult whole = run_command(dir, {"import", "take.wav", "-o", "take.dat"});
     EXPECT_EQ(whole.status, 0) << whole.err;
     EXPECT_NE(whole.err.find("notice: take.wav: 6000 points\n"), std::string::npos) << whole.err;
     EXPECT_TRUE(read_file(dir.path / "take.dat").starts_with("6000 "));
+}
+
+// One rate, typed any of the ways it can be: --rate, an exact ratio, the
+// interval an import's notice prints, or one within 1e-9 of a whole rate;
+// sox's text format then takes it, and each writes the same file.
+TEST(Export, TheRateGoesInEveryWay) {
+    TempDir dir = make_work_dir(standard_cnf, examples({"sine.dat"}));
+    std::string first;
+    for (const std::vector<std::string>& rate : std::vector<std::vector<std::string>>{
+             {"--rate", "48000"},
+             {"--interval", "1/48000"},
+             {"--interval", "2.0833333333333333e-05"},
+             {"--interval", "2.08333333333e-05"},
+             {"--rate", "96000/2"}}) {
+        SCOPED_TRACE(rate[0] + " " + rate[1]);
+        const ScriptResult r = run_command(dir, {"export", "sine.dat", "--format", "sox-dat", rate[0], rate[1]});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(r.out.starts_with("; Sample Rate 48000\n; Channels 1\n0 0\n2.0833333333333333e-05 ")) << r.out.substr(0, 80);
+        if (first.empty()) first = r.out;
+        EXPECT_EQ(r.out, first);
+    }
+    // The spectra's --rate takes a ratio as well.
+    const ScriptResult whole = run_command(dir, {"psd", "sine.dat", "--rate", "256"});
+    const ScriptResult ratio = run_command(dir, {"psd", "sine.dat", "--rate", "512/2"});
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    EXPECT_EQ(ratio.out, whole.out);
+    // The six digits of "%lg" are no whole rate: 48000.08 Hz.
+    const ScriptResult rounded = run_command(dir, {"export", "sine.dat", "--format", "sox-dat", "--interval", "2.08333e-05"});
+    EXPECT_EQ(rounded.status, 1);
 }
 
 // Every example out in each layout and in again: the same file, byte for
@@ -281,16 +314,15 @@ INSTANTIATE_TEST_SUITE_P(
     Export, ConversionRefusals,
     testing::Values(
         ErrorCase{"not_a_data_file", {"export", "oops.csv", "-o", "new.csv"}, 1,
-                  "korvane export: Data file oops.csv does not begin with a valid number of points (a data file "
-                  "begins with a line \"count minimum maximum\")\n"},
+                  "korvane export: oops.csv: line 3, column 2: \"oops\" is not a number\n"},
         ErrorCase{"both_axes", {"export", "sine.dat", "--interval", "1", "--nyquist", "2", "-o", "new.csv"}, 2,
-                  "korvane export: give --interval (time-domain data) or --nyquist (frequency-domain data), not "
-                  "both\n"},
+                  "korvane export: give one of --interval or --rate (time-domain data) and --nyquist "
+                  "(frequency-domain data)\n"},
         ErrorCase{"sox_without_interval", {"export", "sine.dat", "--format", "sox-dat", "-o", "new.csv"}, 2,
-                  "korvane export: --format sox-dat holds time-domain data: it needs --interval S\n"},
+                  "korvane export: --format sox-dat holds time-domain data: it needs --rate HZ or --interval S\n"},
         ErrorCase{"sox_rate_not_whole", {"export", "sine.dat", "--format", "sox-dat", "--interval", "3e-5", "-o",
                                          "new.csv"},
-                  1, "korvane export: sox's format needs a whole sample rate, and 1/3e-05 s is 33333.3 Hz\n"},
+                  1, "korvane export: sox's format needs a whole sample rate, and 1/3e-05 s is 33333.333333333336 Hz\n"},
         ErrorCase{"unknown_format", {"export", "sine.dat", "--format", "wav"}, 2,
                   "korvane export: bad value 'wav' for --format (csv|tsv|sox-dat)\n"},
         ErrorCase{"three_files", {"export", "sine.dat", "sine.dat", "sine.dat"}, 2,

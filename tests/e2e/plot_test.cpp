@@ -464,7 +464,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCommand{"log_axis_nothing_above_zero", {"plot", "negative.csv", "--logy", "-o", "r.png"}, 1,
                        "korvane plot: v holds no value above 0 for the log axis\n"},
         RefusedCommand{"missing_input", {"plot", "absent.csv", "-o", "r.png"}, 1,
-                       "korvane plot: absent.csv: cannot be opened: No such file or directory\n"},
+                       "korvane plot: Error opening data file absent.csv: No such file or directory\n"},
         RefusedCommand{"unwritable_output", {"plot", "ramp.csv", "-o", "no/such/dir/r.png"}, 1,
                        "korvane plot: Error opening picture no/such/dir/r.png: No such file or directory\n"}),
     case_name<RefusedCommand>);

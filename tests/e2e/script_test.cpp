@@ -140,7 +140,9 @@ TEST(Script, MissingInitializationFileIsFatal) {
     ScriptResult r = run_script(korvane_script(dir, "a"));
     EXPECT_EQ(r.status, 255);
     EXPECT_NE(r.out.find("Unable to open initialization file " + derived + ".\n"), std::string::npos) << r.out;
-    EXPECT_EQ(r.out.find("korvane.cnf"), std::string::npos);
+    // Then every place tried, the current directory's by its whole path.
+    const std::string here = (std::filesystem::canonical(dir.path) / "korvane.cnf").string();
+    EXPECT_NE(r.out.find("Looked for it in " + derived + ", " + here + ", "), std::string::npos) << r.out;
     EXPECT_EQ(r.err, std::string("Program aborting: ") + std::strerror(ENOENT) + "\n");
     EXPECT_EQ(r.out.find("MAIN MENU"), std::string::npos);
 }

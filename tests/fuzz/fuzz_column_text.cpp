@@ -1,6 +1,7 @@
 // The import of columns of numbers in text: any bytes, with the first byte
 // choosing the options; an import either refuses with a message or gives
-// between one point and the limit, every one finite.
+// between one point and the limit, every one finite. The content test that
+// tells a data file from a column reads the same bytes and takes none.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -8,6 +9,8 @@
 #include <string_view>
 
 #include "datafile/column_text.h"
+#include "datafile/input_kind.h"
+#include "datafile/number_stream.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
@@ -21,6 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if ((choice & 64) != 0) options.count = 3;
     options.point_limit = 64;
     const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
+    datafile::TextStream stream = datafile::stream_over_text(text);
+    datafile::input_kind(stream);
+    if (stream.consumed != 0) std::abort();
     const datafile::Imported imported = datafile::parse_column_text(text, options);
     if (imported.error.empty() == imported.values.empty()) std::abort();
     if (imported.values.size() > options.point_limit) std::abort();

@@ -244,8 +244,13 @@ TEST(LoadOptions, FirstRegularFileAmongThePlacesWins) {
             EXPECT_EQ(settings::options.precision, c.precision);
         } else {
             EXPECT_EQ(r.status, 255);
-            // The message names the file beside the program, whatever else was tried.
-            EXPECT_EQ(r.output, "Unable to open initialization file " + (prefix / "bin" / "prog.CNF").string() + ".\n");
+            // The message names the file beside the program, then every
+            // place tried, in order.
+            const std::string beside = (prefix / "bin" / "prog.CNF").string();
+            EXPECT_EQ(r.output, "Unable to open initialization file " + beside + ".\nLooked for it in " + beside +
+                                    ", " + (here / "korvane.cnf").string() + ", " +
+                                    (tree.path / "config" / "korvane" / "korvane.cnf").string() + " or " +
+                                    (prefix / "share" / "korvane" / "korvane.cnf").string() + ".\n");
         }
     }
 }
@@ -321,6 +326,29 @@ TEST(LoadOptions, ReadsAHugeFileInBoundedMemory) {
     EXPECT_EQ(testsupport::code_of(settings::options.freq_layout), 2);
     EXPECT_EQ(testsupport::code_of(settings::options.coord_system), 0);
     EXPECT_EQ(settings::options.precision, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The command line's values without a file are the shipped file's, read
+// here from the source tree as an installation ships it.
+TEST(ShippedOptions, AreTheValuesOfTheShippedFile) {
+    std::ifstream in(std::string(KORVANE_SOURCE_DIR) + "/korvane.cnf");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(text.empty());
+    const settings::Options file = shell::parse_options(text);
+    const settings::Options built_in = shell::shipped_options();
+    EXPECT_EQ(built_in.min_phase_amplitude, file.min_phase_amplitude);
+    EXPECT_EQ(built_in.freq_layout, file.freq_layout);
+    EXPECT_EQ(built_in.coord_system, file.coord_system);
+    EXPECT_EQ(built_in.rolloff_base, file.rolloff_base);
+    EXPECT_EQ(built_in.precision, file.precision);
+    EXPECT_EQ(built_in.use_mouse, file.use_mouse);
+    // Not the zeros of a failed read.
+    EXPECT_EQ(built_in.precision, 6);
+    EXPECT_EQ(built_in.freq_layout, settings::FreqLayout::centred);
 }
 
 }  // namespace
