@@ -175,6 +175,32 @@ std::optional<Input> read_input(const Job& job, const std::string& name, ZeroFil
     return input;
 }
 
+std::optional<AnyInput> read_any_input(const Job& job, const std::string& name, const datafile::ImportOptions& options) {
+    const std::string shown = shown_input(name);
+    platform::FileDescriptor file;
+    if (!is_standard(name)) {
+        datafile::ReadResult failure;
+        file = datafile::open_data_file(name, failure);
+        if (file.fd < 0) {
+            report(job, refusal_line(failure, shown));
+            return std::nullopt;
+        }
+    }
+    datafile::TextStream stream = datafile::stream_over_descriptor(is_standard(name) ? STDIN_FILENO : file.fd);
+    AnyInput input;
+    if (datafile::input_kind(stream) == datafile::InputKind::data_file) {
+        input.data_file = read_data_file(job, stream, shown);
+        if (!input.data_file) return std::nullopt;
+        return input;
+    }
+    input.imported = datafile::import_stream(stream, options);
+    if (!input.imported.error.empty()) {
+        report(job, shown + ": " + input.imported.error);
+        return std::nullopt;
+    }
+    return input;
+}
+
 std::optional<std::vector<Input>> read_inputs(const Job& job, ZeroFill zero_fill) {
     std::vector<Input> inputs;
     for (const std::string& name : job.inputs) {
