@@ -12,7 +12,6 @@
 #include "datafile/number_stream.h"
 #include "datafile/number_text.h"
 #include "platform/file_handle.h"
-#include "platform/memory.h"
 #include "platform/parallel.h"
 #include "platform/safe_file.h"
 
@@ -84,8 +83,6 @@ DataText read_data_text(TextStream& stream, std::size_t limit) {
     // after the count-th value is read.
     bool reading = stream_read_number(stream, data.header_min) &&
                    stream_read_number(stream, data.header_max);
-    data.values.reserve(static_cast<std::size_t>(parsed.n));
-    platform::advise_huge_pages(data.values.data(), data.values.capacity() * sizeof(double));
     data.values.assign(static_cast<std::size_t>(parsed.n), 0.0);
     for (int i = 0; reading && i < count; ++i) {
         reading = stream_read_number(stream, data.values[static_cast<std::size_t>(i)]);

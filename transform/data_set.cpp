@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/memory.h"
-
 namespace transform {
 namespace {
 
@@ -25,7 +23,6 @@ DataSet make_data_set(std::size_t count, std::span<const double> first,
     const std::size_t second_at = lines * line_doubles + data_set_gap / sizeof(double);
     DataSet set;
     void* block = ::operator new((second_at + n) * sizeof(double), std::align_val_t{64});
-    platform::advise_huge_pages(block, (second_at + n) * sizeof(double));
     set.block.reset(static_cast<double*>(block));
     set.first = {set.block.get(), n};
     set.second = {set.block.get() + second_at, n};
