@@ -205,8 +205,10 @@ struct HalfSpectrum {
     WindowSums sums;
 };
 
+// With `consumed`, the record under the segment is let go once the segment
+// is loaded, before the transform's tables are made.
 HalfSpectrum half_spectrum(std::span<const double> segment, std::size_t nfft, const WindowChoice& window,
-                           Detrend detrend) {
+                           Detrend detrend, std::vector<double>* consumed = nullptr) {
     const Trend trend = trend_of(segment, detrend);
     const WindowPoints points = window_points(window, segment.size());
     long double sum = 0.0L, squares = 0.0L;
@@ -223,6 +225,7 @@ HalfSpectrum half_spectrum(std::span<const double> segment, std::size_t nfft, co
         h.re.resize(nfft);
         h.im.assign(nfft, 0.0);
         for (std::size_t i = 0; i < nfft; ++i) h.re[i] = sample(i);
+        if (consumed != nullptr) std::vector<double>().swap(*consumed);
         (void)fft_any(h.re, h.im, nfft, Direction::forward);
         h.re.resize(half);
         h.im.resize(half);
@@ -234,6 +237,7 @@ HalfSpectrum half_spectrum(std::span<const double> segment, std::size_t nfft, co
             h.re[j] = sample(2 * j);
             h.im[j] = sample(2 * j + 1);
         }
+        if (consumed != nullptr) std::vector<double>().swap(*consumed);
         (void)fft_any(h.re, h.im, m, Direction::forward);
         // X[k] = E[k] + e^(-2 pi i k / nfft) O[k], E and O the spectra of the
         // even and the odd samples, each pair k, m - k from Z[k] and Z[m - k].
@@ -265,20 +269,23 @@ double scale_for(const SpectralOptions& o, const WindowSums& sums) {
 }
 
 // averaged() for one segment: no averaging, and no second copy of it.
+// The power in place of the real parts, the memory of a long record's
+// spectrum taken once.
+std::vector<std::vector<double>> power_column(HalfSpectrum a, const SpectralOptions& o) {
+    const double scale = scale_for(o, a.sums);
+    for (std::size_t k = 0; k < a.re.size(); ++k) a.re[k] = (a.re[k] * a.re[k] + a.im[k] * a.im[k]) * scale;
+    std::vector<double>().swap(a.im);
+    std::vector<std::vector<double>> columns;
+    columns.push_back(std::move(a.re));
+    return columns;
+}
+
 std::vector<std::vector<double>> one_segment(std::span<const double> x, std::span<const double> y,
                                              const SpectralOptions& o) {
     HalfSpectrum a = half_spectrum(x.first(o.segment), o.nfft, o.window, o.detrend);
+    if (y.empty()) return power_column(std::move(a), o);
     const double scale = scale_for(o, a.sums);
     const std::size_t half = a.re.size();
-    if (y.empty()) {
-        // The power in place of the real parts, the memory of a long record's
-        // spectrum taken once.
-        for (std::size_t k = 0; k < half; ++k) a.re[k] = (a.re[k] * a.re[k] + a.im[k] * a.im[k]) * scale;
-        std::vector<double>().swap(a.im);
-        std::vector<std::vector<double>> columns;
-        columns.push_back(std::move(a.re));
-        return columns;
-    }
     const HalfSpectrum b = half_spectrum(y.first(o.segment), o.nfft, o.window, o.detrend);
     std::vector<std::vector<double>> columns(4, std::vector<double>(half));
     for (std::size_t k = 0; k < half; ++k) {
@@ -382,6 +389,13 @@ double median_bias(std::size_t n) {
 
 Spectrum welch(std::span<const double> x, const SpectralOptions& o) {
     const std::vector<std::vector<double>> columns = averaged(x, {}, o);
+    return {sided(columns[0], o, false, o.scaling == Scaling::amplitude)};
+}
+
+Spectrum welch(std::vector<double>&& x, const SpectralOptions& o) {
+    if (segment_count(o, x.size()) != 1) return welch(std::span<const double>(x), o);
+    HalfSpectrum a = half_spectrum(std::span<const double>(x).first(o.segment), o.nfft, o.window, o.detrend, &x);
+    const std::vector<std::vector<double>> columns = power_column(std::move(a), o);
     return {sided(columns[0], o, false, o.scaling == Scaling::amplitude)};
 }
 
