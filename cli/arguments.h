@@ -85,7 +85,6 @@ struct SpectraFlags {
     std::optional<double> min_height;           // --min-height
     std::optional<double> min_distance;         // --min-distance, Hz
     bool csv = false;                           // peaks' --csv
-    datafile::Digits digits{6, true};           // --digits N|full
 };
 
 // What a job needs from its command line: what every command has, then
