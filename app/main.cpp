@@ -49,6 +49,7 @@ void print_help(const std::string& program_path) {
         "  KORVANE_PRINTER   where listings go: a file or device (appended to) or\n"
         "                    |command; default korvane.prn in the current directory\n"
         "  KORVANE_SNAPSHOT  a directory that also receives every chart as a PNG file\n"
+        "  KORVANE_FONT      the TrueType font of plot's pictures (default DejaVu Sans)\n"
         "\n"
         "The initialization file is the first of these that can be read:\n");
     for (const std::string& place : shell::init_file_places(program_path)) {

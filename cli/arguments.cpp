@@ -444,6 +444,17 @@ bool set_positive(std::string_view value, std::optional<double>& into) {
     return true;
 }
 
+namespace {
+
+// Whether a flag whose value may be left out takes this argument as it.
+bool takes_value(const Flag& flag, std::string_view argument, const Job& job) {
+    if (argument.empty() || argument.starts_with('-')) return false;
+    Job trial = job;
+    return flag.apply(argument, trial);
+}
+
+}  // namespace
+
 std::optional<Job> parse_job(const Subcommand& command, std::span<char* const> arguments,
                              const settings::Options& options, bool& help) {
     Job job;
@@ -470,7 +481,13 @@ std::optional<Job> parse_job(const Subcommand& command, std::span<char* const> a
             return std::nullopt;
         }
         std::string_view value;
-        if (flag->value.empty()) {
+        if (flag->value.starts_with('[')) {
+            if (equals != std::string_view::npos) {
+                value = argument.substr(equals + 1);
+            } else if (i + 1 < arguments.size() && takes_value(*flag, arguments[i + 1], job)) {
+                value = arguments[++i];
+            }
+        } else if (flag->value.empty()) {
             if (equals != std::string_view::npos) {
                 refuse(command, std::string(flag->name) + " takes no value: " + quoted(argument));
                 return std::nullopt;
@@ -488,6 +505,10 @@ std::optional<Job> parse_job(const Subcommand& command, std::span<char* const> a
                                 std::string(flag->value) + ")");
             return std::nullopt;
         }
+    }
+    if (job.plot.style_clash) {
+        refuse(command, "--bars and --points both give the style: give one");
+        return std::nullopt;
     }
     if (job.chart.style_clash) {
         refuse(command, "--bars and --line both give the style: give one");

@@ -13,10 +13,12 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "datafile/data_export.h"
 #include "datafile/number_text.h"
+#include "output/plot_series.h"
 #include "output/screen_charts.h"
 #include "settings/settings.h"
 #include "transform/window.h"
@@ -57,6 +59,21 @@ struct ChartFlags {
     std::optional<output::ChartStyle> style;  // --bars or --line
     bool style_clash = false;            // both --bars and --line: refused
     std::string png;                     // --png: the chart's snapshot
+};
+
+// The flags of plot.
+struct PlotFlags {
+    std::optional<output::PlotStyle> style;   // --bars or --points; lines without either
+    bool style_clash = false;                 // both: refused
+    std::optional<std::string> title;         // --title
+    std::optional<std::string> x_label;       // --xlabel
+    std::optional<std::string> y_label;       // --ylabel
+    bool log_x = false;                       // --logx
+    bool log_y = false;                       // --logy
+    std::optional<output::Decibels> decibels; // --db [power|amplitude]
+    std::optional<output::ValueRange> x_range;  // --xrange A:B
+    std::optional<output::ValueRange> y_range;  // --yrange A:B
+    std::optional<std::pair<int, int>> size;  // --size WxH: pixels, or cells in the terminal
 };
 
 // The flag of export.
@@ -103,6 +120,7 @@ struct Job {
     FilterFlags filter;
     CorrelateFlags correlate;
     ChartFlags chart;
+    PlotFlags plot;
     ExportFlags exporting;
     SpectraFlags spectra;
     unsigned jobs = 0;                   // --jobs: threads for a large result's text; 0 the cores it may use
@@ -112,8 +130,11 @@ struct Job {
 std::vector<std::string> every_output(const Job& job);
 
 // One flag: its name ("--layout"), the form of its value (empty for a
-// switch), what it does, its default as the options give it (nullptr for
-// none) and how it sets the job: false when the value is refused.
+// switch; in brackets, "[amplitude]", for a value that may be left out),
+// what it does, its default as the options give it (nullptr for none) and
+// how it sets the job: false when the value is refused. A value that may
+// be left out is the next argument only where the flag takes it (else the
+// flag is applied to an empty value), or given with '='.
 struct Flag {
     std::string_view name;
     std::string_view value;

@@ -23,8 +23,9 @@ namespace {
 const std::vector<const Subcommand*>& table() {
     static const std::vector<const Subcommand*> rows = [] {
         std::vector<const Subcommand*> all;
-        for (std::span<const Subcommand> group : {spectral_subcommands(), spectra_subcommands(), filter_subcommands(), product_subcommands(),
-                                                  picture_subcommands(), file_subcommands()}) {
+        for (std::span<const Subcommand> group : {spectral_subcommands(), spectra_subcommands(), filter_subcommands(),
+                                                  product_subcommands(), picture_subcommands(), plot_subcommands(),
+                                                  file_subcommands()}) {
             for (const Subcommand& command : group) all.push_back(&command);
         }
         return all;

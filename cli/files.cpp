@@ -113,7 +113,7 @@ namespace {
 
 // A data file, read as the menus read it; values after its count are told.
 std::optional<Input> read_data_file(const Job& job, datafile::TextStream& stream, const std::string& shown,
-                                   ZeroFill zero_fill) {
+                                   ZeroFill zero_fill = ZeroFill::told) {
     const datafile::Padding padding =
         zero_fill == ZeroFill::none ? datafile::Padding::none : datafile::Padding::to_power_of_two;
     datafile::ReadResult result = datafile::read_data_stream(stream, point_limit, padding);
@@ -178,6 +178,32 @@ std::optional<Input> read_input(const Job& job, const std::string& name, ZeroFil
     if (zero_fill == ZeroFill::told && input->data.n != input->count) {
         report(job, "notice: " + shown + " holds " + std::to_string(input->count) +
                         " points, not a power of 2: zero-filled to " + std::to_string(input->data.n));
+    }
+    return input;
+}
+
+std::optional<AnyInput> read_any_input(const Job& job, const std::string& name, const datafile::ImportOptions& options) {
+    const std::string shown = shown_input(name);
+    platform::FileDescriptor file;
+    if (!is_standard(name)) {
+        datafile::ReadResult failure;
+        file = datafile::open_data_file(name, failure);
+        if (file.fd < 0) {
+            report(job, refusal_line(failure, shown));
+            return std::nullopt;
+        }
+    }
+    datafile::TextStream stream = datafile::stream_over_descriptor(is_standard(name) ? STDIN_FILENO : file.fd);
+    AnyInput input;
+    if (datafile::input_kind(stream) == datafile::InputKind::data_file) {
+        input.data_file = read_data_file(job, stream, shown);
+        if (!input.data_file) return std::nullopt;
+        return input;
+    }
+    input.imported = datafile::import_stream(stream, options);
+    if (!input.imported.error.empty()) {
+        report(job, shown + ": " + input.imported.error);
+        return std::nullopt;
     }
     return input;
 }

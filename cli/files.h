@@ -76,6 +76,15 @@ std::optional<Input> read_input(const Job& job, const std::string& name, ZeroFil
 // `shown` in messages; without the zero-fill notice.
 std::optional<Input> read_stream_input(const Job& job, datafile::TextStream& stream, const std::string& shown,
                                       ZeroFill zero_fill = ZeroFill::untold);
+// The same reading for a command that takes more of an input than one
+// series (plot): a data file as read_input reads it; anything else as the
+// importer gives it with `options` (every column of a text file, say),
+// without its notices. Empty after the reason when it is refused.
+struct AnyInput {
+    std::optional<Input> data_file;  // a data file
+    datafile::Imported imported;     // anything else, when data_file is empty
+};
+std::optional<AnyInput> read_any_input(const Job& job, const std::string& name, const datafile::ImportOptions& options);
 // Every input of a job, each read before anything is written.
 std::optional<std::vector<Input>> read_inputs(const Job& job, ZeroFill zero_fill = ZeroFill::told);
 

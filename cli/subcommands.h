@@ -20,6 +20,8 @@ std::span<const Subcommand> filter_subcommands();
 std::span<const Subcommand> product_subcommands();
 // hpgl, chart (cli/picture_commands.cpp)
 std::span<const Subcommand> picture_subcommands();
+// plot (cli/plot_command.cpp)
+std::span<const Subcommand> plot_subcommands();
 // list, import, export (cli/file_commands.cpp)
 std::span<const Subcommand> file_subcommands();
 

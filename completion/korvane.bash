@@ -32,7 +32,11 @@ _korvane() {
     if [[ $prev == --* ]]; then
         while read -r name value; do
             [[ $name == "$prev" && -n $value ]] || continue
-            if [[ $value == *'|'* ]]; then
+            if [[ $value == '['*']' ]]; then
+                # A value that may be left out: its words, or a file after the flag.
+                value=${value:1:${#value}-2}
+                COMPREPLY=($(compgen -W "${value//|/ }" -- "$cur") $(compgen -f -- "$cur"))
+            elif [[ $value == *'|'* ]]; then
                 # Words in capitals ("N" of "N|full") stand for a value to type.
                 local choice choices=""
                 for choice in ${value//|/ }; do [[ $choice == *[a-z]* ]] && choices+=" $choice"; done

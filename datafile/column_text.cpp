@@ -789,9 +789,29 @@ struct Reading {
     std::string error;
 };
 
+// The row's number in each numeric column, for ImportOptions::every_column.
+std::string add_every_column(const Row& row, const Layout& layout, std::vector<ImportedColumn>& columns) {
+    for (ImportedColumn& column : columns) {
+        double value = 0.0;
+        if (!cell_number(row.cells[column.number - 1].text, layout.decimal_comma, value)) {
+            return cell_refusal(row, column.number - 1);
+        }
+        column.values.push_back(value);
+    }
+    return {};
+}
+
+std::vector<ImportedColumn> numeric_columns(const Layout& layout) {
+    std::vector<ImportedColumn> columns;
+    for (std::size_t i = 0; i < layout.numeric.size(); ++i) {
+        if (layout.numeric[i]) columns.push_back({i + 1, i < layout.names.size() ? layout.names[i] : "", {}});
+    }
+    return columns;
+}
+
 Reading read_points(TextStream& stream, const Layout& layout, std::size_t value_column,
                     std::optional<std::size_t> time_at, const ImportOptions& options,
-                    std::vector<double>& values) {
+                    std::vector<double>& values, std::vector<ImportedColumn>& columns) {
     Reading reading;
     RowReader reader{stream, layout.delimiter};
     const std::size_t keep = points_to_keep(options);
@@ -825,6 +845,10 @@ Reading read_points(TextStream& stream, const Layout& layout, std::size_t value_
         const std::size_t point = reading.total++;
         if (point < options.from || values.size() >= keep) continue;
         values.push_back(value);
+        if (options.every_column) {
+            reading.error = add_every_column(row, layout, columns);
+            if (!reading.error.empty()) return reading;
+        }
         if (time_at) {
             reading.error = add_time(reading.times, time, written_place(row.cells[*time_at].text),
                                      options.check_spacing, row.line);
@@ -870,7 +894,9 @@ Imported read_column_text(TextStream& stream, const ImportOptions& options) {
     if (options.check_spacing && !time_at) return refused_import("--check-spacing needs a time column; the file has none");
 
     Imported imported;
-    Reading reading = read_points(stream, *layout, value_column, time_at, options, imported.values);
+    if (value_column < layout->names.size()) imported.heading = layout->names[value_column];
+    if (options.every_column) imported.columns = numeric_columns(*layout);
+    Reading reading = read_points(stream, *layout, value_column, time_at, options, imported.values, imported.columns);
     if (!reading.error.empty()) return refused_import(reading.error);
     if (reading.total == 0) return refused_import("the file has no numeric column");
     if (std::string refusal = range_refusal(reading.total, options, imported.notices, reading.past_limit);
@@ -888,6 +914,7 @@ Imported read_column_text(TextStream& stream, const ImportOptions& options) {
         const double interval = 1.0 / sox.rate;
         if (std::isfinite(interval) && interval > 0.0) {
             imported.interval = interval;
+            if (time_at) imported.time_column = *time_at + 1;
             notices.push_back(rate_notice(sox.rate, interval));
         } else {
             notices.push_back("sample rate " + printed_number(sox.rate) +
@@ -899,6 +926,7 @@ Imported read_column_text(TextStream& stream, const ImportOptions& options) {
         const std::string column = column_title(*layout, *time_at, time_heading(*layout, *time_at));
         if (std::isfinite(interval) && interval > 0.0) {
             imported.interval = interval;
+            imported.time_column = *time_at + 1;
             // The mean step of times written with a few digits: twelve of
             // its digits are more than the times hold, and read back as typed.
             std::string shown;

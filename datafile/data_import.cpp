@@ -192,6 +192,7 @@ Imported import_sound(int fd, const ImportOptions& options) {
         }
     }
     imported.values = std::move(sound.values);
+    imported.channels = sound.channels;
     std::vector<std::string> notices = {
         sound.format + ", " + std::to_string(sound.channels) + (sound.channels == 1 ? " channel" : " channels") +
             ": took channel " + std::to_string(channel)};

@@ -21,12 +21,24 @@ struct ImportOptions {
     std::size_t from = 0;              // the first point taken, counted from 0
     std::optional<std::size_t> count;  // how many points are taken; none: all from `from` on
     std::size_t point_limit = max_points;  // the most points one import takes
+    bool every_column = false;         // a text file's numeric columns are all kept (Imported::columns)
+};
+
+// One numeric column of a text file, kept with ImportOptions::every_column.
+struct ImportedColumn {
+    std::size_t number = 0;            // from 1, as --column counts
+    std::string name;                  // its heading in the header row; empty without one
+    std::vector<double> values;        // the points taken, as for the chosen column
 };
 
 struct Imported {
     std::vector<double> values;        // the points taken
     std::vector<std::string> notices;  // what the user should know, one line each
     std::optional<double> interval;    // the sampling interval the data gives, in seconds
+    std::optional<std::size_t> time_column;  // the column (from 1) that gave it, in a text file
+    std::string heading;               // the taken column's heading in a text file's header row
+    int channels = 0;                  // a sound file's channels (one of them taken)
+    std::vector<ImportedColumn> columns;     // with every_column: the numeric columns, in order
     std::string error;                 // why the data was refused; empty when it was not
 };
 

@@ -66,18 +66,18 @@ Rgb cell_colour(double v, ValueRange scale, Rgb none) {
     return std::isnan(t) ? none : viridis(t);
 }
 
-Axis colour_axis(const HeatMap& map, int max_ticks) {
+PlotAxis colour_axis(const HeatMap& map, int max_ticks) {
     const ValueRange scale = heat_map_scale(map);
     return choose_axis(scale, AxisScale::linear, max_ticks, AxisEnds::data);
 }
 
-double widest(const Axis& axis, double font) {
+double widest(const PlotAxis& axis, double font) {
     double w = 0;
     for (const Tick& tick : axis.ticks) w = std::max(w, text_width(tick.label, font));
     return w;
 }
 
-void add_colour_bar(Figure& figure, const HeatMap& map, const AxesLayout& layout, const Axis& values) {
+void add_colour_bar(Figure& figure, const HeatMap& map, const AxesLayout& layout, const PlotAxis& values) {
     const double font = layout.font;
     const FigureRect& a = layout.area;
     const double left = a.x + a.width + font;
@@ -115,6 +115,19 @@ std::string shade(double t) {
 
 std::string spaces(int count) { return std::string(static_cast<std::size_t>(std::max(count, 0)), ' '); }
 
+// A word as it may be shown (no byte of it acts on the terminal), and its
+// width in cells.
+std::string shown_text(const std::string& word) {
+    std::string text;
+    for (const platform::ShownChar& c : platform::shown_chars(word)) text += platform::utf8_encode(c.character);
+    return text;
+}
+int shown_cells(const std::string& word) {
+    int cells = 0;
+    for (const platform::ShownChar& c : platform::shown_chars(word)) cells += c.cells;
+    return cells;
+}
+
 }  // namespace
 
 std::string heat_map_error(const HeatMap& map) {
@@ -145,9 +158,9 @@ Figure heat_map_figure(const HeatMap& map, int width, int height) {
     Figure figure;
     figure.width = width;
     figure.height = height;
-    const Axis x = choose_axis(map.time, AxisScale::linear, picture_x_ticks(width), AxisEnds::data);
-    const Axis y = choose_axis(map.frequency, AxisScale::linear, picture_y_ticks(height), AxisEnds::data);
-    const Axis values = colour_axis(map, picture_y_ticks(height));
+    const PlotAxis x = choose_axis(map.time, AxisScale::linear, picture_x_ticks(width), AxisEnds::data);
+    const PlotAxis y = choose_axis(map.frequency, AxisScale::linear, picture_y_ticks(height), AxisEnds::data);
+    const PlotAxis values = colour_axis(map, picture_y_ticks(height));
     const AxesWords words{map.title, map.time_label, map.frequency_label};
     // The colour bar, its ticks, labels and name at the right.
     const double font = std::max(9.0, std::min(width, height) / 50.0);
@@ -167,17 +180,15 @@ Figure heat_map_figure(const HeatMap& map, int width, int height) {
 }
 
 std::string heat_map_text(const HeatMap& map, CellSize cells, ColourDepth depth) {
-    const Axis values = colour_axis(map, text_y_ticks(cells));
+    const PlotAxis values = colour_axis(map, text_y_ticks(cells));
     int value_width = 0;
     for (const Tick& t : values.ticks) value_width = std::max(value_width, static_cast<int>(t.label.size()));
     // The bar: a blank, two cells of colour, a tick mark and its label.
     const int bar_columns = 1 + 2 + 1 + value_width;
-    // The y axis's ticks depend on the rows, the rows on nothing but the size.
-    const Axis y_probe = choose_axis(map.frequency, AxisScale::linear, text_y_ticks(cells), AxisEnds::data);
+    const PlotAxis y = choose_axis(map.frequency, AxisScale::linear, text_y_ticks(cells), AxisEnds::data);
     const AxesWords words{map.title, map.time_label, map.frequency_label};
-    const TextLayout layout = text_layout(cells, y_probe, words, bar_columns, 0);
-    const Axis& y = y_probe;
-    const Axis x = choose_axis(map.time, AxisScale::linear, text_x_ticks(cells), AxisEnds::data);
+    const TextLayout layout = text_layout(cells, y, words, bar_columns, 0);
+    const PlotAxis x = choose_axis(map.time, AxisScale::linear, text_x_ticks(cells), AxisEnds::data);
     const ValueRange scale = heat_map_scale(map);
     const auto columns = static_cast<std::size_t>(layout.columns);
     const auto rows = static_cast<std::size_t>(layout.rows) * 2;
@@ -185,21 +196,14 @@ std::string heat_map_text(const HeatMap& map, CellSize cells, ColourDepth depth)
     std::string out;
     if (!map.title.empty()) out += text_head(layout, AxesWords{map.title, {}, {}});
     // The y axis's name at the left, the colour bar's at the right.
-    {
-        std::string names;
-        for (const auto& c : platform::shown_chars(map.frequency_label)) names += platform::utf8_encode(c.character);
-        const int name_cells = static_cast<int>(platform::shown_chars(map.frequency_label).size());
-        const int value_cells = static_cast<int>(platform::shown_chars(map.value_label).size());
-        const int gap = layout.width - name_cells - value_cells;
-        if (!map.value_label.empty() && gap >= 2) {
-            std::string value_name;
-            for (const auto& c : platform::shown_chars(map.value_label)) value_name += platform::utf8_encode(c.character);
-            names += spaces(gap) + value_name;
-        }
-        out += names + '\n';
-    }
+    const std::string frequency_name = shown_text(map.frequency_label);
+    const std::string value_name = shown_text(map.value_label);
+    const int gap = layout.width - shown_cells(map.frequency_label) - shown_cells(map.value_label);
+    out += frequency_name + (value_name.empty() || gap < 2 ? "" : spaces(gap) + value_name) + '\n';
     for (int row = 0; row < layout.rows; ++row) {
         out += text_row_prefix(layout, y, row);
+        // A colour is sent only where it changes along the row.
+        std::string foreground, background;
         for (std::size_t c = 0; c < columns; ++c) {
             const double upper = cellsv[static_cast<std::size_t>(2 * row) * columns + c];
             const double lower = cellsv[static_cast<std::size_t>(2 * row + 1) * columns + c];
@@ -207,8 +211,11 @@ std::string heat_map_text(const HeatMap& map, CellSize cells, ColourDepth depth)
                 out += shade(scale_fraction(larger(upper, lower), scale));
                 continue;
             }
-            out += foreground_sgr(cell_colour(upper, scale, black), depth) +
-                   background_sgr(cell_colour(lower, scale, black), depth) + "\u2580";
+            std::string upper_colour = foreground_sgr(cell_colour(upper, scale, black), depth);
+            std::string lower_colour = background_sgr(cell_colour(lower, scale, black), depth);
+            if (upper_colour != foreground) out += foreground = std::move(upper_colour);
+            if (lower_colour != background) out += background = std::move(lower_colour);
+            out += "\u2580";
         }
         if (depth != ColourDepth::none) out += reset_sgr;
         // The colour bar: the scale from the top row's value down.

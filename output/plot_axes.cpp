@@ -67,9 +67,9 @@ std::vector<Tick> linear_ticks(ValueRange range, TickStep step) {
     return ticks;
 }
 
-Axis linear_axis(ValueRange range, int max_ticks, AxisEnds ends) {
+PlotAxis linear_axis(ValueRange range, int max_ticks, AxisEnds ends) {
     const TickStep step = linear_step(range, max_ticks, ends);
-    Axis axis;
+    PlotAxis axis;
     axis.scale = AxisScale::linear;
     axis.low = range.low;
     axis.high = range.high;
@@ -134,8 +134,8 @@ int decades_shown(int first, int last, int every) {
 int floor_decade(double value) { return static_cast<int>(std::floor(std::log10(value) + whole_slack)); }
 int ceil_decade(double value) { return static_cast<int>(std::ceil(std::log10(value) - whole_slack)); }
 
-Axis log_axis(ValueRange range, int max_ticks, AxisEnds ends) {
-    Axis axis;
+PlotAxis log_axis(ValueRange range, int max_ticks, AxisEnds ends) {
+    PlotAxis axis;
     axis.scale = AxisScale::log;
     axis.low = range.low;
     axis.high = range.high;
@@ -187,14 +187,14 @@ TickStep linear_step(ValueRange range, int max_ticks, AxisEnds ends) {
     return step;
 }
 
-Axis choose_axis(ValueRange range, AxisScale scale, int max_ticks, AxisEnds ends) {
+PlotAxis choose_axis(ValueRange range, AxisScale scale, int max_ticks, AxisEnds ends) {
     if (range.low > range.high) std::swap(range.low, range.high);
     range = widened_single_value(range, scale);
     max_ticks = std::max(max_ticks, 2);
     return scale == AxisScale::log ? log_axis(range, max_ticks, ends) : linear_axis(range, max_ticks, ends);
 }
 
-double axis_fraction(const Axis& axis, double value) {
+double axis_fraction(const PlotAxis& axis, double value) {
     if (axis.scale == AxisScale::log) {
         if (!(value > 0)) return -std::numeric_limits<double>::infinity();
         return (std::log10(value) - std::log10(axis.low)) / (std::log10(axis.high) - std::log10(axis.low));
@@ -204,9 +204,10 @@ double axis_fraction(const Axis& axis, double value) {
 
 std::string tick_label(double value, TickStep step) {
     // Digits from the value's leading one down to the step's last one, and
-    // never fewer than "%g" shows, so that 100000 stays "100000".
+    // never fewer than "%g" shows or a whole number of up to 7 digits needs,
+    // so that 100000 stays "100000" and 1000000 stands beside 800000.
     const int leading = value != 0 ? static_cast<int>(std::floor(std::log10(std::fabs(value)))) : step.exponent;
-    const int digits = std::clamp(leading - step.exponent + 1, 6, 17);
+    const int digits = std::clamp(std::max(leading - step.exponent + 1, std::min(leading + 1, 7)), 6, 17);
     std::string text;
     datafile::append_digits(text, value, datafile::Digits{digits, false});
     return text;

@@ -3,7 +3,7 @@
 // where a value falls along an axis. Shared by every picture a plot or a
 // heat map is drawn into (terminal text, SVG, PNG, PDF).
 //
-//     Axis x = choose_axis({0.0, 1.023}, AxisScale::linear, 8, AxisEnds::data);
+//     PlotAxis x = choose_axis({0.0, 1.023}, AxisScale::linear, 8, AxisEnds::data);
 //     // ticks 0, 0.2, ..., 1 labelled "0", "0.2", ..., "1"
 //     double where = axis_fraction(x, 0.5);  // 0.5 / 1.023 of the way along
 #pragma once
@@ -29,7 +29,7 @@ struct Tick {
     std::string label;  // the value as a reader reads it: "0.2", "1e-05"
 };
 
-struct Axis {
+struct PlotAxis {
     AxisScale scale = AxisScale::linear;
     double low = 0.0;   // the value at the start of the axis
     double high = 1.0;  // the value at its end, above low
@@ -42,7 +42,7 @@ struct Axis {
 // are widened to ticks). A range of
 // one value is widened around it: by a tenth of the value each way (by 1
 // each way at 0), a decade each way on a log scale.
-Axis choose_axis(ValueRange range, AxisScale scale, int max_ticks, AxisEnds ends);
+PlotAxis choose_axis(ValueRange range, AxisScale scale, int max_ticks, AxisEnds ends);
 
 // The smallest step of 1, 2 or 5 times a power of ten that puts at most
 // `max_ticks` multiples of it in [low, high] (widened to the multiples just
@@ -57,7 +57,7 @@ TickStep linear_step(ValueRange range, int max_ticks, AxisEnds ends);
 // How far along the axis the value lies: 0 at low, 1 at high, outside
 // [0, 1] beyond the ends (on a log scale, measured in decades; a value at
 // or below 0 there lies at -infinity).
-double axis_fraction(const Axis& axis, double value);
+double axis_fraction(const PlotAxis& axis, double value);
 
 // A tick's label text: the value with as many digits as the step between
 // ticks needs, in "%g" form ("0.25", "1e-05", "120000").

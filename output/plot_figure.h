@@ -34,13 +34,13 @@ struct AxesWords {
 // The plot area of a picture with these axes and words, leaving
 // `right_extra` pixels at the right for what stands beside the area (a
 // colour bar).
-AxesLayout axes_layout(int width, int height, const Axis& x, const Axis& y, const AxesWords& words,
+AxesLayout axes_layout(int width, int height, const PlotAxis& x, const PlotAxis& y, const AxesWords& words,
                        double right_extra);
-double x_pixel(const AxesLayout& layout, const Axis& x, double value);
-double y_pixel(const AxesLayout& layout, const Axis& y, double value);
+double x_pixel(const AxesLayout& layout, const PlotAxis& x, double value);
+double y_pixel(const AxesLayout& layout, const PlotAxis& y, double value);
 // The grid lines at the ticks, under what the area shows.
-void add_grid(Figure& figure, const AxesLayout& layout, const Axis& x, const Axis& y);
+void add_grid(Figure& figure, const AxesLayout& layout, const PlotAxis& x, const PlotAxis& y);
 // The frame, ticks, tick labels, axis names and title, over it.
-void add_axes(Figure& figure, const AxesLayout& layout, const Axis& x, const Axis& y, const AxesWords& words);
+void add_axes(Figure& figure, const AxesLayout& layout, const PlotAxis& x, const PlotAxis& y, const AxesWords& words);
 
 }  // namespace output

@@ -101,7 +101,7 @@ PlotFrame frame_plot(const Plot& plot, int x_ticks, int y_ticks) {
     return frame;
 }
 
-std::vector<PlotPoint> reduce_series(const PlotSeries& series, const Axis& x_axis, const Axis& y_axis,
+std::vector<PlotPoint> reduce_series(const PlotSeries& series, const PlotAxis& x_axis, const PlotAxis& y_axis,
                                      int columns) {
     std::vector<PlotPoint> out;
     columns = std::max(columns, 1);

@@ -42,8 +42,8 @@ struct Plot {
 // The axes of a plot, and how many points of each series a log axis left
 // out (values at or below 0); `error` says why nothing can be drawn.
 struct PlotFrame {
-    Axis x;
-    Axis y;
+    PlotAxis x;
+    PlotAxis y;
     std::vector<std::size_t> left_out;  // one count a series
     std::string error;
 };
@@ -60,7 +60,7 @@ struct PlotPoint {
 // `columns` columns of the x axis given as its first, lowest, highest and
 // last point (fewer where they coincide). Values that the axes cannot show
 // (not finite, at or below 0 on a log axis) break the line.
-std::vector<PlotPoint> reduce_series(const PlotSeries& series, const Axis& x_axis, const Axis& y_axis,
+std::vector<PlotPoint> reduce_series(const PlotSeries& series, const PlotAxis& x_axis, const PlotAxis& y_axis,
                                      int columns);
 
 // Values in decibels: 10 log10 for power, 20 log10 |v| for amplitude; a

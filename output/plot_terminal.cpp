@@ -37,7 +37,7 @@ std::string centred(std::string_view word, int width) {
     return spaces(before) + text.text;
 }
 
-int label_width(const Axis& axis) {
+int label_width(const PlotAxis& axis) {
     int widest = 0;
     for (const Tick& tick : axis.ticks) widest = std::max(widest, static_cast<int>(tick.label.size()));
     return widest;
@@ -241,7 +241,7 @@ std::string background_sgr(Rgb c, ColourDepth depth) {
 int text_x_ticks(CellSize cells) { return std::clamp(cells.columns / 12, 2, 10); }
 int text_y_ticks(CellSize cells) { return std::clamp(cells.rows / 4, 2, 10); }
 
-TextLayout text_layout(CellSize cells, const Axis& y, const AxesWords& words, int right_extra, int below) {
+TextLayout text_layout(CellSize cells, const PlotAxis& y, const AxesWords& words, int right_extra, int below) {
     TextLayout layout;
     layout.width = std::max(cells.columns, 8);
     layout.left = label_width(y) + 1;
@@ -253,12 +253,12 @@ TextLayout text_layout(CellSize cells, const Axis& y, const AxesWords& words, in
     return layout;
 }
 
-int text_row_of(const TextLayout& layout, const Axis& y, double value) {
+int text_row_of(const TextLayout& layout, const PlotAxis& y, double value) {
     const double dots = static_cast<double>(4 * layout.rows - 1);
     return static_cast<int>(std::floor((1 - axis_fraction(y, value)) * dots + 0.5)) / 4;
 }
 
-int text_column_of(const TextLayout& layout, const Axis& x, double value) {
+int text_column_of(const TextLayout& layout, const PlotAxis& x, double value) {
     const double dots = static_cast<double>(2 * layout.columns - 1);
     return static_cast<int>(std::floor(axis_fraction(x, value) * dots + 0.5)) / 2;
 }
@@ -270,7 +270,7 @@ std::string text_head(const TextLayout& layout, const AxesWords& words) {
     return out;
 }
 
-std::string text_row_prefix(const TextLayout& layout, const Axis& y, int row) {
+std::string text_row_prefix(const TextLayout& layout, const PlotAxis& y, int row) {
     for (const Tick& tick : y.ticks) {
         if (text_row_of(layout, y, tick.value) != row) continue;
         return spaces(layout.left - 1 - static_cast<int>(tick.label.size())) + tick.label + "\u2524";
@@ -278,7 +278,7 @@ std::string text_row_prefix(const TextLayout& layout, const Axis& y, int row) {
     return spaces(layout.left - 1) + "\u2502";
 }
 
-std::string text_foot(const TextLayout& layout, const Axis& x, const AxesWords& words) {
+std::string text_foot(const TextLayout& layout, const PlotAxis& x, const AxesWords& words) {
     std::vector<int> tick_columns;
     for (const Tick& tick : x.ticks) tick_columns.push_back(text_column_of(layout, x, tick.value));
     std::string axis = spaces(layout.left - 1) + "\u2514";

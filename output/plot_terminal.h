@@ -52,17 +52,17 @@ struct TextLayout {
 };
 // `right_extra` columns are kept at the right, `below` rows under the x
 // axis's names.
-TextLayout text_layout(CellSize cells, const Axis& y, const AxesWords& words, int right_extra, int below);
+TextLayout text_layout(CellSize cells, const PlotAxis& y, const AxesWords& words, int right_extra, int below);
 // The area's row (from 0 at the top) and column of a value, and of the
 // fraction along an axis.
-int text_row_of(const TextLayout& layout, const Axis& y, double value);
-int text_column_of(const TextLayout& layout, const Axis& x, double value);
+int text_row_of(const TextLayout& layout, const PlotAxis& y, double value);
+int text_column_of(const TextLayout& layout, const PlotAxis& x, double value);
 // The lines above the area (the title and the y axis's name), the prefix of
 // area row `row` (its tick label and the axis line), and the lines below
 // (the x axis, its labels and name).
 std::string text_head(const TextLayout& layout, const AxesWords& words);
-std::string text_row_prefix(const TextLayout& layout, const Axis& y, int row);
-std::string text_foot(const TextLayout& layout, const Axis& x, const AxesWords& words);
+std::string text_row_prefix(const TextLayout& layout, const PlotAxis& y, int row);
+std::string text_foot(const TextLayout& layout, const PlotAxis& x, const AxesWords& words);
 
 // An RGB raster as a sixel image (DCS ... ST) in the 216 colours of the
 // 6 x 6 x 6 cube.

@@ -9,9 +9,16 @@ namespace transform {
 
 namespace {
 
+bool power_of_two(std::size_t n) { return n > 0 && (n & (n - 1)) == 0; }
+
 // The one segment of the whole record, laid out as the form says.
 JobResult forward_job(const JobInput& input, const ResultForm& form) {
     JobResult result{make_data_set(input.length), 0};
+    // The transform of a data set takes a power of two of points only.
+    if (!power_of_two(input.length)) {
+        result.count_refused = true;
+        return result;
+    }
     const FftOutcome kernel = segment_spectrum({input.first, input.second}, whole_record(input.length, input.preparation),
                                                0, result.data.first, result.data.second);
     result.count = lay_out_spectrum(result.data.first, result.data.second, input.length, form);

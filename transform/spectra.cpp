@@ -6,12 +6,13 @@
 #include <complex>
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <numbers>
 #include <optional>
 #include <vector>
 
 #include "transform/fft.h"
-#include "transform/fft_any.h"
+#include "transform/segments.h"
 
 namespace transform {
 namespace {
@@ -21,48 +22,12 @@ std::size_t half_count(std::size_t nfft) { return nfft / 2 + 1; }
 // Whether one-sided bin k is doubled: every bin but 0 and an even nfft's nfft/2.
 bool doubled(std::size_t k, std::size_t nfft) { return k > 0 && (nfft % 2 == 1 || k < nfft / 2); }
 
-// The work of one transform of two real segments at once: the first in the
-// real part, the second in the imaginary part, then their spectra apart.
-struct SegmentWork {
-    const SpectralOptions& options;
-    std::vector<double> window;
-    std::vector<double> re, im;
-    // The half spectra (bins 0 to nfft/2) of the two segments.
-    std::vector<double> a_re, a_im, b_re, b_im;
+// The segments of the options, as the one segment helper cuts them.
+SegmentPlan plan_of(const SpectralOptions& o) { return {o.segment, o.overlap, o.nfft, {o.detrend, o.window, false}}; }
 
-    explicit SegmentWork(const SpectralOptions& o)
-        : options(o), window(window_values(o.window, o.segment)), re(o.nfft), im(o.nfft),
-          a_re(half_count(o.nfft)), a_im(half_count(o.nfft)), b_re(half_count(o.nfft)),
-          b_im(half_count(o.nfft)) {}
-};
-
-// The segment's samples, trend removed, windowed and padded with zeros.
-void load(std::span<double> to, const double* from, const SpectralOptions& o, const std::vector<double>& w) {
-    std::copy(from, from + o.segment, to.begin());
-    remove_trend(to.first(o.segment), o.detrend);
-    for (std::size_t i = 0; i < o.segment; ++i) to[i] *= w[i];
-    std::fill(to.begin() + static_cast<std::ptrdiff_t>(o.segment), to.end(), 0.0);
-}
-
-// The spectra of the segments at a and b (b may be null: zeros).
-void transform_pair(SegmentWork& work, const double* a, const double* b) {
-    const SpectralOptions& o = work.options;
-    load(work.re, a, o, work.window);
-    if (b != nullptr) {
-        load(work.im, b, o, work.window);
-    } else {
-        std::fill(work.im.begin(), work.im.end(), 0.0);
-    }
-    (void)fft_any(work.re, work.im, o.nfft, Direction::forward);
-    const std::size_t n = o.nfft;
-    for (std::size_t k = 0; k < half_count(n); ++k) {
-        const std::size_t j = (n - k) % n;
-        const double zr = work.re[k], zi = work.im[k], yr = work.re[j], yi = work.im[j];
-        work.a_re[k] = 0.5 * (zr + yr);
-        work.a_im[k] = 0.5 * (zi - yi);
-        work.b_re[k] = 0.5 * (zi + yi);
-        work.b_im[k] = 0.5 * (yr - zr);
-    }
+// A kernel that could not have its tables is memory that could not be had.
+void require(FftOutcome kernel) {
+    if (kernel == FftOutcome::no_tables) throw std::bad_alloc();
 }
 
 // Per-segment values of some columns of half-spectrum bins, averaged.
@@ -121,9 +86,8 @@ struct Average_ {
     }
 };
 
-// 1 / (rate sum w^2) or 1 / (sum w)^2.
-double scale_of(const SpectralOptions& o, const std::vector<double>& window) {
-    const WindowSums sums = window_sums(window);
+// 1 / (rate sum w^2) or 1 / (sum w)^2, for a window of those sums.
+double scale_for(const SpectralOptions& o, const WindowSums& sums) {
     if (o.scaling == Scaling::density) return 1.0 / (o.rate * sums.square_sum);
     return 1.0 / (sums.sum * sums.sum);
 }
@@ -153,148 +117,18 @@ std::vector<double> sided(const std::vector<double>& half, const SpectralOptions
     return out;
 }
 
-// The trend remove_trend takes out of a segment, found before the samples
-// are copied so that it comes out as they are: detrended(t, x[i], i) is
-// what remove_trend leaves at i, bit for bit.
-struct Trend {
-    Detrend kind = Detrend::none;
-    double mean = 0.0;             // Detrend::mean
-    long double line_mean = 0.0L;  // Detrend::linear: the line's value at centre
-    long double slope = 0.0L;
-    long double centre = 0.0L;
-};
-
-Trend trend_of(std::span<const double> values, Detrend detrend) {
-    Trend t;
-    if (values.empty() || detrend == Detrend::none) return t;
-    const auto n = static_cast<long double>(values.size());
-    long double sum = 0.0L;
-    if (detrend == Detrend::mean || values.size() == 1) {
-        for (double v : values) sum += v;
-        t.kind = Detrend::mean;
-        t.mean = static_cast<double>(sum / n);
-        return t;
-    }
-    t.kind = Detrend::linear;
-    t.centre = (n - 1.0L) / 2.0L;
-    long double moment = 0.0L;
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        sum += values[i];
-        moment += (static_cast<long double>(i) - t.centre) * values[i];
-    }
-    t.line_mean = sum / n;
-    t.slope = moment / (n * (n * n - 1.0L) / 12.0L);
-    return t;
-}
-
-double detrended(const Trend& t, double value, std::size_t i) {
-    if (t.kind == Detrend::mean) return value - t.mean;
-    if (t.kind == Detrend::linear) {
-        return static_cast<double>(value - (t.line_mean + t.slope * (static_cast<long double>(i) - t.centre)));
-    }
-    return value;
-}
-
-// The half spectrum (bins 0 to nfft/2) of one segment: its samples less
-// their trend, windowed and padded with zeros, made as they are needed.
-// An even nfft is transformed as nfft/2 complex points (the even samples
-// the real parts, the odd the imaginary), so that a whole record of 2^24
-// samples needs only as many doubles again.
-struct HalfSpectrum {
-    std::vector<double> re, im;
-    WindowSums sums;
-};
-
-// With `consumed`, the record under the segment is let go once the segment
-// is loaded, before the transform's tables are made.
-HalfSpectrum half_spectrum(std::span<const double> segment, std::size_t nfft, const WindowChoice& window,
-                           Detrend detrend, std::vector<double>* consumed = nullptr) {
-    const Trend trend = trend_of(segment, detrend);
-    const WindowPoints points = window_points(window, segment.size());
-    long double sum = 0.0L, squares = 0.0L;
-    const auto sample = [&](std::size_t i) {
-        if (i >= segment.size()) return 0.0;
-        const double w = window_point(points, i);
-        sum += w;
-        squares += static_cast<long double>(w) * w;
-        return detrended(trend, segment[i], i) * w;
-    };
-    HalfSpectrum h;
-    const std::size_t half = half_count(nfft);
-    if (nfft % 2 == 1 || nfft < 2) {
-        h.re.resize(nfft);
-        h.im.assign(nfft, 0.0);
-        for (std::size_t i = 0; i < nfft; ++i) h.re[i] = sample(i);
-        if (consumed != nullptr) std::vector<double>().swap(*consumed);
-        (void)fft_any(h.re, h.im, nfft, Direction::forward);
-        h.re.resize(half);
-        h.im.resize(half);
-    } else {
-        const std::size_t m = nfft / 2;
-        h.re.resize(m + 1);
-        h.im.resize(m + 1);
-        for (std::size_t j = 0; j < m; ++j) {
-            h.re[j] = sample(2 * j);
-            h.im[j] = sample(2 * j + 1);
-        }
-        if (consumed != nullptr) std::vector<double>().swap(*consumed);
-        (void)fft_any(h.re, h.im, m, Direction::forward);
-        // X[k] = E[k] + e^(-2 pi i k / nfft) O[k], E and O the spectra of the
-        // even and the odd samples, each pair k, m - k from Z[k] and Z[m - k].
-        const auto unpack = [&](std::size_t k, double ar, double ai, double br, double bi) {
-            const double er = 0.5 * (ar + br), ei = 0.5 * (ai - bi);
-            const double orr = 0.5 * (ai + bi), oi = -0.5 * (ar - br);
-            const double angle = 2.0 * std::numbers::pi * static_cast<double>(k) / static_cast<double>(nfft);
-            const double c = std::cos(angle), s = std::sin(angle);
-            h.re[k] = er + c * orr + s * oi;
-            h.im[k] = ei + c * oi - s * orr;
-        };
-        for (std::size_t k = 0; k <= m / 2; ++k) {
-            const std::size_t j = m - k;
-            const double ar = h.re[k], ai = h.im[k];
-            const double br = h.re[j % m], bi = h.im[j % m];
-            unpack(k, ar, ai, br, bi);
-            if (j != k) unpack(j, br, bi, ar, ai);
-        }
-    }
-    if (segment.size() <= 1) sum = squares = static_cast<long double>(segment.size());
-    h.sums = {static_cast<double>(sum), static_cast<double>(squares)};
-    return h;
-}
-
-// The scale of the options for a window of those sums.
-double scale_for(const SpectralOptions& o, const WindowSums& sums) {
-    if (o.scaling == Scaling::density) return 1.0 / (o.rate * sums.square_sum);
-    return 1.0 / (sums.sum * sums.sum);
-}
-
-// averaged() for one segment: no averaging, and no second copy of it.
-// The power in place of the real parts, the memory of a long record's
-// spectrum taken once.
-std::vector<std::vector<double>> power_column(HalfSpectrum a, const SpectralOptions& o) {
-    const double scale = scale_for(o, a.sums);
+// averaged() of a lone auto-spectrum: the power in place of the real
+// parts, the memory of a long record's spectrum taken once. With
+// `consumed`, the record is let go once its samples are loaded.
+std::vector<std::vector<double>> one_segment(std::span<const double> x, const SpectralOptions& o,
+                                             std::vector<double>* consumed = nullptr) {
+    HalfSpectrum a = half_spectrum(x, plan_of(o), 0, consumed);
+    require(a.kernel);
+    const double scale = scale_for(o, a.window);
     for (std::size_t k = 0; k < a.re.size(); ++k) a.re[k] = (a.re[k] * a.re[k] + a.im[k] * a.im[k]) * scale;
     std::vector<double>().swap(a.im);
     std::vector<std::vector<double>> columns;
     columns.push_back(std::move(a.re));
-    return columns;
-}
-
-std::vector<std::vector<double>> one_segment(std::span<const double> x, std::span<const double> y,
-                                             const SpectralOptions& o) {
-    HalfSpectrum a = half_spectrum(x.first(o.segment), o.nfft, o.window, o.detrend);
-    if (y.empty()) return power_column(std::move(a), o);
-    const double scale = scale_for(o, a.sums);
-    const std::size_t half = a.re.size();
-    const HalfSpectrum b = half_spectrum(y.first(o.segment), o.nfft, o.window, o.detrend);
-    std::vector<std::vector<double>> columns(4, std::vector<double>(half));
-    for (std::size_t k = 0; k < half; ++k) {
-        const double xr = a.re[k], xi = a.im[k], yr = b.re[k], yi = b.im[k];
-        columns[0][k] = (xr * xr + xi * xi) * scale;
-        columns[1][k] = (yr * yr + yi * yi) * scale;
-        columns[2][k] = (xr * yr + xi * yi) * scale;
-        columns[3][k] = (xr * yi - xi * yr) * scale;
-    }
     return columns;
 }
 
@@ -304,40 +138,27 @@ std::vector<std::vector<double>> one_segment(std::span<const double> x, std::spa
 std::vector<std::vector<double>> averaged(std::span<const double> x, std::span<const double> y,
                                           const SpectralOptions& o) {
     const std::size_t segments = segment_count(o, x.size());
-    if (segments == 1) return one_segment(x, y, o);
-    const std::size_t step = o.segment - o.overlap;
-    const std::size_t half = half_count(o.nfft);
     const bool cross = !y.empty();
-    SegmentWork work(o);
+    if (segments == 1 && !cross) return one_segment(x, o);
+    const std::size_t half = half_count(o.nfft);
     Average_ average(o.average, cross ? 4 : 1, half, segments);
-    if (!cross) {
-        for (std::size_t s = 0; s < segments; s += 2) {
-            const double* b = s + 1 < segments ? x.data() + (s + 1) * step : nullptr;
-            transform_pair(work, x.data() + s * step, b);
-            for (std::size_t k = 0; k < half; ++k) {
-                average.add(0, k, work.a_re[k] * work.a_re[k] + work.a_im[k] * work.a_im[k]);
-            }
-            average.end_segment();
-            if (b == nullptr) break;
-            for (std::size_t k = 0; k < half; ++k) {
-                average.add(0, k, work.b_re[k] * work.b_re[k] + work.b_im[k] * work.b_im[k]);
-            }
-            average.end_segment();
+    WindowSums sums;
+    for_each_half_spectrum(x, y, plan_of(o), [&](const HalfSpectra& s) {
+        require(s.kernel);
+        sums = s.window;
+        for (std::size_t k = 0; k < half; ++k) {
+            const double xr = s.re[k], xi = s.im[k];
+            average.add(0, k, xr * xr + xi * xi);
+            if (!cross) continue;
+            const double yr = s.other_re[k], yi = s.other_im[k];
+            average.add(1, k, yr * yr + yi * yi);
+            average.add(2, k, xr * yr + xi * yi);
+            average.add(3, k, xr * yi - xi * yr);
         }
-    } else {
-        for (std::size_t s = 0; s < segments; ++s) {
-            transform_pair(work, x.data() + s * step, y.data() + s * step);
-            for (std::size_t k = 0; k < half; ++k) {
-                const double xr = work.a_re[k], xi = work.a_im[k], yr = work.b_re[k], yi = work.b_im[k];
-                average.add(0, k, xr * xr + xi * xi);
-                average.add(1, k, yr * yr + yi * yi);
-                average.add(2, k, xr * yr + xi * yi);
-                average.add(3, k, xr * yi - xi * yr);
-            }
-            average.end_segment();
-        }
-    }
-    const double scale = scale_of(o, work.window);
+        average.end_segment();
+        return true;
+    });
+    const double scale = scale_for(o, sums);
     std::vector<std::vector<double>> columns;
     for (std::size_t c = 0; c < average.columns; ++c) {
         std::vector<double> column = average.result(c);
@@ -358,8 +179,7 @@ SpectralProblem check(const SpectralOptions& o, std::size_t samples) {
 }
 
 std::size_t segment_count(const SpectralOptions& o, std::size_t samples) {
-    if (o.segment > samples || o.overlap >= o.segment) return 0;
-    return (samples - o.overlap) / (o.segment - o.overlap);
+    return segment_count(samples, plan_of(o));
 }
 
 std::size_t bin_count(const SpectralOptions& o) { return o.sides == Sides::one ? half_count(o.nfft) : o.nfft; }
@@ -394,8 +214,7 @@ Spectrum welch(std::span<const double> x, const SpectralOptions& o) {
 
 Spectrum welch(std::vector<double>&& x, const SpectralOptions& o) {
     if (segment_count(o, x.size()) != 1) return welch(std::span<const double>(x), o);
-    HalfSpectrum a = half_spectrum(std::span<const double>(x).first(o.segment), o.nfft, o.window, o.detrend, &x);
-    const std::vector<std::vector<double>> columns = power_column(std::move(a), o);
+    const std::vector<std::vector<double>> columns = one_segment(x, o, &x);
     return {sided(columns[0], o, false, o.scaling == Scaling::amplitude)};
 }
 
@@ -419,24 +238,18 @@ Spectrum coherence(std::span<const double> x, std::span<const double> y, const S
 }
 
 bool spectrogram(std::span<const double> x, const SpectralOptions& o, const SpectrogramFrame& frame) {
-    const std::size_t segments = segment_count(o, x.size());
-    const std::size_t step = o.segment - o.overlap;
     const std::size_t half = half_count(o.nfft);
-    SegmentWork work(o);
-    const double scale = scale_of(o, work.window);
     const bool as_amplitude = o.scaling == Scaling::amplitude;
     std::vector<double> powers(half);
-    const auto emit = [&](std::size_t j, const std::vector<double>& re, const std::vector<double>& im) {
-        for (std::size_t k = 0; k < half; ++k) powers[k] = (re[k] * re[k] + im[k] * im[k]) * scale;
-        return frame(j, sided(powers, o, false, as_amplitude));
-    };
-    for (std::size_t s = 0; s < segments; s += 2) {
-        const double* b = s + 1 < segments ? x.data() + (s + 1) * step : nullptr;
-        transform_pair(work, x.data() + s * step, b);
-        if (!emit(s, work.a_re, work.a_im)) return false;
-        if (b != nullptr && !emit(s + 1, work.b_re, work.b_im)) return false;
-    }
-    return true;
+    bool whole = true;
+    for_each_half_spectrum(x, {}, plan_of(o), [&](const HalfSpectra& s) {
+        require(s.kernel);
+        const double scale = scale_for(o, s.window);
+        for (std::size_t k = 0; k < half; ++k) powers[k] = (s.re[k] * s.re[k] + s.im[k] * s.im[k]) * scale;
+        whole = frame(s.index, sided(powers, o, false, as_amplitude));
+        return whole;
+    });
+    return whole;
 }
 
 namespace {
@@ -466,13 +279,10 @@ double magnitude_at(std::size_t n, double f, const Value& value) {
     return std::hypot(sum_re, sum_im);
 }
 
-// The record's samples less their trend, each times its window point.
-struct Prepared {
-    std::span<const double> samples;
-    Trend trend;
-    WindowPoints points;
-    double operator()(std::size_t i) const { return detrended(trend, samples[i], i) * window_point(points, i); }
-};
+// The whole record as one segment, transformed at its own length.
+SegmentPlan whole_record_plan(std::size_t n, const WindowChoice& window, Detrend detrend) {
+    return {n, 0, n, {detrend, window, false}};
+}
 
 // The one-sided peak amplitude of each bin, and the window's sum.
 struct Amplitudes {
@@ -481,12 +291,13 @@ struct Amplitudes {
 };
 
 Amplitudes amplitudes(std::span<const double> samples, const WindowChoice& window, Detrend detrend) {
-    HalfSpectrum h = half_spectrum(samples, samples.size(), window, detrend);
     const std::size_t n = samples.size();
+    HalfSpectrum h = half_spectrum(samples, whole_record_plan(n, window, detrend));
+    require(h.kernel);
     for (std::size_t k = 0; k < h.re.size(); ++k) {
-        h.re[k] = std::hypot(h.re[k], h.im[k]) * (doubled(k, n) ? 2.0 : 1.0) / h.sums.sum;
+        h.re[k] = std::hypot(h.re[k], h.im[k]) * (doubled(k, n) ? 2.0 : 1.0) / h.window.sum;
     }
-    return {std::move(h.re), h.sums.sum};
+    return {std::move(h.re), h.window.sum};
 }
 
 // The tone's offset from the larger of bins k and its neighbour as the
@@ -546,8 +357,8 @@ std::optional<double> tone_frequency(std::span<const double> samples, Detrend de
     double f = static_cast<double>(best) + hann_offset(hann, best);
     if (samples.size() <= polished_up_to) {
         const WindowChoice window{WindowChoice::Shape::cosines, Window::hann, 0.0};
-        const Prepared value{samples, trend_of(samples, detrend), window_points(window, samples.size())};
-        f = largest_between(samples.size(), f - 0.05, f + 0.05, value);
+        const PreparedSegment segment = prepared_segment(samples, whole_record_plan(samples.size(), window, detrend), 0);
+        f = largest_between(samples.size(), f - 0.05, f + 0.05, [&](std::size_t i) { return segment.value(i); });
     }
     return f;
 }

@@ -9,10 +9,10 @@
 //   const transform::Spectrum s = transform::welch(x, o);
 //   // s.values[k]: V^2/Hz at frequency(o, k) Hz
 //
-// Each segment (segment samples, the next one segment - overlap further
-// on; samples after the last whole segment are not used) has its trend
-// removed, is multiplied by the window, padded with zeros to nfft points
-// and transformed (any nfft: see fft_any.h). Scaling divides |X[k]|^2 by
+// The segments are cut, detrended, windowed and transformed by the one
+// segment helper (transform/segments.h): segment samples each, the next
+// one segment - overlap further on (samples after the last whole segment
+// are not used), padded with zeros to nfft points (any nfft). Scaling divides |X[k]|^2 by
 // rate * sum w^2 (density, V^2/Hz) or by (sum w)^2 (spectrum, V^2); a
 // one-sided spectrum keeps bins 0 to nfft/2 and doubles every bin but 0
 // and, for an even nfft, nfft/2. amplitude is the square root of the

@@ -58,32 +58,6 @@ std::string_view find_name(const std::array<std::pair<std::string_view, Value>, 
     return {};
 }
 
-void remove_mean(std::span<double> values) {
-    long double sum = 0.0L;
-    for (double v : values) sum += v;
-    const auto mean = static_cast<double>(sum / static_cast<long double>(values.size()));
-    for (double& v : values) v -= mean;
-}
-
-// The line a + b t against the centred index t = i - (N-1)/2, for which
-// sum t = 0: a is the mean, b = sum t x / sum t^2 with
-// sum t^2 = N (N^2 - 1) / 12.
-void remove_line(std::span<double> values) {
-    const auto n = static_cast<long double>(values.size());
-    const long double centre = (n - 1.0L) / 2.0L;
-    long double sum = 0.0L, moment = 0.0L;
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        sum += values[i];
-        moment += (static_cast<long double>(i) - centre) * values[i];
-    }
-    const long double mean = sum / n;
-    const long double slope = moment / (n * (n * n - 1.0L) / 12.0L);
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        const long double line = mean + slope * (static_cast<long double>(i) - centre);
-        values[i] = static_cast<double>(values[i] - line);
-    }
-}
-
 }  // namespace
 
 std::optional<Window> window_named(std::string_view name) { return find_named(window_names, name); }
@@ -137,28 +111,36 @@ WindowSums window_sums(Window window, std::size_t count) {
     return WindowSums{static_cast<double>(sum), static_cast<double>(squares)};
 }
 
-std::vector<double> window_table(Window window, std::size_t count) {
-    std::vector<double> table(count);
-    for (std::size_t i = 0; i < count; ++i) table[i] = window_value(window, i, count);
-    return table;
-}
-
-double prepare_samples(std::span<double> samples, const Preparation& preparation, std::span<const double> table) {
-    remove_trend(samples, preparation.detrend);
-    const double gain = apply_window(samples, preparation.window, table);
-    if (preparation.divide_gain) {
-        for (double& v : samples) v /= gain;
-    }
-    return gain;
-}
-
 void remove_trend(std::span<double> values, Detrend detrend) {
-    if (values.empty() || detrend == Detrend::none) return;
+    const Trend trend = trend_of(values, detrend);
+    if (trend.kind == Detrend::none) return;
+    for (std::size_t i = 0; i < values.size(); ++i) values[i] = detrended(trend, values[i], i);
+}
+
+// The line a + b t against the centred index t = i - (N-1)/2, for which
+// sum t = 0: a is the mean, b = sum t x / sum t^2 with
+// sum t^2 = N (N^2 - 1) / 12.
+Trend trend_of(std::span<const double> values, Detrend detrend) {
+    Trend trend;
+    if (values.empty() || detrend == Detrend::none) return trend;
+    const auto n = static_cast<long double>(values.size());
+    long double sum = 0.0L;
     if (detrend == Detrend::mean || values.size() == 1) {
-        remove_mean(values);
-    } else {
-        remove_line(values);
+        for (double v : values) sum += v;
+        trend.kind = Detrend::mean;
+        trend.mean = static_cast<double>(sum / n);
+        return trend;
     }
+    trend.kind = Detrend::linear;
+    trend.centre = (n - 1.0L) / 2.0L;
+    long double moment = 0.0L;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        sum += values[i];
+        moment += (static_cast<long double>(i) - trend.centre) * values[i];
+    }
+    trend.line_mean = sum / n;
+    trend.slope = moment / (n * (n * n - 1.0L) / 12.0L);
+    return trend;
 }
 
 namespace {

@@ -29,6 +29,7 @@ enum class Detrend { none, mean, linear };
 // How samples are made ready for a transform: the trend removed, then the
 // window applied, then (with divide_gain) the window's coherent gain
 // divided out, so that a sine's amplitude reads as without the window.
+// The segment helper (transform/segments.h) applies it.
 struct Preparation {
     Detrend detrend = Detrend::none;
     Window window = Window::rect;
@@ -66,18 +67,29 @@ struct WindowSums {
 };
 WindowSums window_sums(Window window, std::size_t count);
 
-// The count values of the window, for a caller that applies it often.
-std::vector<double> window_table(Window window, std::size_t count);
-
-// Detrends, windows and (with divide_gain) divides the coherent gain out of
-// the samples in place, in that order; returns the coherent gain. `table`
-// as for apply_window.
-double prepare_samples(std::span<double> samples, const Preparation& preparation,
-                       std::span<const double> table = {});
-
 // Subtracts the mean (mean) or the least-squares line through the values
 // against their index (linear; one value has no slope and loses its mean).
 void remove_trend(std::span<double> values, Detrend detrend);
+
+// The trend remove_trend takes out of the values, found apart from them so
+// that a copy can be detrended as it is made: detrended(trend_of(v, d),
+// v[i], i) is what remove_trend(v, d) leaves at i, bit for bit.
+struct Trend {
+    Detrend kind = Detrend::none;  // mean also for a line through one value
+    double mean = 0.0;             // Detrend::mean
+    long double line_mean = 0.0L;  // Detrend::linear: the line at the centre index
+    long double slope = 0.0L;
+    long double centre = 0.0L;
+};
+Trend trend_of(std::span<const double> values, Detrend detrend);
+
+inline double detrended(const Trend& trend, double value, std::size_t i) {
+    if (trend.kind == Detrend::mean) return value - trend.mean;
+    if (trend.kind == Detrend::linear) {
+        return static_cast<double>(value - (trend.line_mean + trend.slope * (static_cast<long double>(i) - trend.centre)));
+    }
+    return value;
+}
 
 // The windows of the spectral analyses: the five above and two shapes of
 // a parameter, kaiser:BETA (0 <= BETA <= 700) and tukey:ALPHA
@@ -90,6 +102,9 @@ struct WindowChoice {
     Window cosines = Window::rect;  // the window of Shape::cosines
     double parameter = 0.0;         // kaiser's beta, tukey's alpha
 };
+
+// One of the five windows above as a choice.
+constexpr WindowChoice cosine_window(Window window) { return {WindowChoice::Shape::cosines, window, 0.0}; }
 
 // "hann", "kaiser:8.6", "tukey:0.25"; nothing for an unknown name or a
 // parameter missing, not a number or out of its range.

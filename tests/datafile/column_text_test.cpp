@@ -335,6 +335,41 @@ TEST(ColumnText, ACellIsOneFiniteDecimalNumber) {
     }
 }
 
+
+// With every_column, each numeric column comes back beside the one taken,
+// with its number and heading; text columns are left out.
+TEST(ColumnText, EveryNumericColumnWithItsHeading) {
+    datafile::ImportOptions options;
+    options.every_column = true;
+    const Imported imported =
+        datafile::parse_column_text("time,label,left,right\n0,a,1,2\n0.5,b,3,4\n1,c,5,6\n", options);
+    ASSERT_EQ(imported.error, "");
+    EXPECT_EQ(imported.values, (std::vector<double>{2, 4, 6}));
+    EXPECT_EQ(imported.heading, "right");
+    ASSERT_EQ(imported.time_column, std::optional<std::size_t>{1});
+    ASSERT_EQ(imported.columns.size(), 3u);
+    EXPECT_EQ(imported.columns[0].number, 1u);
+    EXPECT_EQ(imported.columns[0].name, "time");
+    EXPECT_EQ(imported.columns[0].values, (std::vector<double>{0, 0.5, 1}));
+    EXPECT_EQ(imported.columns[1].number, 3u);
+    EXPECT_EQ(imported.columns[1].name, "left");
+    EXPECT_EQ(imported.columns[1].values, (std::vector<double>{1, 3, 5}));
+    EXPECT_EQ(imported.columns[2].values, imported.values);
+    // --from and --count hold for every column; without every_column none is kept.
+    options.from = 1;
+    options.count = 1;
+    const Imported middle = datafile::parse_column_text("a b\n1 2\n3 4\n5 6\n", options);
+    ASSERT_EQ(middle.columns.size(), 2u);
+    EXPECT_EQ(middle.columns[0].values, (std::vector<double>{3}));
+    EXPECT_EQ(middle.columns[1].values, (std::vector<double>{4}));
+    EXPECT_TRUE(datafile::parse_column_text("a b\n1 2\n", {}).columns.empty());
+    // A cell that is not a number in any kept column is refused, as in the taken one.
+    options.from = 0;
+    options.count.reset();
+    const Imported ragged = datafile::parse_column_text("a,b\n1,2\n3,4\nx,6\n", options);
+    EXPECT_EQ(ragged.error, "line 4, column 1: \"x\" is not a number");
+}
+
 }  // namespace
 
 namespace {

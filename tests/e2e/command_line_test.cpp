@@ -397,6 +397,10 @@ TEST(Completion, OffersCommandsFlagsAndValues) {
         {{"forward", "--layout", "="}, "full half"},  // bash splits "--layout=" at the '='
         {{"forward", "--layout", "=", "h"}, "half"},
         {{"forward", "-o", "=", "si"}, "sine.dat"},
+        {{"plo"}, "plot"},
+        {{"plot", "--lo"}, "--logx --logy"},
+        {{"plot", "--db", "am"}, "amplitude"},  // or a file: the value may be left out
+        {{"plot", "--db", "si"}, "sine.dat"},
         {{"forward", "--digits", ""}, "full"},  // N stands for a number to type
         {{"autopower", "--dec"}, "--decimal-comma"},  // every command reads as import reads
         {{"export", "--ra"}, "--rate"},

@@ -9,7 +9,7 @@
 
 namespace {
 
-using output::Axis;
+using output::PlotAxis;
 using output::AxisEnds;
 using output::AxisScale;
 using output::choose_axis;
@@ -55,6 +55,11 @@ TEST(PlotAxes, TicksAtRoundNumbers) {
         // Whole numbers stay whole up to "%g"'s six digits.
         {"hundred thousand", 0, 100000, lin, 6, data, 0, 100000,
          {"0", "20000", "40000", "60000", "80000", "100000"}, {0, 20000, 40000, 60000, 80000, 100000}},
+        // Whole numbers of up to seven digits in full beside their neighbours.
+        {"a million points", 0, 1048575, lin, 6, data, 0, 1048575,
+         {"0", "200000", "400000", "600000", "800000", "1000000"}, {0, 2e5, 4e5, 6e5, 8e5, 1e6}},
+        {"tens of millions", 0, 4e7, lin, 5, data, 0, 4e7,
+         {"0", "1e+07", "2e+07", "3e+07", "4e+07"}, {0, 1e7, 2e7, 3e7, 4e7}},
         // The step's digit is shown, however far below the leading one.
         {"offset of a million", 1e6, 1e6 + 3, lin, 4, data, 1e6, 1e6 + 3,
          {"1000000", "1000001", "1000002", "1000003"}, {1e6, 1e6 + 1, 1e6 + 2, 1e6 + 3}},
@@ -80,7 +85,7 @@ TEST(PlotAxes, TicksAtRoundNumbers) {
     };
     for (const TickCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const Axis axis = choose_axis({c.low, c.high}, c.scale, c.max_ticks, c.ends);
+        const PlotAxis axis = choose_axis({c.low, c.high}, c.scale, c.max_ticks, c.ends);
         EXPECT_EQ(axis.low, c.axis_low);
         EXPECT_EQ(axis.high, c.axis_high);
         std::vector<std::string> labels;
@@ -96,24 +101,24 @@ TEST(PlotAxes, TicksAtRoundNumbers) {
 }
 
 TEST(PlotAxes, LogAxisHasMinorTicksBetweenLabelledDecades) {
-    const Axis axis = choose_axis({1, 100}, AxisScale::log, 2, AxisEnds::data);
+    const PlotAxis axis = choose_axis({1, 100}, AxisScale::log, 2, AxisEnds::data);
     ASSERT_EQ(axis.ticks.size(), 2u);  // 1 and 100: every 2nd decade
     EXPECT_TRUE(axis.minor_ticks.empty());
-    const Axis dense = choose_axis({1, 1000}, AxisScale::log, 8, AxisEnds::data);
+    const PlotAxis dense = choose_axis({1, 1000}, AxisScale::log, 8, AxisEnds::data);
     const std::vector<double> first_decade(dense.minor_ticks.begin(), dense.minor_ticks.begin() + 8);
     EXPECT_EQ(first_decade, (std::vector<double>{2, 3, 4, 5, 6, 7, 8, 9}));
     EXPECT_EQ(dense.minor_ticks.size(), 24u);
     // With 1, 2 and 5 labelled, the minor ticks are the others.
-    const Axis few = choose_axis({1, 10}, AxisScale::log, 8, AxisEnds::data);
+    const PlotAxis few = choose_axis({1, 10}, AxisScale::log, 8, AxisEnds::data);
     EXPECT_EQ(few.minor_ticks, (std::vector<double>{3, 4, 6, 7, 8, 9}));
 }
 
 TEST(PlotAxes, FractionAlongTheAxis) {
-    const Axis linear = choose_axis({-2, 6}, AxisScale::linear, 5, AxisEnds::data);
+    const PlotAxis linear = choose_axis({-2, 6}, AxisScale::linear, 5, AxisEnds::data);
     EXPECT_DOUBLE_EQ(output::axis_fraction(linear, -2), 0.0);
     EXPECT_DOUBLE_EQ(output::axis_fraction(linear, 0), 0.25);
     EXPECT_DOUBLE_EQ(output::axis_fraction(linear, 10), 1.5);
-    const Axis log = choose_axis({1, 1000}, AxisScale::log, 8, AxisEnds::data);
+    const PlotAxis log = choose_axis({1, 1000}, AxisScale::log, 8, AxisEnds::data);
     EXPECT_DOUBLE_EQ(output::axis_fraction(log, 10), 1.0 / 3);
     EXPECT_DOUBLE_EQ(output::axis_fraction(log, std::sqrt(1000.0)), 0.5);
     EXPECT_EQ(output::axis_fraction(log, 0), -INFINITY);
@@ -130,7 +135,7 @@ TEST(PlotAxes, EveryRangeGetsTicksWithinItsLimit) {
                 const double high = centre + span / 2;
                 if (!(high > low)) continue;
                 for (AxisEnds ends : {AxisEnds::data, AxisEnds::ticks}) {
-                    const Axis axis = choose_axis({low, high}, AxisScale::linear, max_ticks, ends);
+                    const PlotAxis axis = choose_axis({low, high}, AxisScale::linear, max_ticks, ends);
                     SCOPED_TRACE(std::to_string(low) + ".." + std::to_string(high) + " at most " +
                                  std::to_string(max_ticks));
                     EXPECT_LE(static_cast<int>(axis.ticks.size()),

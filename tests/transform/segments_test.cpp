@@ -7,6 +7,8 @@
 
 #include <cmath>
 #include <cstddef>
+#include <optional>
+#include <span>
 #include <random>
 #include <vector>
 
@@ -98,7 +100,7 @@ TEST(Segments, EachSegmentIsTheDftOfItsPreparedSamples) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.length << "/" << c.overlap << " to " << c.transform_length);
         const SegmentPlan plan{c.length, c.overlap, c.transform_length,
-                               {c.detrend, c.hann ? Window::hann : Window::rect, false}};
+                               {c.detrend, transform::cosine_window(c.hann ? Window::hann : Window::rect), false}};
         std::size_t seen = 0;
         const std::size_t handed = transform::for_each_segment({x, {}}, plan, [&](const transform::Segment& s) {
             EXPECT_EQ(s.index, seen++);
@@ -188,6 +190,109 @@ TEST(Segments, AJobPreparesItsSamplesAsTheyWerePreparedBeforeIt) {
     const transform::JobResult power = transform::auto_power_job({x, {}, 128, preparation}, form);
     const transform::JobResult power_want = transform::auto_power_job(by_hand, 128, form);
     EXPECT_TRUE(transform_test::same_bits(values_of(power.data.first), values_of(power_want.data.first)));
+}
+
+// The real records' half spectra, whichever way the helper transforms
+// them (two consecutive segments to one complex transform, the last one
+// alone, two records' segments together, a lone segment through a
+// transform of half its length or an odd one whole): bins 0 to nfft/2 of
+// the long-double DFT of the samples detrended by hand and multiplied by
+// the window's values, and the window's sums beside them.
+TEST(Segments, HalfSpectraAreTheDftOfThePreparedSegmentsInEveryWindow) {
+    std::mt19937 random(11);
+    std::normal_distribution<double> noise(0.0, 1.0);
+    struct Case {
+        const char* name;
+        std::size_t samples, length, overlap, nfft;
+        Detrend detrend;
+        const char* window;
+        bool cross;
+    } cases[] = {
+        {"pairs", 300, 64, 32, 64, Detrend::mean, "hann", false},
+        {"an odd count, the last alone", 300, 64, 16, 96, Detrend::linear, "kaiser:8.6", false},
+        {"two records, odd nfft past the segment", 300, 50, 25, 75, Detrend::mean, "tukey:0.25", true},
+        {"lone, even nfft, zero filled", 300, 300, 0, 512, Detrend::linear, "blackman", false},
+        {"lone, odd nfft", 301, 301, 0, 301, Detrend::none, "flattop", false},
+        {"lone, two records", 200, 200, 0, 200, Detrend::mean, "hamming", true},
+        {"smooth length", 1000, 120, 60, 120, Detrend::none, "kaiser:0", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<double> x(c.samples), y(c.samples);
+        for (std::size_t i = 0; i < c.samples; ++i) {
+            x[i] = 3.0 + 0.01 * static_cast<double>(i) + noise(random);
+            y[i] = -1.0 + std::sin(0.05 * static_cast<double>(i)) + noise(random);
+        }
+        const std::optional<transform::WindowChoice> window = transform::window_choice_named(c.window);
+        ASSERT_TRUE(window);
+        const std::vector<double> w = transform::window_values(*window, c.length);
+        const SegmentPlan plan{c.length, c.overlap, c.nfft, {c.detrend, *window, false}};
+        const transform::WindowSums want_sums = transform::window_sums(w);
+        EXPECT_EQ(transform::segment_window_sums(plan).sum, want_sums.sum);
+        EXPECT_EQ(transform::segment_window_sums(plan).square_sum, want_sums.square_sum);
+        const auto check = [&](const std::vector<double>& record, std::size_t start, std::span<const double> re,
+                               std::span<const double> im) {
+            std::vector<double> prepared = prepared_by_hand(record, start, c.length, c.detrend, false);
+            for (std::size_t i = 0; i < c.length; ++i) prepared[i] *= w[i];
+            prepared.resize(c.nfft, 0.0);
+            const auto want = transform_test::direct_dft(prepared, std::vector<double>(c.nfft, 0.0), -1);
+            ASSERT_EQ(re.size(), c.nfft / 2 + 1);
+            ASSERT_EQ(im.size(), c.nfft / 2 + 1);
+            for (std::size_t k = 0; k < re.size(); ++k) {
+                EXPECT_NEAR(re[k], static_cast<double>(want[k].real()), 1e-11) << "k = " << k;
+                EXPECT_NEAR(im[k], static_cast<double>(want[k].imag()), 1e-11) << "k = " << k;
+            }
+        };
+        std::size_t seen = 0;
+        const std::size_t handed = transform::for_each_half_spectrum(
+            x, c.cross ? std::span<const double>(y) : std::span<const double>(), plan,
+            [&](const transform::HalfSpectra& s) {
+                EXPECT_EQ(s.index, seen++);
+                EXPECT_EQ(s.start, s.index * (c.length - c.overlap));
+                EXPECT_EQ(s.kernel, transform::FftOutcome::done);
+                EXPECT_NEAR(s.window.sum, want_sums.sum, 1e-12 * want_sums.sum);
+                EXPECT_NEAR(s.window.square_sum, want_sums.square_sum, 1e-12 * want_sums.square_sum);
+                check(x, s.start, s.re, s.im);
+                if (c.cross) {
+                    check(y, s.start, s.other_re, s.other_im);
+                } else {
+                    EXPECT_TRUE(s.other_re.empty());
+                }
+                return true;
+            });
+        EXPECT_EQ(handed, transform::segment_count(c.samples, plan));
+        EXPECT_EQ(seen, handed);
+    }
+}
+
+// A lone segment's prepared samples one at a time, as the peak search
+// evaluates the spectrum between bins: the same preparation, zeros after.
+TEST(Segments, APreparedSegmentGivesEachSampleAsTheTransformTakesIt) {
+    std::vector<double> x(90);
+    for (std::size_t i = 0; i < x.size(); ++i) x[i] = 2.0 + 0.1 * static_cast<double>(i) + std::cos(0.4 * i);
+    const transform::WindowChoice window = *transform::window_choice_named("tukey:0.5");
+    const SegmentPlan plan{40, 10, 64, {Detrend::linear, window, false}};
+    const transform::PreparedSegment segment = transform::prepared_segment(x, plan, 2);
+    std::vector<double> by_hand = prepared_by_hand(x, 60, 30, Detrend::linear, false);  // the 30 samples it has
+    const std::vector<double> w = transform::window_values(window, 30);
+    for (std::size_t i = 0; i < 30; ++i) EXPECT_NEAR(segment.value(i), by_hand[i] * w[i], 1e-12) << i;
+    EXPECT_EQ(segment.value(30), 0.0);
+    EXPECT_EQ(segment.value(63), 0.0);
+}
+
+// The segment helper transforms any length; the forward transform of a
+// data set still takes a power of two of points only, and refuses others.
+TEST(Segments, TheForwardJobStillRefusesACountThatIsNotAPowerOfTwo) {
+    const std::vector<double> x(1000, 1.0);
+    const transform::ResultForm form{settings::FreqLayout::centred, settings::CoordSystem::rectangular, 0.0};
+    const transform::JobResult job = transform::transform_job(x, {}, 1000, transform::Direction::forward, form);
+    EXPECT_TRUE(job.count_refused);
+    const std::vector<double> y(1024, 1.0);
+    EXPECT_FALSE(transform::transform_job(y, {}, 1024, transform::Direction::forward, form).count_refused);
+    std::vector<double> re(1000), im(1000);
+    EXPECT_EQ(transform::segment_spectrum({x, {}}, SegmentPlan{1000, 0, 1000, {}}, 0, re, im),
+              transform::FftOutcome::done);
+    EXPECT_NEAR(re[0], 1000.0, 1e-9);
 }
 
 }  // namespace
