@@ -89,7 +89,6 @@ struct SpectraFlags {
     std::optional<double> overlap_percent;      // --overlap P%
     std::optional<std::size_t> nfft;            // --nfft N
     std::optional<transform::WindowChoice> window;  // --window
-    std::optional<transform::Detrend> detrend;  // --detrend
     std::string scaling;                        // --scaling density|spectrum|amplitude
     std::string sides;                          // --sides one|two
     std::string average;                        // --average mean|median
@@ -115,6 +114,7 @@ struct Job {
     InputFlags input;
     SamplingFlags sampling;
     transform::Preparation preparation;  // --detrend, --window, --window-correct
+    std::optional<transform::Detrend> detrend;  // --detrend as given: none, each command's own default
     std::optional<datafile::Digits> digits;  // --digits: none given, each command's own default
 
     FilterFlags filter;

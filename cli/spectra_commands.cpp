@@ -68,10 +68,6 @@ bool set_window(std::string_view value, Job& job) {
     return job.spectra.window.has_value();
 }
 
-bool set_detrend(std::string_view value, Job& job) {
-    job.spectra.detrend = transform::detrend_named(value);
-    return job.spectra.detrend.has_value();
-}
 
 bool one_of(std::string_view value, std::initializer_list<std::string_view> choices, std::string& into) {
     for (std::string_view choice : choices) {
@@ -143,9 +139,13 @@ Flag nfft_flag() {
 Flag window_flag(std::string_view help) {
     return {"--window", "rect|hann|hamming|blackman|flattop|kaiser:BETA|tukey:ALPHA", help, nullptr, set_window};
 }
+// The shared --detrend; the spectra remove the mean unless told, as
+// scipy.signal does.
 Flag detrend_flag() {
-    return {"--detrend", "none|mean|linear", "remove the mean or the least-squares line from each segment (default: "
-            "mean)", nullptr, set_detrend};
+    Flag flag = with_help(flags::detrend(), "remove the mean or the least-squares line from each segment (default: "
+                                            "mean)");
+    flag.shown_default = nullptr;
+    return flag;
 }
 Flag scaling_flag() {
     return {"--scaling", "density|spectrum|amplitude", "V^2/Hz, V^2, or one-sided peak amplitude in V (default: "
@@ -214,8 +214,8 @@ std::optional<double> rate_of(const Job& job) { return job.sampling.rate; }
 std::optional<double> rate_given(const Input& input) {
     if (!input.interval || !(*input.interval > 0.0)) return std::nullopt;
     const double rate = 1.0 / *input.interval;
-    const double whole = std::round(rate);
     if (!std::isfinite(rate)) return std::nullopt;
+    const double whole = std::round(rate);
     return whole > 0.0 && std::abs(rate - whole) <= 1e-9 * whole ? whole : rate;
 }
 
@@ -261,7 +261,7 @@ std::optional<transform::SpectralOptions> options_of(const Job& job, std::size_t
         return std::nullopt;
     }
     o.window = f.window ? *f.window : whole ? rect : d.window;
-    o.detrend = f.detrend ? *f.detrend : transform::Detrend::mean;
+    o.detrend = job.detrend.value_or(transform::Detrend::mean);
     o.scaling = f.scaling == "spectrum"    ? transform::Scaling::spectrum
                 : f.scaling == "amplitude" ? transform::Scaling::amplitude
                                            : transform::Scaling::density;
@@ -671,7 +671,7 @@ int run_peaks(const Job& given) {
     const std::span<const double> x = (*inputs)[0].samples();
     transform::PeakOptions o;
     o.window = job.spectra.window.value_or(hann);
-    o.detrend = job.spectra.detrend.value_or(transform::Detrend::mean);
+    o.detrend = job.detrend.value_or(transform::Detrend::mean);
     o.rate = rate_of(job).value_or(1.0);
     o.count = job.spectra.peak_count.value_or(10);
     o.min_height = job.spectra.min_height.value_or(0.0);
