@@ -676,7 +676,11 @@ int run_peaks(const Job& given) {
     o.count = job.spectra.peak_count.value_or(10);
     o.min_height = job.spectra.min_height.value_or(0.0);
     o.min_distance = job.spectra.min_distance.value_or(0.0);
-    const std::vector<transform::SpectralPeak> peaks = transform::spectral_peaks(x, o);
+    // The record is given up to the peaks: a long one goes before the
+    // second spectrum is made.
+    std::vector<double>& record = (*inputs)[0].data.values;
+    record.resize(x.size());
+    const std::vector<transform::SpectralPeak> peaks = transform::spectral_peaks(std::move(record), o);
     for (const transform::SpectralPeak& p : peaks) {
         if (!finite_result(job, {{p.frequency, p.amplitude}})) return failed;
     }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "transform/fft.h"
+#include "transform/fft_any.h"
 #include "transform/segments.h"
 
 namespace transform {
@@ -290,9 +291,10 @@ struct Amplitudes {
     double gain = 1.0;
 };
 
-Amplitudes amplitudes(std::span<const double> samples, const WindowChoice& window, Detrend detrend) {
+Amplitudes amplitudes(std::span<const double> samples, const WindowChoice& window, Detrend detrend,
+                      std::vector<double>* consumed = nullptr) {
     const std::size_t n = samples.size();
-    HalfSpectrum h = half_spectrum(samples, whole_record_plan(n, window, detrend));
+    HalfSpectrum h = half_spectrum(samples, whole_record_plan(n, window, detrend), 0, consumed);
     require(h.kernel);
     for (std::size_t k = 0; k < h.re.size(); ++k) {
         h.re[k] = std::hypot(h.re[k], h.im[k]) * (doubled(k, n) ? 2.0 : 1.0) / h.window.sum;
@@ -347,7 +349,7 @@ constexpr std::size_t polished_up_to = std::size_t{1} << 18;
 // tone by). None where the Hann spectrum has no peak there, only the slope
 // of a stronger tone's lobe.
 std::optional<double> tone_frequency(std::span<const double> samples, Detrend detrend,
-                                     const std::vector<double>& hann, std::size_t k) {
+                                     const std::vector<double>& hann, std::size_t n, std::size_t k) {
     std::size_t best = k;
     const std::size_t last = hann.size() - 1;
     for (std::size_t j = k > 2 ? k - 2 : 1; j <= std::min(k + 2, last - 1); ++j) {
@@ -355,7 +357,7 @@ std::optional<double> tone_frequency(std::span<const double> samples, Detrend de
     }
     if (best == 0 || best >= last || hann[best] < hann[best - 1] || hann[best] < hann[best + 1]) return std::nullopt;
     double f = static_cast<double>(best) + hann_offset(hann, best);
-    if (samples.size() <= polished_up_to) {
+    if (n <= polished_up_to) {
         const WindowChoice window{WindowChoice::Shape::cosines, Window::hann, 0.0};
         const PreparedSegment segment = prepared_segment(samples, whole_record_plan(samples.size(), window, detrend), 0);
         f = largest_between(samples.size(), f - 0.05, f + 0.05, [&](std::size_t i) { return segment.value(i); });
@@ -374,8 +376,9 @@ std::complex<long double> dirichlet(long double x, std::size_t count) {
 
 // |W(d)| / W(0) of the window, its continuous spectrum d bins off its
 // centre: for the cosine windows a sum of Dirichlet kernels, else summed
-// over the window's points.
-double window_response(const WindowChoice& window, std::size_t n, double d) {
+// over the window's points (values, made once by the caller: a Kaiser
+// window's points are Bessel functions, too slow to make again per peak).
+double window_response(const WindowChoice& window, std::size_t n, double d, std::span<const double> values) {
     if (window.shape == WindowChoice::Shape::cosines) {
         const std::array<double, 5> a = cosine_terms(window.cosines);
         std::complex<long double> sum = static_cast<long double>(a[0]) * dirichlet(d, n);
@@ -386,37 +389,65 @@ double window_response(const WindowChoice& window, std::size_t n, double d) {
         }
         return static_cast<double>(std::abs(sum) / at_zero);
     }
-    const WindowPoints points = window_points(window, n);
     long double total = 0.0L;
-    for (std::size_t i = 0; i < n; ++i) total += window_point(points, i);
-    const double at = magnitude_at(n, d, [&](std::size_t i) { return window_point(points, i); });
+    for (double w : values) total += w;
+    const double at = magnitude_at(n, d, [&](std::size_t i) { return values[i]; });
     return static_cast<double>(at / total);
 }
 
-}  // namespace
-
-std::vector<SpectralPeak> spectral_peaks(std::span<const double> samples, const PeakOptions& o) {
-    const std::size_t n = samples.size();
-    if (n < 3 || o.count == 0) return {};
-    const WindowChoice hann_window{WindowChoice::Shape::cosines, Window::hann, 0.0};
-    const Amplitudes chosen = amplitudes(samples, o.window, o.detrend);
-    const Amplitudes hann = amplitudes(samples, hann_window, o.detrend);
-    const std::vector<double>& amplitude = chosen.values;
-    std::vector<std::size_t> maxima;
+// The local maxima of the amplitudes, the highest first (the lower bin
+// first among equals), at most limit of them and none below floor; more
+// is set when others were left out.
+struct Maxima {
+    std::vector<std::size_t> bins;
+    bool more = false;
+};
+Maxima highest_maxima(const std::vector<double>& amplitude, std::size_t limit, double floor) {
+    const auto before = [&](std::size_t a, std::size_t b) {
+        return amplitude[a] > amplitude[b] || (amplitude[a] == amplitude[b] && a < b);
+    };
+    // A heap with its last-in-order candidate on top: a long record has
+    // millions of maxima, but only the best few are ever looked at.
+    Maxima m;
     for (std::size_t k = 1; k + 1 < amplitude.size(); ++k) {
-        if (amplitude[k] > amplitude[k - 1] && amplitude[k] >= amplitude[k + 1]) maxima.push_back(k);
+        if (!(amplitude[k] > amplitude[k - 1] && amplitude[k] >= amplitude[k + 1])) continue;
+        if (amplitude[k] < floor) continue;
+        if (m.bins.size() < limit) {
+            m.bins.push_back(k);
+            std::push_heap(m.bins.begin(), m.bins.end(), before);
+        } else {
+            m.more = true;
+            if (!before(k, m.bins.front())) continue;
+            std::pop_heap(m.bins.begin(), m.bins.end(), before);
+            m.bins.back() = k;
+            std::push_heap(m.bins.begin(), m.bins.end(), before);
+        }
     }
-    std::stable_sort(maxima.begin(), maxima.end(),
-                     [&](std::size_t a, std::size_t b) { return amplitude[a] > amplitude[b]; });
-    const double bins_apart = o.min_distance * static_cast<double>(n) / o.rate;
+    std::sort_heap(m.bins.begin(), m.bins.end(), before);
+    return m;
+}
+
+// The peaks among the candidates, in their order, as spectral_peaks
+// gives them; window_values the chosen window's points where it is not
+// one of the cosine windows.
+struct PeakRun {
     std::vector<SpectralPeak> peaks;
+    bool candidates_ran_out = false;
+};
+PeakRun peaks_among(std::span<const double> samples, std::size_t n, const PeakOptions& o, const Amplitudes& chosen,
+                    const Amplitudes& hann, const std::vector<std::size_t>& maxima,
+                    std::span<const double> window_values) {
+    const std::vector<double>& amplitude = chosen.values;
+    const double bins_apart = o.min_distance * static_cast<double>(n) / o.rate;
+    PeakRun run;
+    std::vector<SpectralPeak>& peaks = run.peaks;
     for (std::size_t k : maxima) {
-        if (peaks.size() == o.count || amplitude[k] < 0.5 * o.min_height) break;
+        if (peaks.size() == o.count || amplitude[k] < 0.5 * o.min_height) return run;
         const bool too_close = std::any_of(peaks.begin(), peaks.end(), [&](const SpectralPeak& p) {
             return std::abs(static_cast<double>(p.bin) - static_cast<double>(k)) < bins_apart;
         });
         if (too_close) continue;
-        const std::optional<double> tone = tone_frequency(samples, o.detrend, hann.values, k);
+        const std::optional<double> tone = tone_frequency(samples, o.detrend, hann.values, n, k);
         if (!tone) continue;
         const double f = *tone;
         const bool found_before = std::any_of(peaks.begin(), peaks.end(), [&](const SpectralPeak& p) {
@@ -426,11 +457,61 @@ std::vector<SpectralPeak> spectral_peaks(std::span<const double> samples, const 
         // The chosen window's bin nearest the tone, less the window's
         // response that far off the tone.
         const auto nearest = static_cast<std::size_t>(std::clamp(std::round(f), 1.0, static_cast<double>(amplitude.size() - 1)));
-        const double a = amplitude[nearest] / window_response(o.window, n, static_cast<double>(nearest) - f);
+        const double a = amplitude[nearest] / window_response(o.window, n, static_cast<double>(nearest) - f, window_values);
         if (a < o.min_height) continue;
         peaks.push_back({f * o.rate / static_cast<double>(n), a, k});
     }
-    std::stable_sort(peaks.begin(), peaks.end(), [](const SpectralPeak& a, const SpectralPeak& b) { return a.amplitude > b.amplitude; });
+    run.candidates_ran_out = peaks.size() < o.count;
+    return run;
+}
+
+std::vector<SpectralPeak> peaks_of(std::span<const double> samples, std::vector<double>* consumed,
+                                   const PeakOptions& o) {
+    const std::size_t n = samples.size();
+    if (n < 3 || o.count == 0) return {};
+    const WindowChoice hann_window{WindowChoice::Shape::cosines, Window::hann, 0.0};
+    // Above polished_up_to the samples are not looked at again once the
+    // spectra are made: a record given up goes once the last spectrum's
+    // points are loaded, before the transform's tables are made for it.
+    const bool give_up = consumed != nullptr && n > polished_up_to;
+    const bool chosen_is_hann = o.window.shape == WindowChoice::Shape::cosines && o.window.cosines == Window::hann;
+    const Amplitudes chosen = amplitudes(samples, o.window, o.detrend, give_up && chosen_is_hann ? consumed : nullptr);
+    std::optional<Amplitudes> own_hann;
+    if (!chosen_is_hann) {
+        // The record, the first spectrum and the tables at once would be
+        // more than four times the record's doubles: the tables go first.
+        if (give_up) fft_any_forget_plans();
+        own_hann = amplitudes(samples, hann_window, o.detrend, give_up ? consumed : nullptr);
+    }
+    const Amplitudes& hann = own_hann ? *own_hann : chosen;
+    if (give_up) samples = {};
+    // The tables for a length as long as a record are of no more use here.
+    fft_any_forget_plans();
+    std::vector<double> chosen_window;
+    if (o.window.shape != WindowChoice::Shape::cosines) chosen_window = window_values(o.window, n);
+    // Maxima are skipped for being too close to a higher peak or on the
+    // slope of a stronger tone: the best few are taken, and more where they
+    // run out before count peaks are found.
+    for (std::size_t limit = 4 * o.count + 64;; limit *= 4) {
+        const Maxima maxima = highest_maxima(chosen.values, limit, 0.5 * o.min_height);
+        PeakRun run = peaks_among(samples, n, o, chosen, hann, maxima.bins, chosen_window);
+        if (!run.candidates_ran_out || !maxima.more) {
+            std::stable_sort(run.peaks.begin(), run.peaks.end(),
+                             [](const SpectralPeak& a, const SpectralPeak& b) { return a.amplitude > b.amplitude; });
+            return run.peaks;
+        }
+    }
+}
+
+}  // namespace
+
+std::vector<SpectralPeak> spectral_peaks(std::span<const double> samples, const PeakOptions& o) {
+    return peaks_of(samples, nullptr, o);
+}
+
+std::vector<SpectralPeak> spectral_peaks(std::vector<double>&& samples, const PeakOptions& o) {
+    const std::vector<SpectralPeak> peaks = peaks_of(samples, &samples, o);
+    std::vector<double>().swap(samples);
     return peaks;
 }
 

@@ -112,6 +112,11 @@ struct SpectralPeak {
     std::size_t bin = 0;     // the bin of the local maximum
 };
 std::vector<SpectralPeak> spectral_peaks(std::span<const double> x, const PeakOptions& options);
+// The same on a record the caller gives up (x is left empty): a long one
+// goes once the first spectrum is made, and the transform's tables for its
+// length are dropped, so that the peaks of a long record take less than
+// four times its doubles.
+std::vector<SpectralPeak> spectral_peaks(std::vector<double>&& x, const PeakOptions& options);
 
 // scipy's bias of the median of n chi-squared values of two degrees of
 // freedom against their mean.
