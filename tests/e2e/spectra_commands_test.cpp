@@ -351,15 +351,16 @@ TEST(SpectraCommands, TheRateComesFromTheInput) {
 
 // A long record of no power-of-two length (a sound file's, the usual
 // case) is held once, without a zero fill, and given up to its
-// periodogram before the transform's tables are made: within 4x its
-// doubles, where padding and copies took more.
+// periodogram (or its Hann peaks) before the transform's tables are
+// made: within 4x its doubles, where padding and copies took more.
 TEST(SpectraCommands, ALongRecordOfAnyLengthKeepsItsMemory) {
     const int n = 5 << 19;  // 2621440, padded it would be 4194304
     TempDir dir = make_work_dir(standard_cnf);
     write_tone_wav(dir, "long.wav", 48000, n, 1000.0);
     for (const std::vector<std::string>& job :
          {std::vector<std::string>{"psd", "long.wav", "-o", "p.csv"},
-          std::vector<std::string>{"psd", "long.wav", "--scaling", "amplitude", "-o", "p.dat"}}) {
+          std::vector<std::string>{"psd", "long.wav", "--scaling", "amplitude", "-o", "p.dat"},
+          std::vector<std::string>{"peaks", "long.wav", "--count", "3", "-o", "k.txt"}}) {
         const ScriptResult run = run_command(dir, job);
         ASSERT_EQ(run.status, 0) << run.err;
 #if !defined(__SANITIZE_ADDRESS__)

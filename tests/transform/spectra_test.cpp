@@ -399,6 +399,42 @@ TEST(Peaks, CountHeightAndDistance) {
     EXPECT_EQ(transform::spectral_peaks(x, o).size(), 1u);
 }
 
+// Only the highest local maxima are kept as candidates; where they run
+// out before count peaks are found (thousands of a strong tone's side
+// lobes, each too close to it, above the weaker tones) more are taken.
+// The weaker tones are still found, highest first, with the record kept
+// or given up.
+TEST(Peaks, ManySkippedMaximaKeepTheSameTopPeaks) {
+    const std::size_t n = 65536;
+    const double bin = 1.0 / static_cast<double>(n);
+    // The rect window's side lobes fall as 1/(pi d): above 1e-4 for some
+    // 3000 bins each side of the unit tone, within min_distance of it.
+    const double tones[][2] = {{1000.5, 1.0}, {20000.5, 3e-4}, {25000.5, 2e-4}, {30000.5, 1e-4}};
+    std::vector<double> x(n, 0.0);
+    for (const auto& t : tones) {
+        const std::vector<double> s = sine(n, t[0] * bin, t[1]);
+        for (std::size_t i = 0; i < n; ++i) x[i] += s[i];
+    }
+    transform::PeakOptions o;
+    o.window = window("rect");
+    o.count = 4;
+    o.min_distance = 4000.0 * bin;
+    const std::vector<transform::SpectralPeak> kept = transform::spectral_peaks(x, o);
+    std::vector<double> given = x;
+    const std::vector<transform::SpectralPeak> given_up = transform::spectral_peaks(std::move(given), o);
+    EXPECT_TRUE(given.empty());
+    ASSERT_EQ(kept.size(), 4u);
+    ASSERT_EQ(given_up.size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_NEAR(kept[i].frequency, tones[i][0] * bin, 0.01 * bin) << i;
+        // Within the unit tone's own leakage that far off, 1/(pi d).
+        const double leakage = i == 0 ? 0.0 : 1.0 / (std::numbers::pi * (tones[i][0] - tones[0][0]));
+        EXPECT_NEAR(kept[i].amplitude, tones[i][1], tones[i][1] * 1e-2 + leakage) << i;
+        EXPECT_EQ(given_up[i].frequency, kept[i].frequency) << i;
+        EXPECT_EQ(given_up[i].amplitude, kept[i].amplitude) << i;
+    }
+}
+
 TEST(Checks, NameTheFaultyOption) {
     SpectralOptions o;
     o.segment = 256;
