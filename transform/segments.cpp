@@ -25,7 +25,7 @@ SegmentWindow tabled(const SegmentPlan& plan) {
 
 SegmentWindow untabled(const WindowChoice& window, std::size_t count) { return {{}, window_points(window, count)}; }
 
-// The window's coherent gain, summed in the order apply_window sums it.
+// The window's coherent gain, summed in the order coherent_gain sums it.
 double coherent_gain_of(const SegmentWindow& window, std::size_t count) {
     long double sum = 0.0L;
     for (std::size_t i = 0; i < count; ++i) sum += window.at(i);

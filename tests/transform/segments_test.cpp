@@ -43,14 +43,17 @@ TEST(Segments, CountAsScipyCountsThem) {
 // Periodic Hann: sum N/2, sum of squares 3N/8; the flat top's sum is N a0.
 TEST(Segments, WindowSumsAreTheClosedForms) {
     for (std::size_t n : {8u, 100u, 1024u}) {
-        const transform::WindowSums hann = transform::window_sums(Window::hann, n);
+        const auto sums = [n](Window window) {
+            return transform::segment_window_sums(transform::whole_record(n, {Detrend::none, window, false}));
+        };
+        const transform::WindowSums hann = sums(Window::hann);
         EXPECT_NEAR(hann.sum, n / 2.0, 1e-12 * n);
         EXPECT_NEAR(hann.square_sum, 3.0 * n / 8.0, 1e-12 * n);
-        const transform::WindowSums rect = transform::window_sums(Window::rect, n);
+        const transform::WindowSums rect = sums(Window::rect);
         EXPECT_EQ(rect.sum, static_cast<double>(n));
         EXPECT_EQ(rect.square_sum, static_cast<double>(n));
-        EXPECT_NEAR(transform::window_sums(Window::flattop, n).sum, 0.21557895 * n, 1e-12 * n);
-        EXPECT_DOUBLE_EQ(transform::window_sums(Window::hann, n).sum / n, transform::coherent_gain(Window::hann, n));
+        EXPECT_NEAR(sums(Window::flattop).sum, 0.21557895 * n, 1e-12 * n);
+        EXPECT_DOUBLE_EQ(hann.sum / n, transform::coherent_gain(Window::hann, n));
     }
 }
 
@@ -176,7 +179,9 @@ TEST(Segments, AJobPreparesItsSamplesAsTheyWerePreparedBeforeIt) {
     const transform::Preparation preparation{Detrend::linear, Window::blackman, true};
     std::vector<double> by_hand = x;
     transform::remove_trend(by_hand, preparation.detrend);
-    const double gain = transform::apply_window(by_hand, preparation.window);
+    const std::vector<double> window = transform::window_values(transform::cosine_window(preparation.window), x.size());
+    for (std::size_t i = 0; i < x.size(); ++i) by_hand[i] *= window[i];
+    const double gain = transform::coherent_gain(preparation.window, x.size());
     for (double& v : by_hand) v /= gain;
     by_hand.resize(128, 0.0);
     const transform::ResultForm form{settings::FreqLayout::centred, settings::CoordSystem::polar, 0.0};
