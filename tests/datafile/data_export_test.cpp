@@ -115,7 +115,7 @@ std::string reimported(const std::string& text, const std::string& column = "") 
     options.column = column;
     const datafile::Imported imported = datafile::parse_column_text(text, options);
     EXPECT_EQ(imported.error, "");
-    return datafile::imported_data_file(imported);
+    return datafile::data_file_text(imported.values, imported.values.size(), datafile::Digits{6, true});
 }
 
 TEST(DataExport, EveryExampleComesBackByteForByte) {
