@@ -89,12 +89,6 @@ double coherent_gain(Window window, std::size_t count) {
     return static_cast<double>(sum / static_cast<long double>(count));
 }
 
-void remove_trend(std::span<double> values, Detrend detrend) {
-    const Trend trend = trend_of(values, detrend);
-    if (trend.kind == Detrend::none) return;
-    for (std::size_t i = 0; i < values.size(); ++i) values[i] = detrended(trend, values[i], i);
-}
-
 // The line a + b t against the centred index t = i - (N-1)/2, for which
 // sum t = 0: a is the mean, b = sum t x / sum t^2 with
 // sum t^2 = N (N^2 - 1) / 12.

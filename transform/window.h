@@ -60,13 +60,10 @@ struct WindowSums {
     double square_sum = 0.0;
 };
 
-// Subtracts the mean (mean) or the least-squares line through the values
-// against their index (linear; one value has no slope and loses its mean).
-void remove_trend(std::span<double> values, Detrend detrend);
-
-// The trend remove_trend takes out of the values, found apart from them so
-// that a copy can be detrended as it is made: detrended(trend_of(v, d),
-// v[i], i) is what remove_trend(v, d) leaves at i, bit for bit.
+// The trend a segment loses before its window: the mean (mean) or the
+// least-squares line through the values against their index (linear; one
+// value has no slope and loses its mean). detrended(trend_of(v, d), v[i], i)
+// is value i less it, so that a copy is detrended as it is made.
 struct Trend {
     Detrend kind = Detrend::none;  // mean also for a line through one value
     double mean = 0.0;             // Detrend::mean

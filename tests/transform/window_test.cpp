@@ -52,6 +52,13 @@ double window_as_a_segment(std::span<double> values, Window window) {
     return values.empty() ? 1.0 : static_cast<double>(sum / static_cast<long double>(values.size()));
 }
 
+// The values less the trend the segment helper finds in them.
+std::vector<double> without_trend(std::vector<double> values, Detrend detrend) {
+    const transform::Trend trend = transform::trend_of(values, detrend);
+    for (std::size_t i = 0; i < values.size(); ++i) values[i] = transform::detrended(trend, values[i], i);
+    return values;
+}
+
 TEST(Window, NamesReadBackAndUnknownNamesGiveNothing) {
     for (Window window : every_window) {
         EXPECT_EQ(transform::window_named(transform::name_of(window)), window);
@@ -182,7 +189,7 @@ TEST(Detrend, LinearTurnsAnyLineIntoZeros) {
     for (std::size_t n : {2u, 3u, 100u, 4096u, 1000003u}) {
         std::vector<double> ramp(n);
         for (std::size_t i = 0; i < n; ++i) ramp[i] = 1e3 - 0.75 * static_cast<double>(i);
-        transform::remove_trend(ramp, Detrend::linear);
+        ramp = without_trend(ramp, Detrend::linear);
         double worst = 0.0;
         for (double v : ramp) worst = std::max(worst, std::abs(v));
         EXPECT_LE(worst, 1e-9 * std::max(1e3, 0.75 * n)) << "N = " << n;
@@ -192,16 +199,16 @@ TEST(Detrend, LinearTurnsAnyLineIntoZeros) {
 TEST(Detrend, MeanLeavesTheSlopeAndNoneLeavesEverything) {
     std::vector<double> ramp = {1.0, 2.0, 3.0, 4.0, 5.0};
     std::vector<double> untouched = ramp;
-    transform::remove_trend(untouched, Detrend::none);
+    untouched = without_trend(untouched, Detrend::none);
     EXPECT_EQ(untouched, ramp);
-    transform::remove_trend(ramp, Detrend::mean);
+    ramp = without_trend(ramp, Detrend::mean);
     EXPECT_EQ(ramp, (std::vector<double>{-2.0, -1.0, 0.0, 1.0, 2.0}));
 }
 
 // The residue of a least-squares line is orthogonal to 1 and to the index.
 TEST(Detrend, LinearResidueHasNoMeanAndNoSlope) {
     std::vector<double> values = {3.0, -1.0, 4.0, 1.0, -5.0, 9.0, 2.0, 6.0};
-    transform::remove_trend(values, Detrend::linear);
+    values = without_trend(values, Detrend::linear);
     double sum = 0.0, moment = 0.0;
     for (std::size_t i = 0; i < values.size(); ++i) {
         sum += values[i];
@@ -213,10 +220,10 @@ TEST(Detrend, LinearResidueHasNoMeanAndNoSlope) {
 
 TEST(Detrend, OneValueLosesItsMeanAndNoValuesAreFine) {
     std::vector<double> one = {7.5};
-    transform::remove_trend(one, Detrend::linear);
+    one = without_trend(one, Detrend::linear);
     EXPECT_EQ(one[0], 0.0);
-    transform::remove_trend({}, Detrend::linear);
-    transform::remove_trend({}, Detrend::mean);
+    without_trend({}, Detrend::linear);
+    without_trend({}, Detrend::mean);
 }
 
 }  // namespace
