@@ -93,18 +93,15 @@ struct SvgItems {
 
     void operator()(const FigureLine& line) {
         std::string d;
-        bool pen_down = false;
-        for (const Pixel& p : line.points) {
-            if (std::isnan(p.y) || std::isnan(p.x)) {
-                pen_down = false;
-                continue;
-            }
-            d += pen_down ? 'L' : 'M';
-            append_coordinate(d, p.x);
-            d += ' ';
-            append_coordinate(d, p.y);
-            pen_down = true;
-        }
+        const auto step = [&d](char command) {
+            return [&d, command](const Pixel& p) {
+                d += command;
+                append_coordinate(d, p.x);
+                d += ' ';
+                append_coordinate(d, p.y);
+            };
+        };
+        for_each_stroke_point(line, step('M'), step('L'));
         if (d.empty()) return;
         out += "<path d=\"" + d + "\" fill=\"none\"";
         append_colour_attribute(out, "stroke", line.colour);
@@ -120,7 +117,7 @@ struct SvgItems {
         out += clip_attribute(dots.clipped);
         out += ">\n";
         for (const Pixel& p : dots.centres) {
-            if (std::isnan(p.y) || std::isnan(p.x)) continue;
+            if (!is_drawn(p)) continue;
             out += "<circle";
             append_attribute(out, "cx", p.x);
             append_attribute(out, "cy", p.y);
