@@ -133,6 +133,7 @@ bool set_detrend(std::string_view value, Job& job) {
     const std::optional<transform::Detrend> detrend = transform::detrend_named(value);
     if (!detrend) return false;
     job.preparation.detrend = *detrend;
+    job.detrend = detrend;
     return true;
 }
 

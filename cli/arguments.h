@@ -89,7 +89,6 @@ struct SpectraFlags {
     std::optional<double> overlap_percent;      // --overlap P%
     std::optional<std::size_t> nfft;            // --nfft N
     std::optional<transform::WindowChoice> window;  // --window
-    std::optional<transform::Detrend> detrend;  // --detrend
     std::string scaling;                        // --scaling density|spectrum|amplitude
     std::string sides;                          // --sides one|two
     std::string average;                        // --average mean|median
@@ -102,7 +101,6 @@ struct SpectraFlags {
     std::optional<double> min_height;           // --min-height
     std::optional<double> min_distance;         // --min-distance, Hz
     bool csv = false;                           // peaks' --csv
-    datafile::Digits digits{6, true};           // --digits N|full
 };
 
 // What a job needs from its command line: what every command has, then
@@ -116,6 +114,7 @@ struct Job {
     InputFlags input;
     SamplingFlags sampling;
     transform::Preparation preparation;  // --detrend, --window, --window-correct
+    std::optional<transform::Detrend> detrend;  // --detrend as given: none, each command's own default
     std::optional<datafile::Digits> digits;  // --digits: none given, each command's own default
 
     FilterFlags filter;

@@ -112,8 +112,11 @@ datafile::ImportOptions import_options(const Job& job) {
 namespace {
 
 // A data file, read as the menus read it; values after its count are told.
-std::optional<Input> read_data_file(const Job& job, datafile::TextStream& stream, const std::string& shown) {
-    datafile::ReadResult result = datafile::read_data_stream(stream, point_limit);
+std::optional<Input> read_data_file(const Job& job, datafile::TextStream& stream, const std::string& shown,
+                                   ZeroFill zero_fill = ZeroFill::told) {
+    const datafile::Padding padding =
+        zero_fill == ZeroFill::none ? datafile::Padding::none : datafile::Padding::to_power_of_two;
+    datafile::ReadResult result = datafile::read_data_stream(stream, point_limit, padding);
     if (result.status != datafile::ReadStatus::read) {
         report(job, refusal_line(result, shown));
         return std::nullopt;
@@ -127,7 +130,8 @@ std::optional<Input> read_data_file(const Job& job, datafile::TextStream& stream
 }
 
 // Anything else import reads: columns of text, sox's text, a sound file.
-std::optional<Input> read_imported(const Job& job, datafile::TextStream& stream, const std::string& shown) {
+std::optional<Input> read_imported(const Job& job, datafile::TextStream& stream, const std::string& shown,
+                                  ZeroFill zero_fill) {
     datafile::Imported imported = datafile::import_stream(stream, import_options(job));
     if (!imported.error.empty()) {
         report(job, shown + ": " + imported.error);
@@ -140,6 +144,7 @@ std::optional<Input> read_imported(const Job& job, datafile::TextStream& stream,
     data.points = input.count;
     data.n = 1;
     while (data.n < input.count) data.n <<= 1;
+    if (zero_fill == ZeroFill::none) data.n = input.count;
     data.values = std::move(imported.values);
     datafile::find_min_max(data.values, input.count, data.header_min, data.header_max);
     data.values.resize(data.n, 0.0);
@@ -149,9 +154,11 @@ std::optional<Input> read_imported(const Job& job, datafile::TextStream& stream,
 
 }  // namespace
 
-std::optional<Input> read_stream_input(const Job& job, datafile::TextStream& stream, const std::string& shown) {
-    return datafile::input_kind(stream) == datafile::InputKind::data_file ? read_data_file(job, stream, shown)
-                                                                          : read_imported(job, stream, shown);
+std::optional<Input> read_stream_input(const Job& job, datafile::TextStream& stream, const std::string& shown,
+                                      ZeroFill zero_fill) {
+    return datafile::input_kind(stream) == datafile::InputKind::data_file
+               ? read_data_file(job, stream, shown, zero_fill)
+               : read_imported(job, stream, shown, zero_fill);
 }
 
 std::optional<Input> read_input(const Job& job, const std::string& name, ZeroFill zero_fill) {
@@ -166,7 +173,7 @@ std::optional<Input> read_input(const Job& job, const std::string& name, ZeroFil
         }
     }
     datafile::TextStream stream = datafile::stream_over_descriptor(is_standard(name) ? STDIN_FILENO : file.fd);
-    std::optional<Input> input = read_stream_input(job, stream, shown);
+    std::optional<Input> input = read_stream_input(job, stream, shown, zero_fill);
     if (!input) return std::nullopt;
     if (zero_fill == ZeroFill::told && input->data.n != input->count) {
         report(job, "notice: " + shown + " holds " + std::to_string(input->count) +

@@ -47,7 +47,8 @@ std::string shown_input(const std::string& name);
 std::string shown_output(const std::string& name);
 
 // One input of a job, as every command reads it: the values zero-filled
-// to a power of two, and the count of points the input holds.
+// to a power of two (but with ZeroFill::none), and the count of points the
+// input holds.
 struct Input {
     datafile::LoadedData data;
     std::size_t count = 0;
@@ -58,8 +59,10 @@ struct Input {
 };
 
 // Whether the zero fill is told on standard error ("notice: ... zero-filled
-// to N"): for the commands that transform the filled values.
-enum class ZeroFill { told, untold };
+// to N"): for the commands that transform the filled values; or not made
+// at all (data.values and data.n the input's own count): for the analyses
+// of the samples alone, which need not hold the fill of a long record.
+enum class ZeroFill { told, untold, none };
 
 // The importer's options as the job's flags give them.
 datafile::ImportOptions import_options(const Job& job);
@@ -71,7 +74,8 @@ datafile::ImportOptions import_options(const Job& job);
 std::optional<Input> read_input(const Job& job, const std::string& name, ZeroFill zero_fill = ZeroFill::told);
 // The same from a stream none of whose bytes are taken yet, shown as
 // `shown` in messages; without the zero-fill notice.
-std::optional<Input> read_stream_input(const Job& job, datafile::TextStream& stream, const std::string& shown);
+std::optional<Input> read_stream_input(const Job& job, datafile::TextStream& stream, const std::string& shown,
+                                      ZeroFill zero_fill = ZeroFill::untold);
 // The same reading for a command that takes more of an input than one
 // series (plot): a data file as read_input reads it; anything else as the
 // importer gives it with `options` (every column of a text file, say),

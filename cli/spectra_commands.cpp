@@ -25,6 +25,7 @@
 #include "output/picture_file.h"
 #include "output/plot_terminal.h"
 #include "transform/fft.h"
+#include "transform/fft_any.h"
 #include "transform/spectra.h"
 
 namespace cli {
@@ -67,10 +68,6 @@ bool set_window(std::string_view value, Job& job) {
     return job.spectra.window.has_value();
 }
 
-bool set_detrend(std::string_view value, Job& job) {
-    job.spectra.detrend = transform::detrend_named(value);
-    return job.spectra.detrend.has_value();
-}
 
 bool one_of(std::string_view value, std::initializer_list<std::string_view> choices, std::string& into) {
     for (std::string_view choice : choices) {
@@ -122,17 +119,6 @@ bool set_not_negative(std::string_view value, std::optional<double>& into) {
 bool set_min_height(std::string_view value, Job& job) { return set_not_negative(value, job.spectra.min_height); }
 bool set_min_distance(std::string_view value, Job& job) { return set_not_negative(value, job.spectra.min_distance); }
 
-bool set_digits(std::string_view value, Job& job) {
-    if (value == "full") {
-        job.spectra.digits = {6, true};
-        return true;
-    }
-    const std::optional<std::size_t> n = whole_number(value);
-    if (!n || *n < 1 || *n > 17) return false;
-    job.spectra.digits = {static_cast<int>(*n), false};
-    return true;
-}
-
 bool set_picture(std::string_view value, Job& job) {
     job.chart.png = value;
     return !value.empty();
@@ -141,8 +127,6 @@ bool set_show(std::string_view, Job& job) {
     job.spectra.show = true;
     return true;
 }
-
-std::string shown_full(const settings::Options&) { return "full"; }
 
 Flag segment_flag(std::string_view help) {
     return {"--segment", "N", help, nullptr, set_segment};
@@ -155,9 +139,13 @@ Flag nfft_flag() {
 Flag window_flag(std::string_view help) {
     return {"--window", "rect|hann|hamming|blackman|flattop|kaiser:BETA|tukey:ALPHA", help, nullptr, set_window};
 }
+// The shared --detrend; the spectra remove the mean unless told, as
+// scipy.signal does.
 Flag detrend_flag() {
-    return {"--detrend", "none|mean|linear", "remove the mean or the least-squares line from each segment (default: "
-            "mean)", nullptr, set_detrend};
+    Flag flag = with_help(flags::detrend(), "remove the mean or the least-squares line from each segment (default: "
+                                            "mean)");
+    flag.shown_default = nullptr;
+    return flag;
 }
 Flag scaling_flag() {
     return {"--scaling", "density|spectrum|amplitude", "V^2/Hz, V^2, or one-sided peak amplitude in V (default: "
@@ -176,21 +164,27 @@ Flag average_flag() {
 }
 Flag db_flag() { return {"--db", "", "write 10 log10(power / ref), or 20 log10(amplitude / ref)", nullptr, set_db}; }
 Flag ref_flag() { return {"--ref", "R", "the reference of --db (default: 1)", nullptr, set_ref}; }
+// The spectra keep every digit unless asked: their numbers are checked
+// against other tools' to 1e-12.
 Flag digits_flag() {
-    return {"--digits", "N|full", "significant digits of the numbers written, or every digit of the double",
-            shown_full, set_digits};
+    return with_help(flags::digits(), "significant digits of the numbers written, 1 to 17, or full: the shortest "
+                                      "text that reads back to the same number (default full)");
 }
 Flag rate_flag() {
-    return {"--rate", "HZ", "sampling rate of the record, in Hz (without it frequencies are in cycles per sample)",
-            nullptr, [](std::string_view value, Job& job) {
-                // A ratio as every --rate takes one ("96000/2").
-                job.sampling.rate = positive_ratio(value);
-                return job.sampling.rate.has_value();
-            }};
+    return with_help(flags::rate(), "sampling rate of the record, in Hz, or a ratio such as 96000/2 (default: the "
+                                    "input's own, a sound file's, a time column's or sox's; without one, frequencies "
+                                    "are in cycles per sample)");
 }
 
-std::vector<Flag> input_flags() {
-    return {flags::column(), flags::channel(), flags::decimal_comma(), flags::from()};
+// The importer's flags, as every command takes them; peaks' --count is the
+// number of peaks, so it takes every one but the importer's --count.
+std::vector<Flag> input_flags() { return flags::with_input({}); }
+std::vector<Flag> input_flags_but_count() {
+    std::vector<Flag> taken;
+    for (const Flag& flag : input_flags()) {
+        if (flag.name != "--count") taken.push_back(flag);
+    }
+    return taken;
 }
 
 std::vector<Flag> joined(std::vector<Flag> first, const std::vector<Flag>& second) {
@@ -210,9 +204,28 @@ const transform::WindowChoice hann{transform::WindowChoice::Shape::cosines, tran
 const transform::WindowChoice rect{transform::WindowChoice::Shape::cosines, transform::Window::rect, 0.0};
 const transform::WindowChoice tukey{transform::WindowChoice::Shape::tukey, transform::Window::rect, 0.25};
 
-// The sampling rate: --rate. (The rate an input gives itself, a sound
-// file's header or a time column, joins here when the readers tell it.)
+// The sampling rate: --rate, else the input's own (set in the job by
+// record_inputs); none where neither is known.
 std::optional<double> rate_of(const Job& job) { return job.sampling.rate; }
+
+// The rate an input gives itself (a sound file's header, a time column,
+// sox's rate), from its interval: a whole number of Hz where it is within
+// 1e-9 of one, as 1 / (1/48000) need not give 48000 back.
+std::optional<double> rate_given(const Input& input) {
+    if (!input.interval || !(*input.interval > 0.0)) return std::nullopt;
+    const double rate = 1.0 / *input.interval;
+    if (!std::isfinite(rate)) return std::nullopt;
+    const double whole = std::round(rate);
+    return whole > 0.0 && std::abs(rate - whole) <= 1e-9 * whole ? whole : rate;
+}
+
+bool same_rate(double a, double b) { return std::abs(a - b) <= 1e-9 * std::max(a, b); }
+
+std::string shown_rate(double rate) {
+    std::string text;
+    datafile::append_shortest(text, rate);
+    return text + " Hz";
+}
 
 // The options for a record of `samples` points, or the exit status after
 // the line that names the flag.
@@ -248,7 +261,7 @@ std::optional<transform::SpectralOptions> options_of(const Job& job, std::size_t
         return std::nullopt;
     }
     o.window = f.window ? *f.window : whole ? rect : d.window;
-    o.detrend = f.detrend ? *f.detrend : transform::Detrend::mean;
+    o.detrend = job.detrend.value_or(transform::Detrend::mean);
     o.scaling = f.scaling == "spectrum"    ? transform::Scaling::spectrum
                 : f.scaling == "amplitude" ? transform::Scaling::amplitude
                                            : transform::Scaling::density;
@@ -258,16 +271,42 @@ std::optional<transform::SpectralOptions> options_of(const Job& job, std::size_t
     return o;
 }
 
-// The inputs, every one read before anything is written, as long as each
-// other; empty after the reason.
-std::optional<std::vector<Input>> record_inputs(const Job& job) {
-    std::optional<std::vector<Input>> inputs = read_inputs(job, ZeroFill::untold);
+// The inputs, every one read before anything is written, without a zero
+// fill (a long record is held once), as long as each other and at one
+// rate; empty after the reason. The job's rate becomes the inputs' own
+// where --rate does not give it; a --rate that differs from theirs is
+// used, and told.
+std::optional<std::vector<Input>> record_inputs(Job& job) {
+    std::optional<std::vector<Input>> inputs = read_inputs(job, ZeroFill::none);
     if (!inputs) return inputs;
+    const std::string names =
+        inputs->size() == 2 ? shown_input(job.inputs[0]) + " and " + shown_input(job.inputs[1]) : std::string();
     if (inputs->size() == 2 && (*inputs)[0].samples().size() != (*inputs)[1].samples().size()) {
-        report(job, shown_input(job.inputs[0]) + " and " + shown_input(job.inputs[1]) +
-                        " are not the same length (" + std::to_string((*inputs)[0].samples().size()) + " and " +
+        report(job, names + " are not the same length (" + std::to_string((*inputs)[0].samples().size()) + " and " +
                         std::to_string((*inputs)[1].samples().size()) + " samples)");
         return std::nullopt;
+    }
+    // A data file carries no rate: beside a sound file, it takes the sound's.
+    std::optional<double> own;
+    std::size_t own_from = 0;
+    for (std::size_t i = 0; i < inputs->size(); ++i) {
+        const std::optional<double> rate = rate_given((*inputs)[i]);
+        if (!rate) continue;
+        if (own && !same_rate(*own, *rate)) {
+            report(job, names + " are not at the same rate (" + shown_rate(*own) + " and " + shown_rate(*rate) + ")");
+            return std::nullopt;
+        }
+        if (!own) {
+            own = rate;
+            own_from = i;
+        }
+    }
+    if (!own) return inputs;
+    if (!job.sampling.rate) {
+        job.sampling.rate = own;
+    } else if (!same_rate(*job.sampling.rate, *own)) {
+        report(job, "notice: --rate " + shown_rate(*job.sampling.rate) + " is used, not the " + shown_rate(*own) +
+                        " of " + shown_input(job.inputs[own_from]));
     }
     return inputs;
 }
@@ -298,18 +337,33 @@ double shown(const Job& job, double value, bool amplitude) {
     return (amplitude ? 20.0 : 10.0) * std::log10(ratio);
 }
 
-// The bins in the order of their frequencies: a two-sided spectrum's
-// negative half first.
-std::vector<std::size_t> ascending_bins(const transform::SpectralOptions& o) {
-    std::vector<std::size_t> order;
+// The bin that comes i-th in the order of the frequencies: a two-sided
+// spectrum's negative half first.
+std::size_t ascending_bin(const transform::SpectralOptions& o, std::size_t i) {
     const std::size_t count = transform::bin_count(o);
     const std::size_t negative_from = o.sides == transform::Sides::two ? (o.nfft + 1) / 2 : count;
-    for (std::size_t k = negative_from; k < count; ++k) order.push_back(k);
-    for (std::size_t k = 0; k < negative_from; ++k) order.push_back(k);
+    const std::size_t negatives = count - negative_from;
+    return i < negatives ? negative_from + i : i - negatives;
+}
+
+// Every bin in that order (a spectrogram's frame, a few thousand).
+std::vector<std::size_t> ascending_bins(const transform::SpectralOptions& o) {
+    std::vector<std::size_t> order(transform::bin_count(o));
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = ascending_bin(o, i);
     return order;
 }
 
-void append(std::string& text, const Job& job, double value) { datafile::append_digits(text, value, job.spectra.digits); }
+// The columns of a result, moved in: a long record's spectrum is not copied.
+template <class... Column>
+std::vector<std::vector<double>> moved_columns(Column&&... column) {
+    std::vector<std::vector<double>> columns;
+    (columns.push_back(std::move(column)), ...);
+    return columns;
+}
+
+datafile::Digits digits_of(const Job& job) { return job.digits.value_or(datafile::Digits{6, true}); }
+
+void append(std::string& text, const Job& job, double value) { datafile::append_digits(text, value, digits_of(job)); }
 
 bool is_data_file_name(const std::string& name) {
     return name.size() > 4 && name.compare(name.size() - 4, 4, ".dat") == 0;
@@ -319,13 +373,17 @@ bool is_data_file_name(const std::string& name) {
 // NAME.dat, each column to its own data file in the order of the -o.
 int write_columns(const Job& job, const transform::SpectralOptions& o, const std::vector<std::string>& names,
                   const std::vector<std::vector<double>>& columns) {
-    const std::vector<std::size_t> order = ascending_bins(o);
+    const std::size_t bins = transform::bin_count(o);
     const std::string first = output_name(job, 0);
     if (is_data_file_name(first)) {
         for (std::size_t c = 0; c < columns.size() && c < std::max<std::size_t>(job.outputs.size(), 1); ++c) {
-            std::vector<double> values;
-            for (std::size_t k : order) values.push_back(columns[c][k]);
-            if (!write_component(job, c, values, values.size())) return failed;
+            const std::string name = output_name(job, c);
+            if (name.empty()) continue;
+            std::vector<double> values(bins);
+            for (std::size_t i = 0; i < bins; ++i) values[i] = columns[c][ascending_bin(o, i)];
+            if (!write_output(job, name, data_file_pieces(values, values.size(), digits_of(job), jobs_of(job)),
+                              "data file"))
+                return failed;
         }
         return succeeded;
     }
@@ -335,15 +393,15 @@ int write_columns(const Job& job, const transform::SpectralOptions& o, const std
         std::string text = frequency_column(job);
         for (const std::string& name : names) text += "," + name;
         text += "\n";
-        for (std::size_t i = 0; i < order.size(); ++i) {
-            const std::size_t k = order[i];
+        for (std::size_t i = 0; i < bins; ++i) {
+            const std::size_t k = ascending_bin(o, i);
             append(text, job, transform::frequency(o, k));
             for (const std::vector<double>& column : columns) {
                 text += ",";
                 append(text, job, column[k]);
             }
             text += "\n";
-            if (text.size() >= 65536 || i + 1 == order.size()) {
+            if (text.size() >= 65536 || i + 1 == bins) {
                 if (!sink(text)) return false;
                 text.clear();
             }
@@ -355,35 +413,45 @@ int write_columns(const Job& job, const transform::SpectralOptions& o, const std
 
 // ---- The commands ----
 
-int run_psd(const Job& job) {
+int run_psd(const Job& given) {
+    Job job = given;
     std::optional<std::vector<Input>> inputs = record_inputs(job);
     if (!inputs) return failed;
     const std::span<const double> x = (*inputs)[0].samples();
     int status = succeeded;
     const std::optional<transform::SpectralOptions> o = options_of(job, x.size(), {hann, 0, 2}, status);
     if (!o) return status;
-    transform::Spectrum s = transform::welch(x, *o);
+    // The record is given up to the spectrum: held once, never beside the
+    // transform's tables (inputs read without a zero fill hold only it).
+    std::vector<double>& record = (*inputs)[0].data.values;
+    record.resize(x.size());
+    transform::Spectrum s = transform::welch(std::move(record), *o);
+    // The transform's tables for this length (as large as the record) are
+    // of no more use to a command that ends when it is written.
+    transform::fft_any_forget_plans();
     if (!finite_result(job, s.values)) return failed;
     const bool amplitude = o->scaling == transform::Scaling::amplitude;
     for (double& v : s.values) v = shown(job, v, amplitude);
     inputs.reset();
-    return write_columns(job, *o, {value_column(job, amplitude ? "amplitude" : "psd", o->scaling)}, {s.values});
+    return write_columns(job, *o, {value_column(job, amplitude ? "amplitude" : "psd", o->scaling)},
+                         moved_columns(s.values));
 }
 
-int run_csd(const Job& job) {
+int run_csd(const Job& given) {
+    Job job = given;
     std::optional<std::vector<Input>> inputs = record_inputs(job);
     if (!inputs) return failed;
     int status = succeeded;
     const std::span<const double> x = (*inputs)[0].samples(), y = (*inputs)[1].samples();
     const std::optional<transform::SpectralOptions> o = options_of(job, x.size(), {hann, 256, 2}, status);
     if (!o) return status;
-    const transform::CrossSpectrum s = transform::csd(x, y, *o);
+    transform::CrossSpectrum s = transform::csd(x, y, *o);
     if (!finite_result(job, s.re) || !finite_result(job, s.im)) return failed;
     inputs.reset();
     const std::string& form = job.spectra.form;
     if (form.empty() || form == "rect") {
         return write_columns(job, *o, {value_column(job, "csd_re", o->scaling), value_column(job, "csd_im", o->scaling)},
-                             {s.re, s.im});
+                             moved_columns(s.re, s.im));
     }
     std::vector<double> magnitude(s.re.size()), phase(s.re.size());
     const double per_radian = form == "degrees" ? 180.0 / std::numbers::pi : 1.0;
@@ -393,20 +461,21 @@ int run_csd(const Job& job) {
     }
     return write_columns(job, *o,
                          {value_column(job, "csd_magnitude", o->scaling), form == "degrees" ? "phase_deg" : "phase_rad"},
-                         {magnitude, phase});
+                         moved_columns(magnitude, phase));
 }
 
-int run_coherence(const Job& job) {
+int run_coherence(const Job& given) {
+    Job job = given;
     std::optional<std::vector<Input>> inputs = record_inputs(job);
     if (!inputs) return failed;
     int status = succeeded;
     const std::span<const double> x = (*inputs)[0].samples(), y = (*inputs)[1].samples();
     const std::optional<transform::SpectralOptions> o = options_of(job, x.size(), {hann, 256, 2}, status);
     if (!o) return status;
-    const transform::Spectrum c = transform::coherence(x, y, *o);
+    transform::Spectrum c = transform::coherence(x, y, *o);
     if (!finite_result(job, c.values)) return failed;
     inputs.reset();
-    return write_columns(job, *o, {"coherence"}, {c.values});
+    return write_columns(job, *o, {"coherence"}, moved_columns(c.values));
 }
 
 // The frames reduced for a picture as they come, in dB: at most
@@ -565,7 +634,8 @@ bool finite_frames(const Job& job, std::span<const double> x, const transform::S
     return finite || finite_result(job, {{std::numeric_limits<double>::infinity()}});
 }
 
-int run_spectrogram(const Job& job) {
+int run_spectrogram(const Job& given) {
+    Job job = given;
     std::optional<std::vector<Input>> inputs = record_inputs(job);
     if (!inputs) return failed;
     const std::span<const double> x = (*inputs)[0].samples();
@@ -594,13 +664,14 @@ int run_spectrogram(const Job& job) {
     return pictures ? draw_pictures(job, *o, *grid, frames) : succeeded;
 }
 
-int run_peaks(const Job& job) {
+int run_peaks(const Job& given) {
+    Job job = given;
     std::optional<std::vector<Input>> inputs = record_inputs(job);
     if (!inputs) return failed;
     const std::span<const double> x = (*inputs)[0].samples();
     transform::PeakOptions o;
     o.window = job.spectra.window.value_or(hann);
-    o.detrend = job.spectra.detrend.value_or(transform::Detrend::mean);
+    o.detrend = job.detrend.value_or(transform::Detrend::mean);
     o.rate = rate_of(job).value_or(1.0);
     o.count = job.spectra.peak_count.value_or(10);
     o.min_height = job.spectra.min_height.value_or(0.0);
@@ -699,7 +770,7 @@ std::span<const Subcommand> spectra_subcommands() {
                  window_flag("window of the record; amplitudes are corrected for it (default: hann)"),
                  detrend_flag(),
                  {"--csv", "", "write CSV instead of the table", nullptr, set_csv}, rate_flag(), digits_flag()},
-                input_flags()),
+                input_flags_but_count()),
          run_peaks},
     };
     return rows;

@@ -5,11 +5,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "datafile/decimal_text.h"
 #include "datafile/number_stream.h"
 #include "datafile/number_text.h"
 #include "datafile/point_range.h"
@@ -693,66 +695,89 @@ std::optional<std::size_t> time_column(const Layout& layout, std::size_t value_c
     return first;
 }
 
+// No place: a plain integer, taken as exact.
+constexpr long no_place = std::numeric_limits<long>::max();
+// A written exponent beyond this makes the same power (infinity or zero)
+// as any larger one, so it is held here, far from no_place.
+constexpr long place_limit = no_place / 4;
+
 // The last place a time is written with, as a power of ten: "9.996e-04"
 // has -7, so its steps may differ by about that much from rounding alone.
-// A plain integer is taken as exact.
-std::optional<long> written_place(std::string_view cell) {
+// A plain integer has no_place.
+long written_place(std::string_view cell) {
     cell = trimmed(cell);
     const std::size_t exponent_at = cell.find_first_of("eE");
     const std::string_view mantissa = cell.substr(0, exponent_at);
     const std::size_t point = mantissa.find_first_of(".,");
-    if (exponent_at == std::string_view::npos && point == std::string_view::npos) return std::nullopt;
+    if (exponent_at == std::string_view::npos && point == std::string_view::npos) return no_place;
     long exponent = 0;
     if (exponent_at != std::string_view::npos) {
         exponent = std::strtol(std::string(cell.substr(exponent_at + 1)).c_str(), nullptr, 10);
+        exponent = std::clamp(exponent, -place_limit, place_limit);
     }
     const long decimals = point == std::string_view::npos ? 0 : static_cast<long>(mantissa.size() - point - 1);
     return exponent - decimals;
 }
 
-std::optional<long> finer(std::optional<long> a, std::optional<long> b) {
-    if (!a) return b;
-    if (!b) return a;
-    return std::min(*a, *b);
-}
+// The finer of two places; no_place is coarser than any.
+long finer(long a, long b) { return std::min(a, b); }
 
 struct TimeCheck {
     std::size_t taken = 0;
     double first = 0.0, last = 0.0;
     double first_step = 0.0;
-    std::optional<long> first_step_place, last_place;
+    long first_step_place = no_place, last_place = no_place;
+    // The allowance of the last place asked for, kept: the places seldom
+    // change from row to row, and a power costs more than the rest.
+    long allowance_place = no_place;
+    double allowance = 0.0;
 };
 
-// Adds the time of the next point taken; the reason when its step is not
-// the first step, to within one and a half units of the finest place the
-// times involved are written with.
-std::string add_time(TimeCheck& check, double time, std::optional<long> place, bool check_spacing,
-                     std::size_t line) {
-    std::string error;
-    if (check.taken == 0) {
-        check.first = time;
-    } else {
+// One and a half units of the place, 0 for no place.
+double place_allowance(TimeCheck& check, long place) {
+    if (place == no_place) return 0.0;
+    if (check.allowance_place != place) {
+        check.allowance_place = place;
+        check.allowance = 1.5 * std::pow(10.0, static_cast<double>(place));
+    }
+    return check.allowance;
+}
+
+// The reason the time's step is not the first step, to within one and a
+// half units of the finest place the times involved are written with.
+std::string spacing_error(const TimeCheck& check, double time, double step, std::size_t line) {
+    if (step <= 0.0) {
+        return "line " + std::to_string(line) + ": the time " + printed_number(time) + " does not come after " +
+               printed_number(check.last);
+    }
+    return "line " + std::to_string(line) + ": the time " + printed_number(time) + " is not evenly spaced (a step of " +
+           printed_number(step) + ", the first step " + printed_number(check.first_step) + ")";
+}
+
+// Adds the time of the next point taken; false, with the reason in
+// `error`, when its step is not the first step.
+bool add_time(TimeCheck& check, double time, long place, bool check_spacing, std::size_t line, std::string& error) {
+    if (check.taken != 0) {
         const double step = time - check.last;
         if (check.taken == 1) {
             check.first_step = step;
             check.first_step_place = finer(place, check.last_place);
         }
-        const std::optional<long> finest = finer(check.first_step_place, finer(place, check.last_place));
-        const double allowed = (finest ? 1.5 * std::pow(10.0, static_cast<double>(*finest)) : 0.0) +
-                               1e-9 * std::fabs(check.first_step);
-        if (check_spacing && step <= 0.0) {
-            error = "line " + std::to_string(line) + ": the time " + printed_number(time) + " does not come after " +
-                    printed_number(check.last);
-        } else if (check_spacing && std::fabs(step - check.first_step) > allowed) {
-            error = "line " + std::to_string(line) + ": the time " + printed_number(time) +
-                    " is not evenly spaced (a step of " + printed_number(step) + ", the first step " +
-                    printed_number(check.first_step) + ")";
+        if (check_spacing) {
+            const long finest = finer(check.first_step_place, finer(place, check.last_place));
+            const double allowed = place_allowance(check, finest) + 1e-9 * std::fabs(check.first_step);
+            if (step <= 0.0 || std::fabs(step - check.first_step) > allowed) {
+                error = spacing_error(check, time, step, line);
+                return false;
+            }
         }
+    } else {
+        check.first = time;
     }
     check.last = time;
     check.last_place = place;
     ++check.taken;
-    return error;
+    return true;
 }
 
 std::string cell_refusal(const Row& row, std::size_t column) {
@@ -850,9 +875,10 @@ Reading read_points(TextStream& stream, const Layout& layout, std::size_t value_
             if (!reading.error.empty()) return reading;
         }
         if (time_at) {
-            reading.error = add_time(reading.times, time, written_place(row.cells[*time_at].text),
-                                     options.check_spacing, row.line);
-            if (!reading.error.empty()) return reading;
+            if (!add_time(reading.times, time, written_place(row.cells[*time_at].text), options.check_spacing,
+                          row.line, reading.error)) {
+                return reading;
+            }
         }
     }
     if (stream.error != 0) reading.error = "reading failed: " + platform::file_error_text(stream.error);
@@ -868,8 +894,13 @@ bool cell_number(std::string_view cell, bool decimal_comma, double& value) {
     if (!number_text(cell, decimal_comma, copy, text) || text.empty()) return false;
     const char* end = text.data() + text.size();
     double result = 0.0;
-    const auto [stop, error] = std::from_chars(text.data(), end, result);
-    if (error != std::errc() || stop != end || !std::isfinite(result)) return false;
+    const char* stop = nullptr;
+    if (!read_short_decimal(text.data(), end, result, stop)) {
+        const std::from_chars_result read = std::from_chars(text.data(), end, result);
+        if (read.ec != std::errc()) return false;
+        stop = read.ptr;
+    }
+    if (stop != end || !std::isfinite(result)) return false;
     value = result;
     return true;
 }

@@ -64,7 +64,7 @@ std::string line_of(const char* format, auto... values) {
 
 }  // namespace
 
-DataText read_data_text(TextStream& stream, std::size_t limit) {
+DataText read_data_text(TextStream& stream, std::size_t limit, Padding padding) {
     DataText parsed;
     // Any whole number, so that a count too large or below 1 can be told
     // from no count at all; only a count an int holds is a valid one.
@@ -83,11 +83,13 @@ DataText read_data_text(TextStream& stream, std::size_t limit) {
     // after the count-th value is read.
     bool reading = stream_read_number(stream, data.header_min) &&
                    stream_read_number(stream, data.header_max);
-    data.values.assign(static_cast<std::size_t>(parsed.n), 0.0);
+    const std::size_t held = padding == Padding::none ? static_cast<std::size_t>(count)
+                                                      : static_cast<std::size_t>(parsed.n);
+    data.values.assign(held, 0.0);
     for (int i = 0; reading && i < count; ++i) {
         reading = stream_read_number(stream, data.values[static_cast<std::size_t>(i)]);
     }
-    data.n = static_cast<std::size_t>(parsed.n);
+    data.n = held;
     data.points = static_cast<std::size_t>(count);
     parsed.data = std::move(data);
     return parsed;
@@ -98,8 +100,8 @@ DataText parse_data_text(std::string_view text, std::size_t limit) {
     return read_data_text(stream, limit);
 }
 
-ReadResult read_data_stream(TextStream& stream, std::size_t limit) {
-    DataText parsed = read_data_text(stream, limit);
+ReadResult read_data_stream(TextStream& stream, std::size_t limit, Padding padding) {
+    DataText parsed = read_data_text(stream, limit, padding);
     return settle(std::move(parsed), stream.error, limit);
 }
 

@@ -42,9 +42,14 @@ struct DataText {
     std::optional<LoadedData> data;  // present when count_valid and n <= the limit
 };
 struct TextStream;
+// Whether the values are padded with zeros to N as the menus read them, or
+// held as the file has them (values and n the count): an analysis of the
+// samples alone need not hold the fill.
+enum class Padding { to_power_of_two, none };
 // The header, then the values up to the count, never more, in memory that
 // does not grow with the file; no data when N would exceed `limit`.
-DataText read_data_text(TextStream& stream, std::size_t limit = max_points);
+DataText read_data_text(TextStream& stream, std::size_t limit = max_points,
+                        Padding padding = Padding::to_power_of_two);
 DataText parse_data_text(std::string_view text, std::size_t limit = max_points);
 
 // What became of a read.
@@ -75,7 +80,8 @@ ReadResult read_data_file(const std::string& path, std::size_t limit = max_point
 // The same on an open descriptor (standard input), which stays the caller's.
 ReadResult read_data_descriptor(int fd, std::size_t limit = max_points);
 // The same on a stream.
-ReadResult read_data_stream(TextStream& stream, std::size_t limit = max_points);
+ReadResult read_data_stream(TextStream& stream, std::size_t limit = max_points,
+                            Padding padding = Padding::to_power_of_two);
 // The file at `path` opened as read_data_file opens it; -1 with the failed
 // read's status and error in `failure` when it cannot be.
 platform::FileDescriptor open_data_file(const std::string& path, ReadResult& failure);

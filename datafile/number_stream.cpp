@@ -1,5 +1,7 @@
 #include "datafile/number_stream.h"
 
+#include "datafile/decimal_text.h"
+
 #include <unistd.h>
 
 #include <charconv>
@@ -234,9 +236,14 @@ bool read_decimal_in_window(TextStream& stream, double& value) {
     if (!is_digit(text[digits]) && text[digits] != '.') return false;
     if (text[digits] == '0' && digits + 1 < held && lower(text[digits + 1]) == 'x') return false;
     double result = 0.0;
-    const auto [end, error] = std::from_chars(text + body, text + held, result);
+    const char* end = nullptr;
+    if (!read_short_decimal(text + body, text + held, result, end)) {
+        const std::from_chars_result read = std::from_chars(text + body, text + held, result);
+        if (read.ec != std::errc()) return false;
+        end = read.ptr;
+    }
     // A number that runs to the window's end may go on beyond it.
-    if (error != std::errc() || (end == text + held && !stream.drained)) return false;
+    if (end == text + held && !stream.drained) return false;
     value = result;
     stream_skip(stream, static_cast<std::size_t>(end - text));
     return true;

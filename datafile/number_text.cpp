@@ -351,11 +351,42 @@ std::uint64_t round_to_odd(std::uint64_t g1, std::uint64_t g0, std::uint64_t cp)
     return vbp | (((z & low_63) + low_63) >> 63);
 }
 
+// The inverse of an odd number modulo 2^64 (Newton's iteration, each step
+// doubling the bits that are right).
+constexpr std::uint64_t inverse_of(std::uint64_t odd) {
+    std::uint64_t inverse = odd;
+    for (int i = 0; i < 6; ++i) inverse *= 2 - odd * inverse;
+    return inverse;
+}
+
+constexpr std::uint64_t five_to(int count) {
+    std::uint64_t power = 1;
+    for (int i = 0; i < count; ++i) power *= 5;
+    return power;
+}
+
+// Divides `digits` by 10^count when it ends in that many zeros, with no
+// division: times the inverse of 5^count, the product rotated right by
+// count is the quotient when the division is exact and too large to be
+// one otherwise.
+template <int count>
+bool take_zeros(std::uint64_t& digits, int& exponent) {
+    constexpr std::uint64_t inverse = inverse_of(five_to(count));
+    constexpr std::uint64_t largest_quotient = ~std::uint64_t{0} / (five_to(count) << count);
+    const std::uint64_t quotient = std::rotr(digits * inverse, count);
+    if (quotient > largest_quotient) return false;
+    digits = quotient;
+    exponent += count;
+    return true;
+}
+
+// At most 16 trailing zeros (17 digits): taken 16, 8, 4, 2 and 1 at a time.
 Decimal without_trailing_zeros(std::uint64_t digits, int exponent) {
-    while (digits % 10 == 0) {
-        digits /= 10;
-        ++exponent;
-    }
+    take_zeros<16>(digits, exponent);
+    take_zeros<8>(digits, exponent);
+    take_zeros<4>(digits, exponent);
+    take_zeros<2>(digits, exponent);
+    take_zeros<1>(digits, exponent);
     return {digits, exponent};
 }
 

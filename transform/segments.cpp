@@ -145,7 +145,8 @@ FftOutcome segment_spectrum(const Record& record, const SegmentPlan& plan, std::
     return fft_any(real, imaginary, plan.transform_length, Direction::forward);
 }
 
-HalfSpectrum half_spectrum(std::span<const double> samples, const SegmentPlan& plan, std::size_t index) {
+HalfSpectrum half_spectrum(std::span<const double> samples, const SegmentPlan& plan, std::size_t index,
+                           std::vector<double>* consumed) {
     const PreparedSegment segment = prepared_segment(samples, plan, index);
     long double sum = 0.0L, squares = 0.0L;
     const auto sample = [&](std::size_t i) {
@@ -161,6 +162,7 @@ HalfSpectrum half_spectrum(std::span<const double> samples, const SegmentPlan& p
         h.re.resize(nfft);
         h.im.assign(nfft, 0.0);
         for (std::size_t i = 0; i < nfft; ++i) h.re[i] = sample(i);
+        if (consumed != nullptr) std::vector<double>().swap(*consumed);
         h.kernel = fft_any(h.re, h.im, nfft, Direction::forward);
         h.re.resize(half_bins(plan));
         h.im.resize(half_bins(plan));
@@ -172,6 +174,7 @@ HalfSpectrum half_spectrum(std::span<const double> samples, const SegmentPlan& p
             h.re[j] = sample(2 * j);
             h.im[j] = sample(2 * j + 1);
         }
+        if (consumed != nullptr) std::vector<double>().swap(*consumed);
         h.kernel = fft_any(h.re, h.im, m, Direction::forward);
         unpack_even_odd(h, nfft);
     }

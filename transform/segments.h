@@ -109,7 +109,11 @@ struct HalfSpectrum {
     WindowSums window;
     FftOutcome kernel = FftOutcome::done;
 };
-HalfSpectrum half_spectrum(std::span<const double> samples, const SegmentPlan& plan, std::size_t index = 0);
+// With `consumed` (the vector under `samples`), the record is let go once
+// the segment is loaded, before the transform's tables are made: a long
+// record's periodogram then holds it and the tables never at once.
+HalfSpectrum half_spectrum(std::span<const double> samples, const SegmentPlan& plan, std::size_t index = 0,
+                           std::vector<double>* consumed = nullptr);
 
 // One segment's half spectra as for_each_half_spectrum hands them on:
 // the first record's, and the second's when there is one.

@@ -118,9 +118,11 @@ std::vector<double> sided(const std::vector<double>& half, const SpectralOptions
 }
 
 // averaged() of a lone auto-spectrum: the power in place of the real
-// parts, the memory of a long record's spectrum taken once.
-std::vector<std::vector<double>> one_segment(std::span<const double> x, const SpectralOptions& o) {
-    HalfSpectrum a = half_spectrum(x, plan_of(o));
+// parts, the memory of a long record's spectrum taken once. With
+// `consumed`, the record is let go once its samples are loaded.
+std::vector<std::vector<double>> one_segment(std::span<const double> x, const SpectralOptions& o,
+                                             std::vector<double>* consumed = nullptr) {
+    HalfSpectrum a = half_spectrum(x, plan_of(o), 0, consumed);
     require(a.kernel);
     const double scale = scale_for(o, a.window);
     for (std::size_t k = 0; k < a.re.size(); ++k) a.re[k] = (a.re[k] * a.re[k] + a.im[k] * a.im[k]) * scale;
@@ -207,6 +209,12 @@ double median_bias(std::size_t n) {
 
 Spectrum welch(std::span<const double> x, const SpectralOptions& o) {
     const std::vector<std::vector<double>> columns = averaged(x, {}, o);
+    return {sided(columns[0], o, false, o.scaling == Scaling::amplitude)};
+}
+
+Spectrum welch(std::vector<double>&& x, const SpectralOptions& o) {
+    if (segment_count(o, x.size()) != 1) return welch(std::span<const double>(x), o);
+    const std::vector<std::vector<double>> columns = one_segment(x, o, &x);
     return {sided(columns[0], o, false, o.scaling == Scaling::amplitude)};
 }
 

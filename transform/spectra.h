@@ -68,6 +68,11 @@ struct Spectrum {
     std::vector<double> values;
 };
 Spectrum welch(std::span<const double> x, const SpectralOptions& options);
+// The same on a record the caller gives up (x is left empty): a
+// periodogram lets it go once its samples are loaded, before the
+// transform's tables are made, so that a long record's spectrum takes
+// about three times its doubles rather than four.
+Spectrum welch(std::vector<double>&& x, const SpectralOptions& options);
 
 struct CrossSpectrum {
     std::vector<double> re;  // of conj(X) Y, as scipy.signal.csd

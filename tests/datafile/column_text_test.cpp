@@ -264,6 +264,32 @@ TEST(ColumnText, SpacingAllowsTheRoundingOfTheWrittenTimes) {
     EXPECT_EQ(imported.values.size(), 4u);
 }
 
+// The allowance follows the finest place of the times in each step, as
+// it changes from row to row, either way; a time written with an exponent
+// of any size is read without overflow.
+TEST(ColumnText, SpacingFollowsThePlacesAsTheyChange) {
+    ImportOptions spacing;
+    spacing.check_spacing = true;
+    const struct {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"time,v\n0.0,1\n0.1,2\n0.2,3\n0.33,4\n",
+         "line 5: the time 0.33 is not evenly spaced (a step of 0.13, the first step 0.1)"},
+        {"time,v\n0.0,1\n0.1,2\n0.20,3\n0.3,4\n0.4,5\n0.6,6\n", ""},
+        {"time,v\n0.0,1\n0.1,2\n0.20,3\n0.3,4\n0.4,5\n0.56,6\n",
+         "line 7: the time 0.56 is not evenly spaced (a step of 0.16, the first step 0.1)"},
+        {"time,v\n0.0e-99999999999999999999,1\n1,2\n2,3\n", ""},
+        {"time,v\n0.0e-99999999999999999999,1\n1,2\n2.5,3\n",
+         "line 4: the time 2.5 is not evenly spaced (a step of 1.5, the first step 1)"},
+        {"time,v\n0.0e+99999999999999999999,1\n1,2\n3,3\n", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(datafile::parse_column_text(c.text, spacing).error, c.error);
+    }
+}
+
 std::string column_of(std::size_t count) {
     std::string text = "time,value\n";
     for (std::size_t i = 0; i < count; ++i) text += std::to_string(i) + ".000000," + std::to_string(i % 7) + "\n";

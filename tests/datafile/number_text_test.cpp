@@ -174,6 +174,21 @@ TEST(NumberText, TheShortestTextIsToCharsByteForByte) {
     }
     std::mt19937_64 random(4242);
     for (int i = 0; i < 1000000; ++i) values.push_back(from_bits(random()));
+    // Short decimals, whose digits end in runs of zeros of every length:
+    // 1 to 17 digits at any exponent, and integers below 2^53 that are a
+    // few digits times a power of ten.
+    for (int i = 0; i < 200000; ++i) {
+        const int length = 1 + static_cast<int>(random() % 17);
+        std::string text = std::to_string(1 + random() % 9);
+        for (int d = 1; d < length; ++d) text += static_cast<char>('0' + random() % 10);
+        text += "e" + std::to_string(static_cast<int>(random() % 630) - 325);
+        values.push_back(std::strtod(text.c_str(), nullptr));
+    }
+    for (std::uint64_t power = 1; power <= 1000000000000000; power *= 10) {
+        for (std::uint64_t digits : {1, 7, 25, 999, 123457, 9007199}) {
+            if (digits * power < (std::uint64_t{1} << 53)) values.push_back(static_cast<double>(digits * power));
+        }
+    }
     int mismatches = 0;
     for (double value : values) {
         const std::string text = written_digits(value, {6, true});

@@ -3,11 +3,14 @@
 // units, data files with -o NAME.dat, and every refusal one line, its exit
 // status and nothing written.
 #include <gtest/gtest.h>
+#include <sndfile.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -280,6 +283,156 @@ TEST(SpectraCommands, ALongRecordKeepsItsMemory) {
     }
 }
 
+// A mono WAV file of `frames` samples of a sine of `hz` at `rate`, amplitude
+// 0.5, written with libsndfile in floats (the samples read back exactly).
+void write_tone_wav(const TempDir& dir, const std::string& name, int rate, int frames, double hz) {
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    SNDFILE* file = sf_open((dir.path / name).c_str(), SFM_WRITE, &info);
+    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+    std::vector<double> samples(static_cast<std::size_t>(frames));
+    for (int i = 0; i < frames; ++i) samples[static_cast<std::size_t>(i)] = 0.5 * std::sin(2.0 * M_PI * hz * i / rate);
+    ASSERT_EQ(sf_writef_double(file, samples.data(), frames), frames);
+    sf_close(file);
+}
+
+std::string first_line(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+// The rate is the input's own (a sound file's header, a time column) where
+// --rate does not give it; --rate overrides it, and says so.
+TEST(SpectraCommands, TheRateComesFromTheInput) {
+    TempDir dir = make_work_dir(standard_cnf);
+    write_tone_wav(dir, "tone.wav", 48000, 4800, 1000.0);
+    std::string csv = "time (s),volts\n";
+    for (int i = 0; i < 1000; ++i) {
+        char line[64];
+        std::snprintf(line, sizeof line, "%.6f,%.17g\n", i * 1e-4, std::sin(2.0 * M_PI * 1250.0 * i * 1e-4));
+        csv += line;
+    }
+    write_file(dir, "scope.csv", csv);
+    struct RateCase {
+        std::vector<std::string> arguments;
+        std::string header;
+        double highest;  // the last bin's frequency
+    };
+    for (const RateCase& c :
+         {RateCase{{"psd", "tone.wav"}, "frequency_hz,psd_v2_per_hz", 24000.0},
+          RateCase{{"psd", "scope.csv"}, "frequency_hz,psd_v2_per_hz", 5000.0},
+          RateCase{{"psd", "tone.wav", "--rate", "96000"}, "frequency_hz,psd_v2_per_hz", 48000.0},
+          RateCase{{"psd", "tone.wav", "--rate", "48000/2"}, "frequency_hz,psd_v2_per_hz", 12000.0},
+          RateCase{{"coherence", "tone.wav", "tone.wav"}, "frequency_hz,coherence", 24000.0},
+          RateCase{{"spectrogram", "scope.csv", "--long"}, "time_s,frequency_hz,psd_v2_per_hz", 5000.0}}) {
+        const ScriptResult run = run_command(dir, c.arguments);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(first_line(run.out), c.header) << c.arguments[1];
+        const Rows rows = numbers_of(run.out, ',');
+        ASSERT_FALSE(rows.empty());
+        EXPECT_EQ(rows.back()[c.arguments[0] == "spectrogram" ? 1 : 0], c.highest) << c.arguments[1];
+    }
+    // A tone reads in Hz without --rate, and at the rate --rate gives.
+    const ScriptResult own = run_command(dir, {"peaks", "tone.wav", "--count", "1", "--csv"});
+    ASSERT_EQ(own.status, 0) << own.err;
+    ASSERT_EQ(numbers_of(own.out, ',').size(), 1u);
+    EXPECT_NEAR(numbers_of(own.out, ',')[0][0], 1000.0, 0.1);
+    EXPECT_EQ(first_line(own.out), "frequency_hz,amplitude_v");
+    EXPECT_EQ(own.err.find("is used, not"), std::string::npos);
+    const ScriptResult given = run_command(dir, {"peaks", "tone.wav", "--count", "1", "--csv", "--rate", "44100"});
+    ASSERT_EQ(given.status, 0) << given.err;
+    EXPECT_NEAR(numbers_of(given.out, ',')[0][0], 1000.0 * 44100.0 / 48000.0, 0.1);
+    EXPECT_NE(given.err.find("korvane peaks: notice: --rate 44100 Hz is used, not the 48000 Hz of tone.wav\n"),
+              std::string::npos)
+        << given.err;
+    // The same rate given again is no news.
+    const ScriptResult same = run_command(dir, {"peaks", "tone.wav", "--rate", "48000"});
+    EXPECT_EQ(same.err.find("is used, not"), std::string::npos) << same.err;
+}
+
+// A long record of no power-of-two length (a sound file's, the usual
+// case) is held once, without a zero fill, and given up to its
+// periodogram before the transform's tables are made: within 4x its
+// doubles, where padding and copies took more.
+TEST(SpectraCommands, ALongRecordOfAnyLengthKeepsItsMemory) {
+    const int n = 5 << 19;  // 2621440, padded it would be 4194304
+    TempDir dir = make_work_dir(standard_cnf);
+    write_tone_wav(dir, "long.wav", 48000, n, 1000.0);
+    for (const std::vector<std::string>& job :
+         {std::vector<std::string>{"psd", "long.wav", "-o", "p.csv"},
+          std::vector<std::string>{"psd", "long.wav", "--scaling", "amplitude", "-o", "p.dat"}}) {
+        const ScriptResult run = run_command(dir, job);
+        ASSERT_EQ(run.status, 0) << run.err;
+#if !defined(__SANITIZE_ADDRESS__)
+        EXPECT_LE(run.peak_memory_kb, static_cast<long>(4 * static_cast<std::size_t>(n) * sizeof(double) / 1024))
+            << job[4];
+#endif
+    }
+    EXPECT_EQ(first_line(read_file(dir.path / "p.csv")), "frequency_hz,psd_v2_per_hz");
+}
+
+// csd and coherence of two inputs at different rates or of different
+// lengths: one line naming both files, exit 1, nothing written.
+TEST(SpectraCommands, TwoInputsAtDifferentRatesOrLengthsAreRefused) {
+    TempDir dir = make_work_dir(standard_cnf);
+    write_tone_wav(dir, "a.wav", 48000, 3000, 1000.0);
+    write_tone_wav(dir, "b.wav", 44100, 3000, 1000.0);
+    write_tone_wav(dir, "c.wav", 48000, 2999, 1000.0);
+    write_file(dir, "old.csv", "old contents\n");
+    struct Refusal {
+        std::vector<std::string> arguments;
+        std::string last_line;
+    };
+    for (const Refusal& r :
+         {Refusal{{"csd", "a.wav", "b.wav", "-o", "old.csv"},
+                  "korvane csd: a.wav and b.wav are not at the same rate (48000 Hz and 44100 Hz)"},
+          Refusal{{"coherence", "b.wav", "a.wav", "--rate", "48000", "-o", "old.csv"},
+                  "korvane coherence: b.wav and a.wav are not at the same rate (44100 Hz and 48000 Hz)"},
+          Refusal{{"csd", "a.wav", "c.wav", "-o", "new.csv"},
+                  "korvane csd: a.wav and c.wav are not the same length (3000 and 2999 samples)"}}) {
+        const std::set<std::string> before = names_in(dir.path);
+        const ScriptResult run = run_command(dir, r.arguments);
+        EXPECT_EQ(run.status, 1) << r.last_line;
+        EXPECT_EQ(run.out, "");
+        ASSERT_FALSE(run.err.empty());
+        const std::string err = run.err.substr(0, run.err.size() - 1);
+        EXPECT_EQ(err.substr(err.rfind('\n') + 1), r.last_line);
+        EXPECT_EQ(names_in(dir.path), before);
+        EXPECT_EQ(read_file(dir.path / "old.csv"), "old contents\n");
+    }
+}
+
+// One --digits for every command: the spectra's default is every digit,
+// for their CSV and their data files alike.
+bool within_digits(double value, int digits) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%.*g", digits, value);
+    return std::strtod(text, nullptr) == value;
+}
+
+std::size_t count_beyond(const Rows& rows, int digits) {
+    std::size_t beyond = 0;
+    for (const auto& row : rows) {
+        for (double v : row) beyond += !within_digits(v, digits);
+    }
+    return beyond;
+}
+
+TEST(SpectraCommands, DigitsForCsvAndDataFiles) {
+    TempDir dir = make_work_dir(standard_cnf);
+    write_record(dir, "x", 100, 8);
+    const ScriptResult three = run_command(dir, {"psd", "x.dat", "--digits", "3"});
+    ASSERT_EQ(three.status, 0) << three.err;
+    ASSERT_EQ(numbers_of(three.out, ',').size(), 51u);
+    EXPECT_EQ(count_beyond(numbers_of(three.out, ','), 3), 0u);
+    ASSERT_EQ(run_command(dir, {"psd", "x.dat", "-o", "full.dat"}).status, 0);
+    ASSERT_EQ(run_command(dir, {"psd", "x.dat", "--digits", "3", "-o", "short.dat"}).status, 0);
+    const Rows full = numbers_of(read_file(dir.path / "full.dat"), ' ');
+    const Rows shortened = numbers_of(read_file(dir.path / "short.dat"), ' ');
+    ASSERT_EQ(full.size(), 52u);  // the header and 51 bins
+    EXPECT_EQ(count_beyond(shortened, 3), 0u);
+    EXPECT_GT(count_beyond(full, 6), 40u);  // every digit, not the menus' six
+}
+
 class SpectraRefusals : public testing::TestWithParam<RefusedCommand> {};
 
 TEST_P(SpectraRefusals, OneLineAndNothingWritten) {
@@ -322,7 +475,11 @@ INSTANTIATE_TEST_SUITE_P(
                        "korvane spectrogram: the result is not finite (it overflows the largest number): nothing "
                        "written\n"},
         RefusedCommand{"bad_digits", {"psd", "x.dat", "--digits", "18", "-o", "old.csv"}, 2,
-                       "korvane psd: bad value '18' for --digits (N|full)\n"}),
+                       "korvane psd: bad value '18' for --digits (N|full)\n"},
+        RefusedCommand{"digits_of_zero", {"peaks", "x.dat", "--digits", "0", "-o", "old.csv"}, 2,
+                       "korvane peaks: bad value '0' for --digits (N|full)\n"},
+        RefusedCommand{"digits_of_18_on_csd", {"csd", "x.dat", "x.dat", "--digits", "18", "-o", "old.csv"}, 2,
+                       "korvane csd: bad value '18' for --digits (N|full)\n"}),
     case_name<RefusedCommand>);
 
 }  // namespace

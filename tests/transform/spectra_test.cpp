@@ -270,6 +270,36 @@ TEST(ClosedForms, WhiteNoiseHasAFlatDensityOfTwoSigmaSquaredOverRate) {
     EXPECT_NEAR(median_mean, 2.0 * sigma * sigma / rate, 0.03 * 2.0 * sigma * sigma / rate);
 }
 
+// A record given up to welch (the periodogram lets it go before the
+// transform) gives the spectrum of the record kept, bit for bit, at odd,
+// even and padded lengths, one-sided and two, and for Welch segments.
+TEST(GivenUpRecord, GivesTheSameSpectrumAsTheRecordKept) {
+    struct Case {
+        std::size_t n, segment, nfft, overlap;
+        transform::Sides sides;
+    };
+    std::mt19937 generator(5);
+    std::normal_distribution<double> value(0.3, 1.0);
+    for (const Case& c : {Case{1000, 1000, 1000, 0, transform::Sides::one}, Case{999, 999, 999, 0, transform::Sides::two},
+                          Case{777, 777, 1024, 0, transform::Sides::one}, Case{1000, 100, 128, 50, transform::Sides::one}}) {
+        std::vector<double> x(c.n);
+        for (double& v : x) v = value(generator);
+        SpectralOptions o;
+        o.segment = c.segment;
+        o.nfft = c.nfft;
+        o.overlap = c.overlap;
+        o.sides = c.sides;
+        o.rate = 48000.0;
+        const transform::Spectrum kept = transform::welch(x, o);
+        std::vector<double> given = x;
+        const transform::Spectrum spent = transform::welch(std::move(given), o);
+        EXPECT_EQ(spent.values, kept.values) << c.n << " " << c.segment;
+        if (c.segment == c.n) {
+            EXPECT_TRUE(given.empty());  // a periodogram lets the record go
+        }
+    }
+}
+
 std::vector<double> sine(std::size_t n, double cycles_per_sample, double amplitude) {
     std::vector<double> x(n);
     for (std::size_t i = 0; i < n; ++i) {
