@@ -598,5 +598,6 @@ bool fft_any_uses_chirp(std::size_t count) {
     return count > 0 && !is_power_of_two(count) && radices_of(count).empty();
 }
 
+void fft_any_forget_plans() { plans().clear(); }
 
 }  // namespace transform

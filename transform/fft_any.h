@@ -37,4 +37,7 @@ namespace transform {
 // 13); for tests and benchmarks.
 bool fft_any_uses_chirp(std::size_t count);
 
+// Test and benchmark seam: drops the kept plans.
+void fft_any_forget_plans();
+
 }  // namespace transform
