@@ -213,6 +213,15 @@ double window_point(const WindowPoints& points, std::size_t i) {
 std::vector<double> window_values(const WindowChoice& window, std::size_t count) {
     const WindowPoints points = window_points(window, count);
     std::vector<double> w(count);
+    if (window.shape == WindowChoice::Shape::kaiser && count > 1) {
+        // Point count - i is point i's mirror, bit for bit (t is exactly
+        // -t there): half the Bessel functions.
+        for (std::size_t i = 0; i <= count / 2; ++i) {
+            w[i] = window_point(points, i);
+            if (i > 0 && count - i > count / 2) w[count - i] = w[i];
+        }
+        return w;
+    }
     for (std::size_t i = 0; i < count; ++i) w[i] = window_point(points, i);
     return w;
 }

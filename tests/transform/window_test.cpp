@@ -227,3 +227,22 @@ TEST(Detrend, OneValueLosesItsMeanAndNoValuesAreFine) {
 }
 
 }  // namespace
+
+namespace {
+
+// A Kaiser window's values, made from half its points and mirrored, are
+// its points one at a time bit for bit, at odd and even counts, and 1 at
+// the centre of an even count.
+TEST(Window, KaiserValuesAreItsPointsBitForBit) {
+    const transform::WindowChoice kaiser = *transform::window_choice_named("kaiser:8.6");
+    for (std::size_t count : {2u, 3u, 16u, 17u, 1001u}) {
+        const std::vector<double> values = transform::window_values(kaiser, count);
+        const transform::WindowPoints points = transform::window_points(kaiser, count);
+        for (std::size_t i = 0; i < count; ++i) {
+            EXPECT_EQ(values[i], transform::window_point(points, i)) << count << " " << i;
+        }
+        if (count % 2 == 0) EXPECT_EQ(values[count / 2], 1.0) << count;
+    }
+}
+
+}  // namespace
