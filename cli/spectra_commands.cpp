@@ -595,6 +595,12 @@ int draw_pictures(const Job& job, const transform::SpectralOptions& o, const Pic
     output::HeatMap map = heat_map_of(job, o, grid);
     const double hop = static_cast<double>(o.segment - o.overlap) / o.rate;
     map.time.high = transform::segment_time(o, frames - 1) + hop / 2;
+    // A silent record has no level in dB: a picture of it would show a
+    // colour scale of nothing.
+    if (const std::string error = output::heat_map_error(map); !error.empty()) {
+        report(job, shown_input(job.inputs[0]) + ": nothing to draw: " + error);
+        return failed;
+    }
     if (!job.chart.png.empty()) {
         const output::PictureFormat format = output::picture_format(job.chart.png).value_or(output::PictureFormat::png);
         const output::DrawnPicture picture = output::picture_bytes(output::heat_map_figure(map, 1200, 800), format);

@@ -125,15 +125,4 @@ bool put_export_text(std::span<const std::span<const double>> components, const 
         sink);
 }
 
-Exported export_text(std::span<const std::span<const double>> components, const ExportOptions& options) {
-    Exported exported;
-    exported.error = export_refusal(components, options);
-    if (!exported.error.empty()) return exported;
-    put_export_text(components, options, [&exported](std::string_view piece) {
-        exported.text += piece;
-        return true;
-    });
-    return exported;
-}
-
 }  // namespace datafile

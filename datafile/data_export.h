@@ -30,11 +30,6 @@ struct ExportOptions {
     Digits digits{6, true};  // every digit: the shortest text that reads back
 };
 
-struct Exported {
-    std::string text;
-    std::string error;  // why nothing could be written; empty when it could
-};
-
 // Why the components cannot be written as asked (lengths that differ, sox's
 // format without a whole sample rate), or empty.
 std::string export_refusal(std::span<const std::span<const double>> components, const ExportOptions& options);
@@ -45,9 +40,5 @@ std::string export_refusal(std::span<const std::span<const double>> components, 
 constexpr std::size_t parallel_export_rows = 65536;
 bool put_export_text(std::span<const std::span<const double>> components, const ExportOptions& options,
                      const platform::ContentSink& sink, unsigned jobs = 1);
-
-// The text of one or two components, equal in length (the files' counts),
-// whole.
-Exported export_text(std::span<const std::span<const double>> components, const ExportOptions& options);
 
 }  // namespace datafile

@@ -244,8 +244,4 @@ Imported import_file(const std::string& path, const ImportOptions& options) {
     return import_descriptor(file.fd, options);
 }
 
-std::string imported_data_file(const Imported& imported, Digits digits) {
-    return data_file_text(imported.values, imported.values.size(), digits);
-}
-
 }  // namespace datafile

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "datafile/import_options.h"
-#include "datafile/number_text.h"
 
 namespace datafile {
 
@@ -19,10 +18,5 @@ Imported import_descriptor(int fd, const ImportOptions& options);
 struct TextStream;
 // The same from a stream none of whose bytes have been taken yet.
 Imported import_stream(TextStream& stream, const ImportOptions& options);
-
-// The data file the points make: every number in full by default (the
-// shortest text that reads back to the same double, which the data file
-// reader reads), so that an import loses nothing.
-std::string imported_data_file(const Imported& imported, Digits digits = Digits{6, true});
 
 }  // namespace datafile

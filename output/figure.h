@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <variant>
@@ -46,6 +47,28 @@ struct FigureLine {
     double width = 1.0;
     bool clipped = false;  // drawn only inside the figure's plot area
 };
+
+// Whether a point is drawn: a NaN coordinate breaks a line and hides a dot.
+inline bool is_drawn(const Pixel& p) { return !std::isnan(p.x) && !std::isnan(p.y); }
+
+// The line's drawn points in order: to move(p) where a stroke begins (the
+// first one, and the first after a break), to draw(p) along it.
+template <class Move, class Draw>
+void for_each_stroke_point(const FigureLine& line, Move move, Draw draw) {
+    bool pen_down = false;
+    for (const Pixel& p : line.points) {
+        if (!is_drawn(p)) {
+            pen_down = false;
+            continue;
+        }
+        if (pen_down) {
+            draw(p);
+        } else {
+            move(p);
+        }
+        pen_down = true;
+    }
+}
 struct FigureRect {
     double x = 0.0, y = 0.0, width = 0.0, height = 0.0;
     Rgb fill;

@@ -231,19 +231,8 @@ struct Drawing {
     void operator()(const FigureLine& line) const {
         clip_if(line.clipped);
         lib.new_path(cr);
-        bool pen_down = false;
-        for (const Pixel& p : line.points) {
-            if (std::isnan(p.x) || std::isnan(p.y)) {
-                pen_down = false;
-                continue;
-            }
-            if (pen_down) {
-                lib.line_to(cr, p.x, p.y);
-            } else {
-                lib.move_to(cr, p.x, p.y);
-            }
-            pen_down = true;
-        }
+        for_each_stroke_point(
+            line, [&](const Pixel& p) { lib.move_to(cr, p.x, p.y); }, [&](const Pixel& p) { lib.line_to(cr, p.x, p.y); });
         colour(line.colour);
         lib.set_line_width(cr, line.width);
         lib.set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
@@ -255,7 +244,7 @@ struct Drawing {
         clip_if(dots.clipped);
         lib.new_path(cr);
         for (const Pixel& p : dots.centres) {
-            if (std::isnan(p.x) || std::isnan(p.y)) continue;
+            if (!is_drawn(p)) continue;
             lib.new_sub_path(cr);
             lib.arc(cr, p.x, p.y, dots.radius, 0, 6.28318530717958);
         }

@@ -40,6 +40,22 @@ void append_attribute(std::string& out, const char* name, double value) {
     out += '"';
 }
 
+// x, y, width and height: where a rectangle or an image lies.
+void append_box(std::string& out, double x, double y, double width, double height) {
+    append_attribute(out, "x", x);
+    append_attribute(out, "y", y);
+    append_attribute(out, "width", width);
+    append_attribute(out, "height", height);
+}
+
+void append_colour_attribute(std::string& out, const char* name, Rgb colour) {
+    out += ' ';
+    out += name;
+    out += "=\"";
+    append_colour(out, colour);
+    out += '"';
+}
+
 const char* clip_attribute(bool clipped) { return clipped ? " clip-path=\"url(#plot-area)\"" : ""; }
 
 void append_base64(std::string& out, std::string_view bytes) {
@@ -69,49 +85,39 @@ struct SvgItems {
 
     void operator()(const FigureRect& r) {
         out += "<rect";
-        append_attribute(out, "x", r.x);
-        append_attribute(out, "y", r.y);
-        append_attribute(out, "width", r.width);
-        append_attribute(out, "height", r.height);
-        out += " fill=\"";
-        append_colour(out, r.fill);
-        out += '"';
+        append_box(out, r.x, r.y, r.width, r.height);
+        append_colour_attribute(out, "fill", r.fill);
         out += clip_attribute(r.clipped);
         out += "/>\n";
     }
 
     void operator()(const FigureLine& line) {
         std::string d;
-        bool pen_down = false;
-        for (const Pixel& p : line.points) {
-            if (std::isnan(p.y) || std::isnan(p.x)) {
-                pen_down = false;
-                continue;
-            }
-            d += pen_down ? 'L' : 'M';
-            append_coordinate(d, p.x);
-            d += ' ';
-            append_coordinate(d, p.y);
-            pen_down = true;
-        }
+        const auto step = [&d](char command) {
+            return [&d, command](const Pixel& p) {
+                d += command;
+                append_coordinate(d, p.x);
+                d += ' ';
+                append_coordinate(d, p.y);
+            };
+        };
+        for_each_stroke_point(line, step('M'), step('L'));
         if (d.empty()) return;
-        out += "<path d=\"" + d + "\" fill=\"none\" stroke=\"";
-        append_colour(out, line.colour);
-        out += "\" stroke-width=\"";
-        append_coordinate(out, line.width);
-        out += "\" stroke-linejoin=\"round\"";
+        out += "<path d=\"" + d + "\" fill=\"none\"";
+        append_colour_attribute(out, "stroke", line.colour);
+        append_attribute(out, "stroke-width", line.width);
+        out += " stroke-linejoin=\"round\"";
         out += clip_attribute(line.clipped);
         out += "/>\n";
     }
 
     void operator()(const FigureDots& dots) {
-        out += "<g fill=\"";
-        append_colour(out, dots.colour);
-        out += '"';
+        out += "<g";
+        append_colour_attribute(out, "fill", dots.colour);
         out += clip_attribute(dots.clipped);
         out += ">\n";
         for (const Pixel& p : dots.centres) {
-            if (std::isnan(p.y) || std::isnan(p.x)) continue;
+            if (!is_drawn(p)) continue;
             out += "<circle";
             append_attribute(out, "cx", p.x);
             append_attribute(out, "cy", p.y);
@@ -130,11 +136,7 @@ struct SvgItems {
             out += t.anchor == TextAnchor::middle ? " text-anchor=\"middle\"" : " text-anchor=\"end\"";
         }
         if (t.bold) out += " font-weight=\"bold\"";
-        if (t.colour != black) {
-            out += " fill=\"";
-            append_colour(out, t.colour);
-            out += '"';
-        }
+        if (t.colour != black) append_colour_attribute(out, "fill", t.colour);
         if (t.vertical) {
             out += " transform=\"rotate(-90 ";
             append_coordinate(out, t.x);
@@ -151,10 +153,7 @@ struct SvgItems {
         const std::string bytes = png ? png(image) : std::string();
         if (!bytes.empty()) {
             out += "<image";
-            append_attribute(out, "x", image.x);
-            append_attribute(out, "y", image.y);
-            append_attribute(out, "width", image.width);
-            append_attribute(out, "height", image.height);
+            append_box(out, image.x, image.y, image.width, image.height);
             out += " preserveAspectRatio=\"none\" style=\"image-rendering:pixelated\" href=\"data:image/png;base64,";
             append_base64(out, bytes);
             out += "\"/>\n";
@@ -187,10 +186,7 @@ std::string svg_picture(const Figure& figure, const CellsToPng& png) {
                                figure.width, figure.height, figure.width, figure.height);
     const FigureRect& a = figure.plot_area;
     out += "<defs><clipPath id=\"plot-area\"><rect";
-    append_attribute(out, "x", a.x);
-    append_attribute(out, "y", a.y);
-    append_attribute(out, "width", a.width);
-    append_attribute(out, "height", a.height);
+    append_box(out, a.x, a.y, a.width, a.height);
     out += "/></clipPath></defs>\n";
     SvgItems draw{out, png};
     draw(FigureRect{0, 0, static_cast<double>(figure.width), static_cast<double>(figure.height), figure.background,

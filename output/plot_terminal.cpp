@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "datafile/number_text.h"
+#include "platform/line_points.h"
 #include "platform/utf8.h"
 
 namespace output {
@@ -68,22 +69,9 @@ struct DotCanvas {
 
     // Bresenham from one dot to the other, both drawn.
     void line(long x0, long y0, long x1, long y1, std::uint8_t series) {
-        const long dx = std::labs(x1 - x0), dy = -std::labs(y1 - y0);
-        const long sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
-        long error = dx + dy;
-        for (;;) {
-            dot(x0, y0, series);
-            if (x0 == x1 && y0 == y1) return;
-            const long twice = 2 * error;
-            if (twice >= dy) {
-                error += dy;
-                x0 += sx;
-            }
-            if (twice <= dx) {
-                error += dx;
-                y0 += sy;
-            }
-        }
+        platform::for_each_line_point(x0, y0, x1, y1, [&](long long x, long long y) {
+            dot(static_cast<long>(x), static_cast<long>(y), series);
+        });
     }
 };
 

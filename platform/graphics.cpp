@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "platform/file_handle.h"
+#include "platform/line_points.h"
 #include "platform/safe_file.h"
 #include "platform/shared_library.h"
 
@@ -57,25 +58,9 @@ void draw_line(Canvas& canvas, int x0, int y0, int x1, int y1, std::uint8_t colo
         return;
     }
     // Clipping pixel by pixel keeps exactly the pixels of the unclipped line.
-    long long x = x0, y = y0;
-    const long long dx = std::llabs(static_cast<long long>(x1) - x0);
-    const long long dy = -std::llabs(static_cast<long long>(y1) - y0);
-    const int sx = x0 < x1 ? 1 : -1;
-    const int sy = y0 < y1 ? 1 : -1;
-    long long error = dx + dy;
-    for (;;) {
+    for_each_line_point(x0, y0, x1, y1, [&](long long x, long long y) {
         if (inside(canvas, x, y)) canvas.pixels[index_of(canvas, x, y)] = colour;
-        if (x == x1 && y == y1) break;
-        const long long twice = 2 * error;
-        if (twice >= dy) {
-            error += dy;
-            x += sx;
-        }
-        if (twice <= dx) {
-            error += dx;
-            y += sy;
-        }
-    }
+    });
 }
 
 Canvas reduce_canvas(const Canvas& canvas, int max_width, int max_height) {

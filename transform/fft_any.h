@@ -37,7 +37,8 @@ namespace transform {
 // 13); for tests and benchmarks.
 bool fft_any_uses_chirp(std::size_t count);
 
-// Test and benchmark seam: drops the kept plans.
+// Drops the kept plans (their tables as large as the longest count
+// transformed), for a caller that needs no more transforms.
 void fft_any_forget_plans();
 
 }  // namespace transform

@@ -5,7 +5,6 @@
 #include <numbers>
 #include <vector>
 
-#include "transform/data_set.h"
 #include "transform/fft_any.h"
 
 namespace transform {
@@ -25,7 +24,7 @@ SegmentWindow tabled(const SegmentPlan& plan) {
 
 SegmentWindow untabled(const WindowChoice& window, std::size_t count) { return {{}, window_points(window, count)}; }
 
-// The window's coherent gain, summed in the order apply_window sums it.
+// The window's coherent gain, summed in the order coherent_gain sums it.
 double coherent_gain_of(const SegmentWindow& window, std::size_t count) {
     long double sum = 0.0L;
     for (std::size_t i = 0; i < count; ++i) sum += window.at(i);
@@ -67,16 +66,6 @@ void fill_prepared(std::span<double> out, std::span<const double> samples, const
 std::span<const double> segment_of(std::span<const double> samples, const SegmentPlan& plan, std::size_t index) {
     const std::size_t begin = std::min(segment_start(index, plan), samples.size());
     return samples.subspan(begin, std::min(plan.length, samples.size() - begin));
-}
-
-FftOutcome spectrum_with(const Record& record, const SegmentPlan& plan, std::size_t index, std::span<double> real,
-                         std::span<double> imaginary, const SegmentWindow& window) {
-    if (real.size() < plan.transform_length || imaginary.size() < plan.transform_length ||
-        plan.transform_length < plan.length)
-        return FftOutcome::refused;
-    fill_prepared(real.first(plan.transform_length), segment_of(record.real, plan, index), plan, window);
-    fill_prepared(imaginary.first(plan.transform_length), segment_of(record.imaginary, plan, index), plan, window);
-    return fft_any(real, imaginary, plan.transform_length, Direction::forward);
 }
 
 // Two real segments' half spectra from the transform z of the first in the
@@ -147,24 +136,13 @@ PreparedSegment prepared_segment(std::span<const double> samples, const SegmentP
 
 FftOutcome segment_spectrum(const Record& record, const SegmentPlan& plan, std::size_t index,
                             std::span<double> real, std::span<double> imaginary) {
-    return spectrum_with(record, plan, index, real, imaginary, SegmentWindow{});
-}
-
-std::size_t for_each_segment(const Record& record, const SegmentPlan& plan,
-                             const std::function<bool(const Segment&)>& use) {
-    const std::size_t samples = std::max(record.real.size(), record.imaginary.size());
-    const std::size_t count = segment_count(samples, plan);
-    if (count == 0) return 0;
-    DataSet buffers = make_data_set(plan.transform_length);
-    const SegmentWindow window = tabled(plan);
-    std::size_t handed = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        const Segment segment{i, segment_start(i, plan), buffers.first, buffers.second,
-                              spectrum_with(record, plan, i, buffers.first, buffers.second, window)};
-        ++handed;
-        if (!use(segment)) break;
-    }
-    return handed;
+    if (real.size() < plan.transform_length || imaginary.size() < plan.transform_length ||
+        plan.transform_length < plan.length)
+        return FftOutcome::refused;
+    fill_prepared(real.first(plan.transform_length), segment_of(record.real, plan, index), plan, SegmentWindow{});
+    fill_prepared(imaginary.first(plan.transform_length), segment_of(record.imaginary, plan, index), plan,
+                  SegmentWindow{});
+    return fft_any(real, imaginary, plan.transform_length, Direction::forward);
 }
 
 HalfSpectrum half_spectrum(std::span<const double> samples, const SegmentPlan& plan, std::size_t index,

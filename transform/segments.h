@@ -86,26 +86,12 @@ PreparedSegment prepared_segment(std::span<const double> samples, const SegmentP
 // Segment `index` of the record into real and imaginary (at least
 // transform_length values each): its samples copied, prepared, zero
 // filled, and transformed forward (frequency k at index k, rectangular).
+// The one segment of whole_record, over samples zero filled to its length,
+// is index 0.
 // A component that ends inside the segment is prepared over the samples it
 // has there. When the kernel fails, the arrays hold the prepared samples.
 FftOutcome segment_spectrum(const Record& record, const SegmentPlan& plan, std::size_t index,
                             std::span<double> real, std::span<double> imaginary);
-
-// One segment's spectrum as for_each_segment hands it on.
-struct Segment {
-    std::size_t index = 0;
-    std::size_t start = 0;           // its first sample
-    std::span<double> real;          // transform_length values
-    std::span<double> imaginary;
-    FftOutcome kernel = FftOutcome::done;
-};
-
-// Each segment that lies wholly within the record, in turn, through one
-// pair of arrays, to `use`, which may change them; false from it stops.
-// Returns the segments handed on. (The one segment of whole_record, over
-// samples zero filled to its length, is segment_spectrum's index 0.)
-std::size_t for_each_segment(const Record& record, const SegmentPlan& plan,
-                             const std::function<bool(const Segment&)>& use);
 
 // ---- Real records: half spectra ----
 

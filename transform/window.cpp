@@ -82,39 +82,11 @@ double window_value(Window window, std::size_t i, std::size_t count) {
     return w;
 }
 
-double apply_window(std::span<double> values, Window window, std::span<const double> table) {
-    if (window == Window::rect || values.empty()) return 1.0;
-    const bool tabled = table.size() == values.size();
-    long double sum = 0.0L;
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        const double w = tabled ? table[i] : window_value(window, i, values.size());
-        sum += w;
-        values[i] *= w;
-    }
-    return static_cast<double>(sum / static_cast<long double>(values.size()));
-}
-
 double coherent_gain(Window window, std::size_t count) {
     if (window == Window::rect || count == 0) return 1.0;
     long double sum = 0.0L;
     for (std::size_t i = 0; i < count; ++i) sum += window_value(window, i, count);
     return static_cast<double>(sum / static_cast<long double>(count));
-}
-
-WindowSums window_sums(Window window, std::size_t count) {
-    long double sum = 0.0L, squares = 0.0L;
-    for (std::size_t i = 0; i < count; ++i) {
-        const double w = window_value(window, i, count);
-        sum += w;
-        squares += static_cast<long double>(w) * w;
-    }
-    return WindowSums{static_cast<double>(sum), static_cast<double>(squares)};
-}
-
-void remove_trend(std::span<double> values, Detrend detrend) {
-    const Trend trend = trend_of(values, detrend);
-    if (trend.kind == Detrend::none) return;
-    for (std::size_t i = 0; i < values.size(); ++i) values[i] = detrended(trend, values[i], i);
 }
 
 // The line a + b t against the centred index t = i - (N-1)/2, for which

@@ -1,10 +1,10 @@
 // Windows and detrending, applied to the samples before a transform so
 // that a spectrum is not smeared by leakage or dominated by frequency 0.
 //
-//   std::vector<double> x = ...;
-//   transform::remove_trend(x, transform::Detrend::mean);
-//   const double gain = transform::apply_window(x, transform::Window::hann);
-//   // ... transform; an amplitude divided by gain reads as the sine's own
+//   using transform::Window;
+//   const std::vector<double> w = transform::window_values(transform::cosine_window(Window::hann), n);
+//   const double gain = transform::coherent_gain(Window::hann, n);
+//   // ... x[i] * w[i] transformed; an amplitude divided by gain reads as the sine's own
 //
 // The windows are the usual ones in their periodic form (the N-point
 // window is the first N points of the (N+1)-point symmetric one, as for
@@ -49,31 +49,21 @@ std::array<double, 5> cosine_terms(Window window);
 // w[i] of the count-point window, i < count; 1 for a window of one point.
 double window_value(Window window, std::size_t i, std::size_t count);
 
-// Multiplies the values by the window of their count and returns its
-// coherent gain (1 for rect and for no values, which are left alone).
-// `table` is the window's values for values.size() points, or empty to
-// compute them.
-double apply_window(std::span<double> values, Window window, std::span<const double> table = {});
-
-// The coherent gain of the count-point window without applying it.
+// The coherent gain of the count-point window (1 for rect and for no points).
 double coherent_gain(Window window, std::size_t count);
 
-// The sum of the count-point window's values and the sum of their squares:
-// divided by count, its coherent gain (the factor by which it scales a
-// sine's peak) and its power gain (by which it scales a noise's power).
+// The sum of a window's values and the sum of their squares: divided by
+// its count, its coherent gain (the factor by which it scales a sine's
+// peak) and its power gain (by which it scales a noise's power).
 struct WindowSums {
     double sum = 0.0;
     double square_sum = 0.0;
 };
-WindowSums window_sums(Window window, std::size_t count);
 
-// Subtracts the mean (mean) or the least-squares line through the values
-// against their index (linear; one value has no slope and loses its mean).
-void remove_trend(std::span<double> values, Detrend detrend);
-
-// The trend remove_trend takes out of the values, found apart from them so
-// that a copy can be detrended as it is made: detrended(trend_of(v, d),
-// v[i], i) is what remove_trend(v, d) leaves at i, bit for bit.
+// The trend a segment loses before its window: the mean (mean) or the
+// least-squares line through the values against their index (linear; one
+// value has no slope and loses its mean). detrended(trend_of(v, d), v[i], i)
+// is value i less it, so that a copy is detrended as it is made.
 struct Trend {
     Detrend kind = Detrend::none;  // mean also for a line through one value
     double mean = 0.0;             // Detrend::mean
@@ -125,7 +115,7 @@ struct WindowPoints {
 WindowPoints window_points(const WindowChoice& window, std::size_t count);
 double window_point(const WindowPoints& points, std::size_t i);
 
-// The sums of a window's values, as window_sums above gives them.
+// The sums of a window's values (WindowSums above).
 WindowSums window_sums(std::span<const double> values);
 
 }  // namespace transform

@@ -34,9 +34,16 @@ using datafile::AxisName;
 std::string exported(const std::vector<std::vector<double>>& components, const ExportOptions& options,
                      std::string* error = nullptr) {
     std::vector<std::span<const double>> spans(components.begin(), components.end());
-    const datafile::Exported result = datafile::export_text(spans, options);
-    if (error != nullptr) *error = result.error;
-    return result.text;
+    const std::string refusal = datafile::export_refusal(spans, options);
+    if (error != nullptr) *error = refusal;
+    std::string text;
+    if (refusal.empty()) {
+        EXPECT_TRUE(datafile::put_export_text(spans, options, [&text](std::string_view piece) {
+            text += piece;
+            return true;
+        }));
+    }
+    return text;
 }
 
 ExportOptions layout(ExportFormat format, AxisName axis = AxisName::none, double start = 0.0, double step = 0.0) {
@@ -115,7 +122,7 @@ std::string reimported(const std::string& text, const std::string& column = "") 
     options.column = column;
     const datafile::Imported imported = datafile::parse_column_text(text, options);
     EXPECT_EQ(imported.error, "");
-    return datafile::imported_data_file(imported);
+    return datafile::data_file_text(imported.values, imported.values.size(), datafile::Digits{6, true});
 }
 
 TEST(DataExport, EveryExampleComesBackByteForByte) {
@@ -158,7 +165,7 @@ TEST(DataExport, PiecesOnAnyNumberOfThreadsMakeTheSameText) {
     const std::span<const double> both[] = {first, second};
     datafile::ExportOptions options;
     options.axis = {datafile::AxisName::time, 0.5, 0.001};
-    const std::string whole = datafile::export_text(both, options).text;
+    const std::string whole = exported({first, second}, options);
     for (unsigned jobs : {1u, 2u, 7u}) {
         std::string streamed;
         std::size_t largest = 0;

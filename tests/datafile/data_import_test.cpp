@@ -225,8 +225,8 @@ TEST(TextImport, FilesAreToldApartAndRefusedWithTheReason) {
 TEST(TextImport, TheDataFileKeepsEveryDigitUnlessAskedForSix) {
     Imported imported;
     imported.values = {0.5, -1.25, 3.14159265, 100, 1234567};
-    EXPECT_EQ(datafile::imported_data_file(imported), "5 -1.25 1234567\n0.5\n-1.25\n3.14159265\n100\n1234567\n");
-    EXPECT_EQ(datafile::imported_data_file(imported, datafile::Digits{}),
+    EXPECT_EQ(datafile::data_file_text(imported.values, imported.values.size(), datafile::Digits{6, true}), "5 -1.25 1234567\n0.5\n-1.25\n3.14159265\n100\n1234567\n");
+    EXPECT_EQ(datafile::data_file_text(imported.values, imported.values.size(), datafile::Digits{}),
               "5 -1.25 1.23457e+06\n0.5\n-1.25\n3.14159\n100\n1.23457e+06\n");
 }
 
@@ -290,7 +290,7 @@ TEST(ImportRoundTrip, TheWrittenFileReadsBackBitForBit) {
         const Imported imported = datafile::import_file(c.file, {});
         ASSERT_EQ(imported.error, "");
         ASSERT_TRUE(same_bits(imported.values, c.expected));
-        EXPECT_TRUE(same_bits(read_back(datafile::imported_data_file(imported)), c.expected));
+        EXPECT_TRUE(same_bits(read_back(datafile::data_file_text(imported.values, imported.values.size(), datafile::Digits{6, true})), c.expected));
     }
 }
 

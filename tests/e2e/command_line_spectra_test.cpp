@@ -294,14 +294,8 @@ TEST(CommandLineLarge, AFullDiskLeavesTheOldFileAndNoPartOfTheNew) {
     fs::create_directory(dir.path / "full");
     write_file(dir, "full/amp.dat", "old contents\n");
     const std::set<std::string> before = names_in(dir.path / "full");
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    const std::string asan_options = asan != nullptr && *asan != '\0' ? std::string(asan) + ":" : "";
-    const ScriptResult r = run_command(dir, {"forward", "large.dat", "-o", "full/amp.dat"}, "",
-                                       {{"LD_PRELOAD", KORVANE_FAIL_WRITE_SHIM},
-                                        {"FAIL_WRITE_DIR", (dir.path / "full").string()},
-                                        {"FAIL_WRITE_CALLS", "write"},
-                                        {"FAIL_WRITE_LIMIT", "1000000"},
-                                        {"ASAN_OPTIONS", asan_options + "verify_asan_link_order=0"}});
+    const ScriptResult r =
+        run_command(dir, {"forward", "large.dat", "-o", "full/amp.dat"}, "", full_file_system(dir.path / "full", "write", 1000000));
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "korvane forward: Error writing data file full/amp.dat: No space left on device\n");
     EXPECT_EQ(names_in(dir.path / "full"), before);

@@ -3,7 +3,6 @@
 // and sox's text format and back byte for byte, and every refusal one line
 // with nothing written.
 #include <gtest/gtest.h>
-#include <sndfile.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -18,6 +17,7 @@
 #include <vector>
 
 #include "support/korvane.h"
+#include "support/sound_files.h"
 
 namespace e2e {
 namespace {
@@ -56,19 +56,12 @@ TEST(Import, StandardInputAndOutput) {
 // samples k / 32768 as the menus write numbers, six significant digits.
 TEST(Import, ARecordedWavFileGivesItsSamples) {
     TempDir dir = make_work_dir();
-    SF_INFO info{};
-    info.samplerate = 48000;
-    info.channels = 2;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SNDFILE* file = sf_open((dir.path / "take.wav").c_str(), SFM_WRITE, &info);
-    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
     std::vector<short> frames;
     for (int i = 0; i < 6000; ++i) {
         frames.push_back(static_cast<short>(std::lround(20000 * std::sin(i * 0.01))));
         frames.push_back(static_cast<short>(i - 3000));
     }
-    ASSERT_EQ(sf_writef_short(file, frames.data(), 6000), 6000);
-    sf_close(file);
+    ASSERT_TRUE(write_pcm16_wav(dir.path / "take.wav", 48000, 2, frames));
 
     const ScriptResult r =
         run_command(dir, {"import", "take.wav", "--channel", "2", "--from", "1000", "--count", "2048", "-o", "take.dat"});

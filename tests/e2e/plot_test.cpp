@@ -5,7 +5,6 @@
 // legend and colours, a single spike in 2^20 points kept; bad input
 // refused in one line with no picture left behind.
 #include <gtest/gtest.h>
-#include <sndfile.h>
 #include <vterm.h>
 
 #include <chrono>
@@ -20,6 +19,7 @@
 #include <vector>
 
 #include "support/korvane.h"
+#include "support/sound_files.h"
 #include "support/png_reader.h"
 #include "support/pty_session.h"
 #include "support/requirements.h"
@@ -363,19 +363,12 @@ TEST_F(PlotE2E, SixelWhereTheGraphicsSettingSaysSo) {
 // A stereo recording: both channels against time from its rate, from a
 // file or from standard input; --channel picks one.
 TEST_F(PlotE2E, EveryChannelOfASoundFile) {
-    SF_INFO info{};
-    info.samplerate = 8000;
-    info.channels = 2;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SNDFILE* file = sf_open((dir.path / "take.wav").c_str(), SFM_WRITE, &info);
-    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
     std::vector<short> frames;
     for (int i = 0; i < 800; ++i) {
         frames.push_back(static_cast<short>(std::lround(16000 * std::sin(i * 0.3))));
         frames.push_back(static_cast<short>(std::lround(8000 * std::sin(i * 0.01))));
     }
-    ASSERT_EQ(sf_writef_short(file, frames.data(), 800), 800);
-    sf_close(file);
+    ASSERT_TRUE(write_pcm16_wav(dir.path / "take.wav", 8000, 2, frames));
     const ScriptResult named = run_command(dir, {"plot", "take.wav", "--size", "80x16"});
     ASSERT_EQ(named.status, 0) << named.err;
     EXPECT_TRUE(contains(named.out, "take.wav: channel 1")) << named.out;
@@ -474,14 +467,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(PlotE2E, AFullDiskLeavesTheOldPictureAndNoPart) {
     fs::create_directory(dir.path / "full");
     write_file(dir, "full/plot.png", "the old picture");
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    const std::string asan_options = asan != nullptr && *asan != '\0' ? std::string(asan) + ":" : "";
-    const ScriptResult r = run_command(dir, {"plot", "ramp.csv", "-o", "full/plot.png"}, "",
-                                       {{"LD_PRELOAD", KORVANE_FAIL_WRITE_SHIM},
-                                        {"FAIL_WRITE_DIR", (dir.path / "full").string()},
-                                        {"FAIL_WRITE_CALLS", "write,fsync"},
-                                        {"FAIL_WRITE_LIMIT", "1000"},
-                                        {"ASAN_OPTIONS", asan_options + "verify_asan_link_order=0"}});
+    const ScriptResult r =
+        run_command(dir, {"plot", "ramp.csv", "-o", "full/plot.png"}, "", full_file_system(dir.path / "full", "write,fsync", 1000));
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "korvane plot: Error writing picture full/plot.png: No space left on device\n");
     EXPECT_EQ(names_in(dir.path / "full"), std::set<std::string>{"plot.png"});

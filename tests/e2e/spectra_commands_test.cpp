@@ -185,6 +185,27 @@ TEST(SpectraCommands, SpectrogramPictures) {
     EXPECT_EQ(read_file(dir.path / "s.csv").substr(0, 19), "time_s\\frequency_hz");
 }
 
+// A silent record's spectrogram in dB holds no finite value: the picture is
+// refused in one line rather than drawn on a scale of nothing.
+TEST(SpectraCommands, ASilentRecordHasNoPicture) {
+    TempDir dir = make_work_dir(standard_cnf);
+    std::string zeros;
+    for (int i = 0; i < 2000; ++i) zeros += "0\n";
+    write_file(dir, "silent.txt", zeros);
+    for (const char* picture : {"--png", "--show"}) {
+        SCOPED_TRACE(picture);
+        std::vector<std::string> arguments = {"spectrogram", "silent.txt", "--segment", "256", picture};
+        if (std::string(picture) == "--png") arguments.push_back("s.png");
+        const ScriptResult result = run_command(dir, arguments);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_NE(result.err.find("korvane spectrogram: silent.txt: nothing to draw: the map holds no finite value\n"),
+                  std::string::npos)
+            << result.err;
+        EXPECT_EQ(result.out, "");
+        EXPECT_FALSE(std::filesystem::exists(dir.path / "s.png"));
+    }
+}
+
 // --show on a terminal: coloured cells in 24-bit colour where COLORTERM
 // says so, in 256 colours otherwise, fitted to the window's width.
 TEST(SpectraCommands, SpectrogramInTheTerminalsColours) {

@@ -43,14 +43,17 @@ TEST(Segments, CountAsScipyCountsThem) {
 // Periodic Hann: sum N/2, sum of squares 3N/8; the flat top's sum is N a0.
 TEST(Segments, WindowSumsAreTheClosedForms) {
     for (std::size_t n : {8u, 100u, 1024u}) {
-        const transform::WindowSums hann = transform::window_sums(Window::hann, n);
+        const auto sums = [n](Window window) {
+            return transform::segment_window_sums(transform::whole_record(n, {Detrend::none, window, false}));
+        };
+        const transform::WindowSums hann = sums(Window::hann);
         EXPECT_NEAR(hann.sum, n / 2.0, 1e-12 * n);
         EXPECT_NEAR(hann.square_sum, 3.0 * n / 8.0, 1e-12 * n);
-        const transform::WindowSums rect = transform::window_sums(Window::rect, n);
+        const transform::WindowSums rect = sums(Window::rect);
         EXPECT_EQ(rect.sum, static_cast<double>(n));
         EXPECT_EQ(rect.square_sum, static_cast<double>(n));
-        EXPECT_NEAR(transform::window_sums(Window::flattop, n).sum, 0.21557895 * n, 1e-12 * n);
-        EXPECT_DOUBLE_EQ(transform::window_sums(Window::hann, n).sum / n, transform::coherent_gain(Window::hann, n));
+        EXPECT_NEAR(sums(Window::flattop).sum, 0.21557895 * n, 1e-12 * n);
+        EXPECT_DOUBLE_EQ(hann.sum / n, transform::coherent_gain(Window::hann, n));
     }
 }
 
@@ -101,30 +104,29 @@ TEST(Segments, EachSegmentIsTheDftOfItsPreparedSamples) {
         SCOPED_TRACE(testing::Message() << c.length << "/" << c.overlap << " to " << c.transform_length);
         const SegmentPlan plan{c.length, c.overlap, c.transform_length,
                                {c.detrend, transform::cosine_window(c.hann ? Window::hann : Window::rect), false}};
-        std::size_t seen = 0;
-        const std::size_t handed = transform::for_each_segment({x, {}}, plan, [&](const transform::Segment& s) {
-            EXPECT_EQ(s.index, seen++);
-            EXPECT_EQ(s.start, s.index * (c.length - c.overlap));
-            EXPECT_EQ(s.kernel, transform::FftOutcome::done);
-            std::vector<double> re = prepared_by_hand(x, s.start, c.length, c.detrend, c.hann);
+        std::vector<double> real(c.transform_length), imaginary(c.transform_length);
+        ASSERT_GT(transform::segment_count(x.size(), plan), 1u);
+        for (std::size_t index = 0; index < transform::segment_count(x.size(), plan); ++index) {
+            SCOPED_TRACE(testing::Message() << "segment " << index);
+            ASSERT_EQ(transform::segment_spectrum({x, {}}, plan, index, real, imaginary), transform::FftOutcome::done);
+            const std::size_t start = transform::segment_start(index, plan);
+            EXPECT_EQ(start, index * (c.length - c.overlap));
+            std::vector<double> re = prepared_by_hand(x, start, c.length, c.detrend, c.hann);
             re.resize(c.transform_length, 0.0);
             const std::vector<double> im(c.transform_length, 0.0);
             const auto want = transform_test::direct_dft(re, im, -1);
             for (std::size_t k = 0; k < c.transform_length; ++k) {
-                EXPECT_NEAR(s.real[k], static_cast<double>(want[k].real()), 1e-11) << "k = " << k;
-                EXPECT_NEAR(s.imaginary[k], static_cast<double>(want[k].imag()), 1e-11) << "k = " << k;
+                EXPECT_NEAR(real[k], static_cast<double>(want[k].real()), 1e-11) << "k = " << k;
+                EXPECT_NEAR(imaginary[k], static_cast<double>(want[k].imag()), 1e-11) << "k = " << k;
             }
-            return true;
-        });
-        EXPECT_EQ(handed, transform::segment_count(x.size(), plan));
-        EXPECT_EQ(seen, handed);
+        }
     }
 }
 
 TEST(Segments, FalseFromTheUserStops) {
     const std::vector<double> x(100, 1.0);
     int calls = 0;
-    const std::size_t handed = transform::for_each_segment({x, {}}, SegmentPlan{10, 5, 16, {}}, [&](const auto&) {
+    const std::size_t handed = transform::for_each_half_spectrum(x, {}, SegmentPlan{10, 5, 16, {}}, [&](const auto&) {
         return ++calls < 3;
     });
     EXPECT_EQ(handed, 3u);
@@ -175,8 +177,10 @@ TEST(Segments, AJobPreparesItsSamplesAsTheyWerePreparedBeforeIt) {
     for (std::size_t i = 0; i < x.size(); ++i) x[i] = std::sin(0.7 * i) + 0.05 * i;
     const transform::Preparation preparation{Detrend::linear, Window::blackman, true};
     std::vector<double> by_hand = x;
-    transform::remove_trend(by_hand, preparation.detrend);
-    const double gain = transform::apply_window(by_hand, preparation.window);
+    const transform::Trend trend = transform::trend_of(x, preparation.detrend);
+    const std::vector<double> window = transform::window_values(transform::cosine_window(preparation.window), x.size());
+    for (std::size_t i = 0; i < x.size(); ++i) by_hand[i] = transform::detrended(trend, x[i], i) * window[i];
+    const double gain = transform::coherent_gain(preparation.window, x.size());
     for (double& v : by_hand) v /= gain;
     by_hand.resize(128, 0.0);
     const transform::ResultForm form{settings::FreqLayout::centred, settings::CoordSystem::polar, 0.0};

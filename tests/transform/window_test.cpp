@@ -9,10 +9,12 @@
 #include <complex>
 #include <cstddef>
 #include <numbers>
+#include <span>
 #include <vector>
 
 #include "dft_oracle.h"
 #include "transform/fft.h"
+#include "transform/segments.h"
 
 namespace {
 
@@ -35,6 +37,28 @@ constexpr Known known[] = {{Window::rect, 1.0},
                            {Window::blackman, 0.42},
                            {Window::flattop, 0.21557895}};
 
+// The values multiplied by the window of their count as the segment helper
+// prepares a whole record's one segment, and the mean of the window's
+// points it multiplied by (1 for no values).
+double window_as_a_segment(std::span<double> values, Window window) {
+    const std::vector<double> samples(values.begin(), values.end());
+    const transform::SegmentPlan plan = transform::whole_record(samples.size(), {Detrend::none, window, false});
+    const transform::PreparedSegment segment = transform::prepared_segment(samples, plan, 0);
+    long double sum = 0.0L;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        values[i] = segment.value(i);
+        sum += transform::window_point(segment.window, i);
+    }
+    return values.empty() ? 1.0 : static_cast<double>(sum / static_cast<long double>(values.size()));
+}
+
+// The values less the trend the segment helper finds in them.
+std::vector<double> without_trend(std::vector<double> values, Detrend detrend) {
+    const transform::Trend trend = transform::trend_of(values, detrend);
+    for (std::size_t i = 0; i < values.size(); ++i) values[i] = transform::detrended(trend, values[i], i);
+    return values;
+}
+
 TEST(Window, NamesReadBackAndUnknownNamesGiveNothing) {
     for (Window window : every_window) {
         EXPECT_EQ(transform::window_named(transform::name_of(window)), window);
@@ -50,7 +74,7 @@ TEST(Window, NamesReadBackAndUnknownNamesGiveNothing) {
 TEST(Window, HannSumsToHalfTheCountAndStartsAtZero) {
     for (std::size_t n : {4u, 64u, 1000u, 4096u}) {
         std::vector<double> ones(n, 1.0);
-        const double gain = transform::apply_window(ones, Window::hann);
+        const double gain = window_as_a_segment(ones, Window::hann);
         long double sum = 0.0L;
         for (double w : ones) sum += w;
         EXPECT_NEAR(static_cast<double>(sum), n / 2.0, 1e-12 * n) << "N = " << n;
@@ -66,7 +90,7 @@ TEST(Window, CoherentGainIsTheWindowsConstantTerm) {
             EXPECT_NEAR(transform::coherent_gain(k.window, n), k.a0, 1e-14)
                 << transform::name_of(k.window) << ", N = " << n;
             std::vector<double> ones(n, 1.0);
-            EXPECT_EQ(transform::apply_window(ones, k.window), transform::coherent_gain(k.window, n));
+            EXPECT_EQ(window_as_a_segment(ones, k.window), transform::coherent_gain(k.window, n));
         }
     }
 }
@@ -108,8 +132,8 @@ TEST(Window, PeakOfAWindowedToneMatchesTheClosedForm) {
                 re[i] = static_cast<double>(std::cos(angle));
                 im[i] = static_cast<double>(std::sin(angle));
             }
-            transform::apply_window(re, every_window[w]);
-            transform::apply_window(im, every_window[w]);
+            window_as_a_segment(re, every_window[w]);
+            window_as_a_segment(im, every_window[w]);
             ASSERT_EQ(transform::fft(re, im, n, transform::Direction::forward), transform::FftOutcome::done);
             const LongComplex want = windowed_tone_at_bin(terms[w], offset, n);
             EXPECT_NEAR(std::hypot(re[bin], im[bin]), static_cast<double>(std::abs(want)), 1e-9 * n);
@@ -130,8 +154,8 @@ TEST(Window, CorrectedPeaksReadTheAmplitude) {
             re[i] = amplitude * std::cos(angle);
             im[i] = amplitude * std::sin(angle);
         }
-        const double gain = transform::apply_window(re, window);
-        transform::apply_window(im, window);
+        const double gain = window_as_a_segment(re, window);
+        window_as_a_segment(im, window);
         EXPECT_EQ(transform::fft(re, im, n, transform::Direction::forward), transform::FftOutcome::done);
         return std::hypot(re[bin], im[bin]) / n / gain;
     };
@@ -149,23 +173,23 @@ TEST(Window, CorrectedPeaksReadTheAmplitude) {
 TEST(Window, OneSampleKeepsItsValueUnderEveryWindow) {
     for (Window window : every_window) {
         std::vector<double> one = {2.5};
-        EXPECT_EQ(transform::apply_window(one, window), 1.0) << transform::name_of(window);
+        EXPECT_EQ(window_as_a_segment(one, window), 1.0) << transform::name_of(window);
         EXPECT_EQ(one[0], 2.5) << transform::name_of(window);
     }
 }
 
 TEST(Window, RectAndNoValuesAreLeftAlone) {
     std::vector<double> values = {1.5, -2.0, 3.25};
-    EXPECT_EQ(transform::apply_window(values, Window::rect), 1.0);
+    EXPECT_EQ(window_as_a_segment(values, Window::rect), 1.0);
     EXPECT_EQ(values, (std::vector<double>{1.5, -2.0, 3.25}));
-    EXPECT_EQ(transform::apply_window({}, Window::hann), 1.0);
+    EXPECT_EQ(window_as_a_segment(std::span<double>(), Window::hann), 1.0);
 }
 
 TEST(Detrend, LinearTurnsAnyLineIntoZeros) {
     for (std::size_t n : {2u, 3u, 100u, 4096u, 1000003u}) {
         std::vector<double> ramp(n);
         for (std::size_t i = 0; i < n; ++i) ramp[i] = 1e3 - 0.75 * static_cast<double>(i);
-        transform::remove_trend(ramp, Detrend::linear);
+        ramp = without_trend(ramp, Detrend::linear);
         double worst = 0.0;
         for (double v : ramp) worst = std::max(worst, std::abs(v));
         EXPECT_LE(worst, 1e-9 * std::max(1e3, 0.75 * n)) << "N = " << n;
@@ -175,16 +199,16 @@ TEST(Detrend, LinearTurnsAnyLineIntoZeros) {
 TEST(Detrend, MeanLeavesTheSlopeAndNoneLeavesEverything) {
     std::vector<double> ramp = {1.0, 2.0, 3.0, 4.0, 5.0};
     std::vector<double> untouched = ramp;
-    transform::remove_trend(untouched, Detrend::none);
+    untouched = without_trend(untouched, Detrend::none);
     EXPECT_EQ(untouched, ramp);
-    transform::remove_trend(ramp, Detrend::mean);
+    ramp = without_trend(ramp, Detrend::mean);
     EXPECT_EQ(ramp, (std::vector<double>{-2.0, -1.0, 0.0, 1.0, 2.0}));
 }
 
 // The residue of a least-squares line is orthogonal to 1 and to the index.
 TEST(Detrend, LinearResidueHasNoMeanAndNoSlope) {
     std::vector<double> values = {3.0, -1.0, 4.0, 1.0, -5.0, 9.0, 2.0, 6.0};
-    transform::remove_trend(values, Detrend::linear);
+    values = without_trend(values, Detrend::linear);
     double sum = 0.0, moment = 0.0;
     for (std::size_t i = 0; i < values.size(); ++i) {
         sum += values[i];
@@ -196,10 +220,10 @@ TEST(Detrend, LinearResidueHasNoMeanAndNoSlope) {
 
 TEST(Detrend, OneValueLosesItsMeanAndNoValuesAreFine) {
     std::vector<double> one = {7.5};
-    transform::remove_trend(one, Detrend::linear);
+    one = without_trend(one, Detrend::linear);
     EXPECT_EQ(one[0], 0.0);
-    transform::remove_trend({}, Detrend::linear);
-    transform::remove_trend({}, Detrend::mean);
+    without_trend({}, Detrend::linear);
+    without_trend({}, Detrend::mean);
 }
 
 }  // namespace

@@ -58,35 +58,31 @@ void load_settings() {
     }
 }
 
-// True when the descriptor's file lies under the failing directory.
-bool under_directory(int fd) {
+// Where the descriptor's file lies, measured against the failing directory.
+enum class Place { elsewhere, the_directory, under_it };
+
+Place place_of(int fd) {
     load_settings();
-    if (settings.length == 0) return false;
+    if (settings.length == 0) return Place::elsewhere;
     char link[64];
     std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
     char target[PATH_MAX];
     ssize_t length = readlink(link, target, sizeof target - 1);
-    if (length <= 0) return false;
+    if (length <= 0) return Place::elsewhere;
     target[length] = '\0';
-    return static_cast<std::size_t>(length) > settings.length &&
-           strncmp(target, settings.directory, settings.length) == 0 &&
-           target[settings.length] == '/';
+    if (static_cast<std::size_t>(length) < settings.length ||
+        strncmp(target, settings.directory, settings.length) != 0) {
+        return Place::elsewhere;
+    }
+    if (target[settings.length] == '\0') return Place::the_directory;
+    return target[settings.length] == '/' ? Place::under_it : Place::elsewhere;
 }
 
+// True when the descriptor's file lies under the failing directory.
+bool under_directory(int fd) { return place_of(fd) == Place::under_it; }
+
 // True when `fd` is the failing directory itself or one under it.
-bool is_or_under_directory(int fd) {
-    load_settings();
-    if (settings.length == 0) return false;
-    char link[64];
-    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-    char target[PATH_MAX];
-    ssize_t length = readlink(link, target, sizeof target - 1);
-    if (length <= 0) return false;
-    target[length] = '\0';
-    return static_cast<std::size_t>(length) >= settings.length &&
-           strncmp(target, settings.directory, settings.length) == 0 &&
-           (target[settings.length] == '/' || target[settings.length] == '\0');
-}
+bool is_or_under_directory(int fd) { return place_of(fd) != Place::elsewhere; }
 
 template <typename Function>
 Function next(const char* name) {
