@@ -333,7 +333,7 @@ char* write_general_at(char* out, double value) {
 // (the even on a tie), as std::to_chars does; one 64 x 126-bit product per
 // bound, the powers of ten from the table above.
 struct Decimal {
-    std::uint64_t digits = 0;  // without trailing zeros
+    std::uint64_t digits = 0;  // may end in zeros
     int exponent = 0;          // value = digits x 10^exponent
 };
 
@@ -363,31 +363,6 @@ constexpr std::uint64_t five_to(int count) {
     std::uint64_t power = 1;
     for (int i = 0; i < count; ++i) power *= 5;
     return power;
-}
-
-// Divides `digits` by 10^count when it ends in that many zeros, with no
-// division: times the inverse of 5^count, the product rotated right by
-// count is the quotient when the division is exact and too large to be
-// one otherwise.
-template <int count>
-bool take_zeros(std::uint64_t& digits, int& exponent) {
-    constexpr std::uint64_t inverse = inverse_of(five_to(count));
-    constexpr std::uint64_t largest_quotient = ~std::uint64_t{0} / (five_to(count) << count);
-    const std::uint64_t quotient = std::rotr(digits * inverse, count);
-    if (quotient > largest_quotient) return false;
-    digits = quotient;
-    exponent += count;
-    return true;
-}
-
-// At most 16 trailing zeros (17 digits): taken 16, 8, 4, 2 and 1 at a time.
-Decimal without_trailing_zeros(std::uint64_t digits, int exponent) {
-    take_zeros<16>(digits, exponent);
-    take_zeros<8>(digits, exponent);
-    take_zeros<4>(digits, exponent);
-    take_zeros<2>(digits, exponent);
-    take_zeros<1>(digits, exponent);
-    return {digits, exponent};
 }
 
 Decimal shortest_decimal(int q, std::uint64_t c, int dk) {
@@ -421,15 +396,15 @@ Decimal shortest_decimal(int q, std::uint64_t c, int dk) {
         const std::uint64_t tp10 = sp10 + 10;
         const bool upin = vbl + out <= sp10 << 2;
         const bool wpin = (tp10 << 2) + out <= vbr;
-        if (upin != wpin) return without_trailing_zeros(upin ? sp10 : tp10, k);
+        if (upin != wpin) return {upin ? sp10 : tp10, k};
     }
     const std::uint64_t t = s + 1;
     const bool uin = vbl + out <= s << 2;
     const bool win = (t << 2) + out <= vbr;
-    if (uin != win) return without_trailing_zeros(uin ? s : t, k + dk);
+    if (uin != win) return {uin ? s : t, k + dk};
     // Both inside: the nearer, the even on a tie.
     const std::int64_t cmp = static_cast<std::int64_t>(vb - ((s + t) << 1));
-    return without_trailing_zeros(cmp < 0 || (cmp == 0 && (s & 1) == 0) ? s : t, k + dk);
+    return {cmp < 0 || (cmp == 0 && (s & 1) == 0) ? s : t, k + dk};
 }
 
 // How many decimal digits `value` (above 0) has.
@@ -446,12 +421,23 @@ char* write_decimal(char* out, const Decimal& decimal) {
     constexpr std::uint64_t eight = 100000000;
     const std::uint64_t high = decimal.digits / eight;
     char padded[24 + 32] = {};  // room for the fixed-width copies below
-    store_word(padded, packed_digits<8>(high / eight));
-    store_word(padded + 8, packed_digits<8>(high % eight));
-    store_word(padded + 16, packed_digits<8>(decimal.digits % eight));
-    const int count = digit_count(decimal.digits);
-    const char* digits = padded + 24 - count;
-    const int exponent = decimal.exponent + count - 1;  // of the first digit
+    const std::uint64_t top = packed_digits<8>(high / eight);
+    const std::uint64_t middle = packed_digits<8>(high % eight);
+    const std::uint64_t low = packed_digits<8>(decimal.digits % eight);
+    store_word(padded, top);
+    store_word(padded + 8, middle);
+    store_word(padded + 16, low);
+    const int all_digits = digit_count(decimal.digits);
+    const char* digits = padded + 24 - all_digits;
+    const int exponent = decimal.exponent + all_digits - 1;  // of the first digit
+    // The trailing zeros are found in the digits' words (the last digit is
+    // a word's highest byte), not divided away beforehand; the first digit
+    // is never a zero, so they stop short of it.
+    constexpr std::uint64_t zeros = 0x3030303030303030;
+    const int trailing_zeros = (low ^ zeros) != 0      ? std::countl_zero(low ^ zeros) / 8
+                               : (middle ^ zeros) != 0 ? 8 + std::countl_zero(middle ^ zeros) / 8
+                                                       : 16 + std::countl_zero(top ^ zeros) / 8;
+    const int count = all_digits - trailing_zeros;
     const int magnitude = exponent < 0 ? -exponent : exponent;
     const int scientific = count + (count > 1 ? 1 : 0) + 2 + (magnitude >= 100 ? 3 : 2);
     const int fixed = exponent >= 0 ? (count <= exponent + 1 ? exponent + 1 : count + 1) : count + 1 - exponent;
@@ -526,7 +512,7 @@ char* write_shortest(char* out, double value) {
     const int q = biased == 0 ? -1074 : biased - 1075;
     // Integers below 2^53 are their own shortest digits.
     const bool whole = q <= 0 && q > -53 && (c & ((std::uint64_t{1} << -q) - 1)) == 0;
-    char* end = write_decimal(out, whole ? without_trailing_zeros(c >> -q, 0) : shortest_decimal(q, c, 0));
+    char* end = write_decimal(out, whole ? Decimal{c >> -q, 0} : shortest_decimal(q, c, 0));
     if (end != nullptr) return end;
     const double magnitude = value < 0 ? -value : value;
     return std::to_chars(out, out + number_room, magnitude).ptr;

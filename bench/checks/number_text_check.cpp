@@ -4,7 +4,8 @@
 // std::to_chars, byte for byte, and it must read back to the same double.
 // Too long for the tests: run it once after a change to the formatter, and
 // state the result in doc/benchmarks.md.
-//   korvane_number_check [RANDOM_DOUBLES] [THREADS]
+//   korvane_number_check [RANDOM_DOUBLES] [THREADS] [shortest]
+// ("shortest": that form alone, which takes a fraction of the time)
 #include <atomic>
 #include <charconv>
 #include <cstdint>
@@ -19,6 +20,9 @@
 #include "datafile/number_text.h"
 
 namespace {
+
+// Set by a third argument "shortest": only the shortest form is checked.
+bool shortest_only = false;
 
 struct Tally {
     std::atomic<std::uint64_t> checked{0};
@@ -58,7 +62,7 @@ void every_float(Tally& tally, std::uint64_t first, std::uint64_t last) {
         const std::uint32_t narrow = static_cast<std::uint32_t>(bits);
         float value = 0.0f;
         std::memcpy(&value, &narrow, sizeof value);
-        check_general(tally, value, 6);
+        if (!shortest_only) check_general(tally, value, 6);
         check_shortest(tally, value);
     }
 }
@@ -69,8 +73,10 @@ void random_doubles(Tally& tally, std::uint64_t seed, std::uint64_t count) {
         const std::uint64_t bits = random();
         double value = 0.0;
         std::memcpy(&value, &bits, sizeof value);
-        check_general(tally, value, 6);
-        check_general(tally, value, 1 + static_cast<int>((bits >> 7) % 17));
+        if (!shortest_only) {
+            check_general(tally, value, 6);
+            check_general(tally, value, 1 + static_cast<int>((bits >> 7) % 17));
+        }
         check_shortest(tally, value);
     }
 }
@@ -86,19 +92,20 @@ void run_parallel(unsigned threads, const auto& work) {
 int main(int argc, char** argv) {
     const std::uint64_t doubles = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 100000000;
     const unsigned threads = argc > 2 ? static_cast<unsigned>(std::atoi(argv[2])) : std::thread::hardware_concurrency();
+    shortest_only = argc > 3 && std::strcmp(argv[3], "shortest") == 0;
     Tally floats, randoms;
     constexpr std::uint64_t all_floats = std::uint64_t{1} << 32;
     run_parallel(threads, [&](unsigned t) {
         every_float(floats, all_floats * t / threads, all_floats * (t + 1) / threads);
     });
-    std::printf("every 32-bit float at %%lg and shortest: %llu texts checked, %llu differ\n",
-                static_cast<unsigned long long>(floats.checked.load()),
+    std::printf("every 32-bit float at %s: %llu texts checked, %llu differ\n",
+                shortest_only ? "shortest" : "%lg and shortest", static_cast<unsigned long long>(floats.checked.load()),
                 static_cast<unsigned long long>(floats.mismatches.load()));
     run_parallel(threads, [&](unsigned t) {
         random_doubles(randoms, 20270102 + t, doubles * (t + 1) / threads - doubles * t / threads);
     });
-    std::printf("%llu random doubles at %%lg, at 1 to 17 digits and shortest: %llu texts checked, %llu differ\n",
-                static_cast<unsigned long long>(doubles), static_cast<unsigned long long>(randoms.checked.load()),
+    std::printf("%llu random doubles at %s: %llu texts checked, %llu differ\n",
+                static_cast<unsigned long long>(doubles), shortest_only ? "shortest" : "%lg, at 1 to 17 digits and shortest", static_cast<unsigned long long>(randoms.checked.load()),
                 static_cast<unsigned long long>(randoms.mismatches.load()));
     return floats.mismatches.load() + randoms.mismatches.load() == 0 ? 0 : 1;
 }

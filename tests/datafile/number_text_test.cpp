@@ -200,6 +200,37 @@ TEST(NumberText, TheShortestTextIsToCharsByteForByte) {
     EXPECT_EQ(mismatches, 0);
 }
 
+// Every placement of the point: each length from 1 to 17 digits with its
+// first digit at every power from 10^-9 to 10^22 (fixed, leading zeros,
+// the exponent form and integers written whole), both signs, and the
+// extremes: the largest and the smallest doubles and negative zero.
+TEST(NumberText, TheShortestTextPlacesThePointAsToChars) {
+    std::vector<double> values = {std::numeric_limits<double>::max(),   std::numeric_limits<double>::lowest(),
+                                  std::numeric_limits<double>::min(),   std::numeric_limits<double>::denorm_min(),
+                                  -std::numeric_limits<double>::denorm_min(), -0.0, 0.0};
+    std::mt19937_64 random(3117);
+    for (int length = 1; length <= 17; ++length) {
+        for (int first = -9; first <= 22; ++first) {
+            for (int i = 0; i < 200; ++i) {
+                std::string text = i % 2 == 0 ? "-" : "";
+                text += std::to_string(1 + random() % 9);
+                for (int d = 1; d < length; ++d) text += static_cast<char>('0' + random() % 10);
+                text += "e" + std::to_string(first - length + 1);
+                values.push_back(std::strtod(text.c_str(), nullptr));
+            }
+        }
+    }
+    int mismatches = 0;
+    for (double value : values) {
+        const std::string text = written_digits(value, {6, true});
+        if (text != to_chars_shortest(value) && ++mismatches < 10) {
+            ADD_FAILURE() << printf_general(value, 17) << " written as " << text << ", to_chars "
+                          << to_chars_shortest(value);
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
 TEST(NumberText, DigitCountsBeyondADoublesAreTheExactExpansion) {
     EXPECT_EQ(written_digits(0.1, {20, false}), "0.10000000000000000555");
     EXPECT_EQ(written_digits(0.1, {0, false}), "0.1");
