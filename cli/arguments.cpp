@@ -185,7 +185,7 @@ void refuse(const Subcommand& command, const std::string& what) {
 // the first, which follows `head` (padded to the indent).
 std::string wrapped(std::string head, std::string_view text, std::size_t indent) {
     if (head.size() < indent || head.empty()) head.resize(indent, ' ');
-    else head += "\n" + std::string(indent, ' ');
+    else head.append(1, '\n').append(indent, ' ');
     std::string out = head;
     std::size_t column = indent;
     bool first_word = true;
@@ -194,7 +194,7 @@ std::string wrapped(std::string head, std::string_view text, std::size_t indent)
         const std::string_view word = text.substr(0, space);
         text = space == std::string_view::npos ? std::string_view() : text.substr(space + 1);
         if (!first_word && column + 1 + word.size() > 79) {
-            out += "\n" + std::string(indent, ' ');
+            out.append(1, '\n').append(indent, ' ');
             column = indent;
         } else if (!first_word) {
             out += ' ';
@@ -207,7 +207,11 @@ std::string wrapped(std::string head, std::string_view text, std::size_t indent)
     return out + "\n";
 }
 
-std::string quoted(std::string_view text) { return "'" + platform::printable_name(text) + "'"; }
+std::string quoted(std::string_view text) {
+    std::string shown(1, '\'');
+    shown += platform::printable_name(text);
+    return shown += '\'';
+}
 
 // The operands and -o counts, once every flag is in.
 bool check_counts(const Subcommand& command, const Job& job) {
