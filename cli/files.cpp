@@ -161,17 +161,25 @@ std::optional<Input> read_stream_input(const Job& job, datafile::TextStream& str
                : read_imported(job, stream, shown, zero_fill);
 }
 
+namespace {
+
+// Opens a named input into `file` (standard input needs no opening); false
+// after the refusal's line.
+bool open_input(const Job& job, const std::string& name, const std::string& shown, platform::FileDescriptor& file) {
+    if (is_standard(name)) return true;
+    datafile::ReadResult failure;
+    file = datafile::open_data_file(name, failure);
+    if (file.fd >= 0) return true;
+    report(job, refusal_line(failure, shown));
+    return false;
+}
+
+}  // namespace
+
 std::optional<Input> read_input(const Job& job, const std::string& name, ZeroFill zero_fill) {
     const std::string shown = shown_input(name);
     platform::FileDescriptor file;
-    if (!is_standard(name)) {
-        datafile::ReadResult failure;
-        file = datafile::open_data_file(name, failure);
-        if (file.fd < 0) {
-            report(job, refusal_line(failure, shown));
-            return std::nullopt;
-        }
-    }
+    if (!open_input(job, name, shown, file)) return std::nullopt;
     datafile::TextStream stream = datafile::stream_over_descriptor(is_standard(name) ? STDIN_FILENO : file.fd);
     std::optional<Input> input = read_stream_input(job, stream, shown, zero_fill);
     if (!input) return std::nullopt;
@@ -185,14 +193,7 @@ std::optional<Input> read_input(const Job& job, const std::string& name, ZeroFil
 std::optional<AnyInput> read_any_input(const Job& job, const std::string& name, const datafile::ImportOptions& options) {
     const std::string shown = shown_input(name);
     platform::FileDescriptor file;
-    if (!is_standard(name)) {
-        datafile::ReadResult failure;
-        file = datafile::open_data_file(name, failure);
-        if (file.fd < 0) {
-            report(job, refusal_line(failure, shown));
-            return std::nullopt;
-        }
-    }
+    if (!open_input(job, name, shown, file)) return std::nullopt;
     datafile::TextStream stream = datafile::stream_over_descriptor(is_standard(name) ? STDIN_FILENO : file.fd);
     AnyInput input;
     if (datafile::input_kind(stream) == datafile::InputKind::data_file) {

@@ -33,11 +33,16 @@ namespace {
 
 // ---- The flags ----
 
-bool set_segment(std::string_view value, Job& job) {
+// A count of samples a transform can take: 1 to the kernel's largest.
+std::optional<std::size_t> transform_count(std::string_view value) {
     const std::optional<std::size_t> n = whole_number(value);
-    if (!n || *n == 0 || *n > transform::fft_max_count) return false;
-    job.spectra.segment = n;
-    return true;
+    if (!n || *n == 0 || *n > transform::fft_max_count) return std::nullopt;
+    return n;
+}
+
+bool set_segment(std::string_view value, Job& job) {
+    job.spectra.segment = transform_count(value);
+    return job.spectra.segment.has_value();
 }
 
 // N samples, or P% of the segment (0 <= P < 100).
@@ -57,10 +62,8 @@ bool set_overlap(std::string_view value, Job& job) {
 }
 
 bool set_nfft(std::string_view value, Job& job) {
-    const std::optional<std::size_t> n = whole_number(value);
-    if (!n || *n == 0 || *n > transform::fft_max_count) return false;
-    job.spectra.nfft = n;
-    return true;
+    job.spectra.nfft = transform_count(value);
+    return job.spectra.nfft.has_value();
 }
 
 bool set_window(std::string_view value, Job& job) {
