@@ -351,20 +351,6 @@ std::uint64_t round_to_odd(std::uint64_t g1, std::uint64_t g0, std::uint64_t cp)
     return vbp | (((z & low_63) + low_63) >> 63);
 }
 
-// The inverse of an odd number modulo 2^64 (Newton's iteration, each step
-// doubling the bits that are right).
-constexpr std::uint64_t inverse_of(std::uint64_t odd) {
-    std::uint64_t inverse = odd;
-    for (int i = 0; i < 6; ++i) inverse *= 2 - odd * inverse;
-    return inverse;
-}
-
-constexpr std::uint64_t five_to(int count) {
-    std::uint64_t power = 1;
-    for (int i = 0; i < count; ++i) power *= 5;
-    return power;
-}
-
 Decimal shortest_decimal(int q, std::uint64_t c, int dk) {
     constexpr std::uint64_t smallest_normal_c = std::uint64_t{1} << 52;
     const std::uint64_t out = c & 1;  // an odd c keeps its bounds out of the interval

@@ -63,7 +63,8 @@ struct DotCanvas {
         static constexpr std::uint8_t left[4] = {0x01, 0x02, 0x04, 0x40};
         static constexpr std::uint8_t right[4] = {0x08, 0x10, 0x20, 0x80};
         const std::size_t cell = static_cast<std::size_t>(y / 4) * columns + static_cast<std::size_t>(x / 2);
-        bits[cell] |= (x % 2 == 0 ? left : right)[y % 4];
+        const std::size_t row = static_cast<std::size_t>(y % 4);
+        bits[cell] |= x % 2 == 0 ? left[row] : right[row];
         owner[cell] = series;
     }
 

@@ -186,7 +186,7 @@ View lay_out(const LineEditor& editor, std::size_t first, int limit, bool build)
     const int columns = editor.columns;
     int cell = editor.start_column;
     if (first > 0 && cell < limit) {
-        if (build) cell_at(cell).shown = "<";
+        if (build) cell_at(cell).shown.assign(1, '<');
         ++cell;
     }
     int base = -1;  // the cell of the character a mark is drawn over
@@ -222,7 +222,7 @@ View view_from(const LineEditor& editor, std::size_t first, bool build) {
     View view = lay_out(editor, first, end, false);
     if (view.last < editor.glyphs.size() && end > editor.start_column) {
         view = lay_out(editor, first, end - 1, build);
-        if (build) view.cells[static_cast<std::size_t>(end) - 1].shown = ">";
+        if (build) view.cells[static_cast<std::size_t>(end) - 1].shown.assign(1, '>');
     } else if (build) {
         view = lay_out(editor, first, end, true);
     }

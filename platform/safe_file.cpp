@@ -294,7 +294,9 @@ std::string hidden_name(const std::string& target) {
     static std::atomic<unsigned> counter{0};
     auto seed = static_cast<unsigned long>(std::chrono::steady_clock::now().time_since_epoch().count());
     unsigned long tag = seed ^ (static_cast<unsigned long>(::getpid()) << 20) ^ (counter++ * 2654435761u);
-    return "." + target.substr(0, 200) + "." + std::to_string(tag % 1000000007ul) + ".tmp";
+    std::string name(1, '.');
+    name.append(target, 0, 200).append(1, '.').append(std::to_string(tag % 1000000007ul)).append(".tmp");
+    return name;
 }
 
 // A file with no name in `directory` (O_TMPFILE), mode 0666 less the umask;

@@ -241,7 +241,9 @@ TEST(Window, KaiserValuesAreItsPointsBitForBit) {
         for (std::size_t i = 0; i < count; ++i) {
             EXPECT_EQ(values[i], transform::window_point(points, i)) << count << " " << i;
         }
-        if (count % 2 == 0) EXPECT_EQ(values[count / 2], 1.0) << count;
+        if (count % 2 == 0) {
+            EXPECT_EQ(values[count / 2], 1.0) << count;
+        }
     }
 }
 
