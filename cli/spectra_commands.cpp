@@ -440,17 +440,36 @@ int run_psd(const Job& given) {
                          moved_columns(s.values));
 }
 
+// The two records of csd and coherence, read and checked, and the options
+// of their Welch average (hann, segments of 256, half overlapping).
+struct RecordPair {
+    std::vector<Input> inputs;
+    transform::SpectralOptions options;
+    std::span<const double> x() const { return inputs[0].samples(); }
+    std::span<const double> y() const { return inputs[1].samples(); }
+};
+
+std::optional<RecordPair> record_pair(Job& job, int& status) {
+    std::optional<std::vector<Input>> inputs = record_inputs(job);
+    if (!inputs) {
+        status = failed;
+        return std::nullopt;
+    }
+    const std::optional<transform::SpectralOptions> o =
+        options_of(job, (*inputs)[0].samples().size(), {hann, 256, 2}, status);
+    if (!o) return std::nullopt;
+    return RecordPair{std::move(*inputs), *o};
+}
+
 int run_csd(const Job& given) {
     Job job = given;
-    std::optional<std::vector<Input>> inputs = record_inputs(job);
-    if (!inputs) return failed;
     int status = succeeded;
-    const std::span<const double> x = (*inputs)[0].samples(), y = (*inputs)[1].samples();
-    const std::optional<transform::SpectralOptions> o = options_of(job, x.size(), {hann, 256, 2}, status);
-    if (!o) return status;
-    transform::CrossSpectrum s = transform::csd(x, y, *o);
+    std::optional<RecordPair> pair = record_pair(job, status);
+    if (!pair) return status;
+    const transform::SpectralOptions* const o = &pair->options;
+    transform::CrossSpectrum s = transform::csd(pair->x(), pair->y(), *o);
     if (!finite_result(job, s.re) || !finite_result(job, s.im)) return failed;
-    inputs.reset();
+    pair->inputs.clear();
     const std::string& form = job.spectra.form;
     if (form.empty() || form == "rect") {
         return write_columns(job, *o, {value_column(job, "csd_re", o->scaling), value_column(job, "csd_im", o->scaling)},
@@ -469,15 +488,13 @@ int run_csd(const Job& given) {
 
 int run_coherence(const Job& given) {
     Job job = given;
-    std::optional<std::vector<Input>> inputs = record_inputs(job);
-    if (!inputs) return failed;
     int status = succeeded;
-    const std::span<const double> x = (*inputs)[0].samples(), y = (*inputs)[1].samples();
-    const std::optional<transform::SpectralOptions> o = options_of(job, x.size(), {hann, 256, 2}, status);
-    if (!o) return status;
-    transform::Spectrum c = transform::coherence(x, y, *o);
+    std::optional<RecordPair> pair = record_pair(job, status);
+    if (!pair) return status;
+    const transform::SpectralOptions* const o = &pair->options;
+    transform::Spectrum c = transform::coherence(pair->x(), pair->y(), *o);
     if (!finite_result(job, c.values)) return failed;
-    inputs.reset();
+    pair->inputs.clear();
     return write_columns(job, *o, {"coherence"}, moved_columns(c.values));
 }
 
