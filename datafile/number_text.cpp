@@ -1,13 +1,15 @@
 #include "datafile/number_text.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
 
-#include <emmintrin.h>
-#include <tmmintrin.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "datafile/number_stream.h"
 
@@ -396,42 +398,49 @@ Decimal shortest_decimal(int q, std::uint64_t c, int dk) {
     return {cmp < 0 || (cmp == 0 && (s & 1) == 0) ? s : t, k + dk};
 }
 
-// The same decimal from one product in the common case: a normal double
-// whose neighbours lie equally far either side. The value scaled by
-// 10^-k, v = c x 2^q x 10^-k, is made with 64 fraction bits from the
-// table's 128-bit power, and the half-distance to the neighbours,
-// d = 2^(q-1) x 10^-k (from 0.5 to 5), from the power alone; both are short
-// of the true numbers by less than two units of 2^-64. As the interval
-// [v - d, v + d] is less than ten wide, it holds at most one multiple of
-// ten, which is then the shortest; else the nearest integer to v is (d is
-// at least one half). Where a bound or the halfway point lies within the
-// error of a decision, false: the caller takes the exact path.
 // `if_one` where `choice` is 1, else `if_zero`, by arithmetic: a choice as
 // likely either way that the compiler would otherwise make a branch.
-std::uint64_t select(std::uint64_t choice, std::uint64_t if_one, std::uint64_t if_zero) {
+[[gnu::always_inline]] inline std::uint64_t select(std::uint64_t choice, std::uint64_t if_one, std::uint64_t if_zero) {
     return if_zero ^ ((if_zero ^ if_one) & (0 - choice));
 }
 
-bool shortest_decimal_fast(int q, std::uint64_t c, Decimal& decimal) {
+// The same decimal from one product in the common case: a normal double
+// whose neighbours lie equally far either side. The value scaled by
+// 10^-k, v = c x 2^q x 10^-k, is made with 64 fraction bits from the
+// table's 128-bit power, short of the true value by less than 2 units of
+// 2^-64; the half-distance to the neighbours, d = 2^(q-1) x 10^-k (from
+// 0.5 to 5), is the power's top word shifted, short by less than 10 units.
+// As the interval [v - d, v + d] is less than ten wide, it holds at most
+// one multiple of ten, which is then the shortest; else the nearest
+// integer to v is (d is at least one half). Where either bound or v's
+// fraction lies within 16 units of an integer or of one half, the
+// decisions could go either way: false, and the caller takes the exact path.
+[[gnu::always_inline]] inline bool shortest_decimal_fast(int q, std::uint64_t c, Decimal& decimal) {
     const int k = floor_log10_pow2(q);
     const PowerOfTen& power = powers_of_ten[-k - smallest_power];
     // 1 to 4, so that v x 2^64 is the product's top 128 bits.
     const int h = q + power.binary_exponent + 128;
     const std::uint64_t x = c << h;
-    const uint128 v = static_cast<uint128>(x) * power.high +
-                      static_cast<std::uint64_t>((static_cast<uint128>(x) * power.low) >> 64);
-    const uint128 d = (static_cast<uint128>(power.high) << 64 | power.low) >> (65 - h);
-    const uint128 lower = v - d;
-    const uint128 upper = v + d;
-    const std::uint64_t top = static_cast<std::uint64_t>(upper >> 64);
-    const std::uint64_t ten_below = top - top % 10;
-    const uint128 ten_apart = (static_cast<uint128>(ten_below) << 64) - lower;
-    const std::uint64_t fraction = static_cast<std::uint64_t>(v);
+    const uint128 by_low = static_cast<uint128>(x) * power.low;
+    const uint128 by_high = static_cast<uint128>(x) * power.high;
+    const uint128 v = by_high + static_cast<std::uint64_t>(by_low >> 64);
+    const std::uint64_t v_whole = static_cast<std::uint64_t>(v >> 64);
+    const std::uint64_t v_fraction = static_cast<std::uint64_t>(v);
+    // d = power.high x 2^(h - 1) units of 2^-64, as two words.
+    const std::uint64_t d_fraction = power.high << (h - 1);
+    const std::uint64_t d_whole = (power.high >> 1) >> (64 - h);
+    const std::uint64_t lower_fraction = v_fraction - d_fraction;
+    const std::uint64_t lower_whole = v_whole - d_whole - (v_fraction < d_fraction ? 1 : 0);
+    const std::uint64_t upper_fraction = v_fraction + d_fraction;
+    const std::uint64_t upper_whole = v_whole + d_whole + (upper_fraction < v_fraction ? 1 : 0);
+    const std::uint64_t ten_below = upper_whole - upper_whole % 10;
     constexpr std::uint64_t half = std::uint64_t{1} << 63;
+    constexpr std::uint64_t margin = 16;
     // Bitwise, not logical: the tests are all made and no branch guessed.
-    const bool unsure = (static_cast<std::uint64_t>(upper) + 4 < 8) | (ten_apart + 2 < 4) | (fraction - (half - 1) < 2);
-    const std::uint64_t ten_inside = ~static_cast<std::uint64_t>(ten_apart >> 64) >> 63;
-    const std::uint64_t nearest = static_cast<std::uint64_t>(v >> 64) + (fraction > half ? 1 : 0);
+    const bool unsure = (lower_fraction + margin < 2 * margin) | (upper_fraction + margin < 2 * margin) |
+                        (v_fraction - half + margin < 2 * margin);
+    const std::uint64_t ten_inside = ten_below > lower_whole ? 1 : 0;
+    const std::uint64_t nearest = v_whole + (v_fraction > half ? 1 : 0);
     decimal = {select(ten_inside, ten_below, nearest), k};
     return !unsure;
 }
@@ -441,113 +450,6 @@ int digit_count(std::uint64_t value) {
     // 1233 / 4096 is just above log10(2): a first guess, one short at most.
     const int guess = ((64 - std::countl_zero(value)) * 1233) >> 12;
     return guess + (value >= ten_to[guess] ? 1 : 0);
-}
-
-// The layouts of the fixed form for a first digit's exponent from -4 to
-// 14, as byte shuffles of 17 digits: the first and the next fifteen in one
-// vector, the seventeenth in another. Bytes 0 to 15 of the text are the
-// first vector shuffled by `head` with `marks` added ("0." and the zeros
-// below one, or the point), bytes 16 to 31 the first shuffled by `tail`
-// and the seventeenth by `last`; an index with its top bit set gives 0.
-struct FixedLayout {
-    std::array<std::uint8_t, 16> head{}, marks{}, tail{}, last{};
-};
-constexpr int first_fixed_exponent = -4;
-constexpr int last_fixed_exponent = 14;
-
-constexpr std::array<FixedLayout, last_fixed_exponent - first_fixed_exponent + 1> fixed_layouts = [] {
-    std::array<FixedLayout, last_fixed_exponent - first_fixed_exponent + 1> layouts{};
-    for (int exponent = first_fixed_exponent; exponent <= last_fixed_exponent; ++exponent) {
-        // What each byte of the text is: a digit (0 to 16), or a mark.
-        std::array<int, 32> source{};
-        std::array<std::uint8_t, 32> mark{};
-        source.fill(-1);
-        int at = 0;
-        if (exponent < 0) {
-            mark[at++] = '0';
-            mark[at++] = '.';
-            for (int zero = 0; zero < -exponent - 1; ++zero) mark[at++] = '0';
-        }
-        for (int digit = 0; digit < 17; ++digit) {
-            if (exponent >= 0 && digit == exponent + 1) mark[at++] = '.';
-            source[at++] = digit;
-        }
-        FixedLayout& layout = layouts[exponent - first_fixed_exponent];
-        for (int byte = 0; byte < 32; ++byte) {
-            const int digit = source[byte];
-            const std::uint8_t from_first = digit >= 0 && digit < 16 ? static_cast<std::uint8_t>(digit) : 0x80;
-            if (byte < 16) {
-                layout.head[byte] = from_first;
-                layout.marks[byte] = mark[byte];
-            } else {
-                layout.tail[byte - 16] = from_first;
-                layout.last[byte - 16] = digit == 16 ? 0 : 0x80;
-            }
-        }
-    }
-    return layouts;
-}();
-
-// The 16 digits of high and low (each below 10^8) in one vector, the first
-// lowest, made side by side: halves of four digits, then pairs, then
-// single digits, each split by a multiplication that divides exactly at
-// these sizes.
-__m128i sixteen_digits(std::uint64_t high, std::uint64_t low) {
-    const __m128i eights = _mm_set_epi64x(static_cast<long long>(low), static_cast<long long>(high));
-    // x / 10^4 = x x ceil(2^40 / 10^4) / 2^40 below 10^8.
-    const __m128i upper_fours = _mm_srli_epi64(_mm_mul_epu32(eights, _mm_set1_epi64x(109951163)), 40);
-    const __m128i lower_fours = _mm_sub_epi64(eights, _mm_mul_epu32(upper_fours, _mm_set1_epi64x(10000)));
-    const __m128i fours = _mm_or_si128(upper_fours, _mm_slli_epi64(lower_fours, 32));
-    // x / 100 = x x 5243 / 2^19 below 10^4.
-    const __m128i upper_pairs = _mm_srli_epi16(_mm_mulhi_epu16(fours, _mm_set1_epi32(5243)), 3);
-    const __m128i lower_pairs = _mm_sub_epi16(fours, _mm_mullo_epi16(upper_pairs, _mm_set1_epi32(100)));
-    const __m128i pairs = _mm_or_si128(upper_pairs, _mm_slli_epi32(lower_pairs, 16));
-    // x / 10 = x x 6554 / 2^16 below 100.
-    const __m128i tens = _mm_mulhi_epu16(pairs, _mm_set1_epi16(6554));
-    const __m128i units = _mm_sub_epi16(pairs, _mm_mullo_epi16(tens, _mm_set1_epi16(10)));
-    const __m128i digits = _mm_or_si128(tens, _mm_slli_epi16(units, 8));
-    return _mm_add_epi8(digits, _mm_set1_epi8('0'));
-}
-
-// Stores the fixed form's 32 bytes: the text and what follows it.
-[[gnu::target("ssse3")]] void store_fixed(char* out, __m128i first_sixteen, __m128i seventeenth, const FixedLayout& layout) {
-    const auto vector = [](const std::array<std::uint8_t, 16>& bytes) {
-        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data()));
-    };
-    const __m128i head = _mm_or_si128(_mm_shuffle_epi8(first_sixteen, vector(layout.head)), vector(layout.marks));
-    const __m128i tail = _mm_or_si128(_mm_shuffle_epi8(first_sixteen, vector(layout.tail)),
-                                      _mm_shuffle_epi8(seventeenth, vector(layout.last)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), head);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), tail);
-}
-
-const bool has_byte_shuffle = __builtin_cpu_supports("ssse3") != 0;
-
-// A decimal of 16 or 17 digits (from shortest_decimal_fast) as
-// std::to_chars writes it, the fixed form without a branch to guess:
-// the digits made side by side and shuffled into place by the layout of
-// their exponent. Returns nullptr where the exponent form is to be
-// written, or the processor cannot shuffle bytes. Stores 32 bytes; the
-// buffer has the room.
-char* write_long_decimal(char* out, const Decimal& decimal) {
-    constexpr std::uint64_t sixteen = 10000000000000000;
-    constexpr std::uint64_t eight = 100000000;
-    const std::uint64_t seventeen = decimal.digits >= sixteen ? 1 : 0;
-    const std::uint64_t scaled = seventeen != 0 ? decimal.digits : decimal.digits * 10;
-    const int exponent = decimal.exponent + 15 + static_cast<int>(seventeen);  // of the first digit
-    if (exponent < first_fixed_exponent || exponent > last_fixed_exponent || !has_byte_shuffle) return nullptr;
-    const std::uint64_t first = scaled / sixteen;
-    const std::uint64_t rest = scaled - first * sixteen;
-    const __m128i digits = sixteen_digits(rest / eight, rest % eight);
-    // The trailing zeros, from the last digit back (the first is never a zero).
-    const unsigned zeros = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(digits, _mm_set1_epi8('0'))));
-    const int count = 17 - std::countl_zero(~zeros << 16 | 0x8000);  // all sixteen zeros: one digit
-    const int fixed = exponent >= 0 ? (count <= exponent + 1 ? exponent + 1 : count + 1) : count + 1 - exponent;
-    const int scientific = count + (count > 1 ? 1 : 0) + 4;
-    if (fixed > scientific) return nullptr;
-    const __m128i first_sixteen = _mm_or_si128(_mm_slli_si128(digits, 1), _mm_cvtsi32_si128(static_cast<int>('0' + first)));
-    store_fixed(out, first_sixteen, _mm_srli_si128(digits, 15), fixed_layouts[exponent - first_fixed_exponent]);
-    return out + fixed;
 }
 
 // The decimal as std::to_chars writes the shortest form: fixed or with an
@@ -621,6 +523,185 @@ char* write_decimal(char* out, const Decimal& decimal) {
     return write_shortest_exact(out, whole ? Decimal{c >> -q, 0} : shortest_decimal(q, c, 0), magnitude);
 }
 
+// Without the vector instructions: the exact path alone.
+char* write_shortest_plain(char* out, double value) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+    const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+    if (biased == 0x7FF || (biased == 0 && fraction == 0)) return std::to_chars(out, out + number_room, value).ptr;
+    const bool negative = (bits >> 63) != 0;
+    *out = '-';
+    out += negative ? 1 : 0;
+    const std::uint64_t c = biased == 0 ? fraction : fraction | (std::uint64_t{1} << 52);
+    const int q = biased == 0 ? -1074 : biased - 1075;
+    const bool whole = q <= 0 && q > -53 && (c & ((std::uint64_t{1} << -q) - 1)) == 0;
+    return write_shortest_rare(out, q, c, whole, negative ? -value : value);
+}
+
+#if defined(__x86_64__)
+bool has_avx2() {
+    static const bool yes = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("bmi2") != 0;
+    }();
+    return yes;
+}
+
+// The common path, compiled for AVX2 and BMI2 (three-operand vector
+// instructions, shifts and multiplications that leave the flags alone);
+// write_shortest calls it only on a processor that has them.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2,bmi2"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2,bmi2")
+#endif
+
+// The layouts of the fixed form for a first digit's exponent from -4 to
+// 14, as byte shuffles of 17 digits: the first and the next fifteen in one
+// vector, the seventeenth in another. Bytes 0 to 15 of the text are the
+// first vector shuffled by `head` with `marks` added ("0." and the zeros
+// below one, or the point), bytes 16 to 31 the first shuffled by `tail`
+// and the seventeenth by `last`; an index with its top bit set gives 0.
+struct FixedLayout {
+    std::array<std::uint8_t, 16> head{}, marks{}, tail{}, last{};
+};
+constexpr int first_fixed_exponent = -4;
+constexpr int last_fixed_exponent = 14;
+
+constexpr std::array<FixedLayout, last_fixed_exponent - first_fixed_exponent + 1> fixed_layouts = [] {
+    std::array<FixedLayout, last_fixed_exponent - first_fixed_exponent + 1> layouts{};
+    for (int exponent = first_fixed_exponent; exponent <= last_fixed_exponent; ++exponent) {
+        // What each byte of the text is: a digit (0 to 16), or a mark.
+        std::array<int, 32> source{};
+        std::array<std::uint8_t, 32> mark{};
+        source.fill(-1);
+        int at = 0;
+        if (exponent < 0) {
+            mark[at++] = '0';
+            mark[at++] = '.';
+            for (int zero = 0; zero < -exponent - 1; ++zero) mark[at++] = '0';
+        }
+        for (int digit = 0; digit < 17; ++digit) {
+            if (exponent >= 0 && digit == exponent + 1) mark[at++] = '.';
+            source[at++] = digit;
+        }
+        FixedLayout& layout = layouts[exponent - first_fixed_exponent];
+        for (int byte = 0; byte < 32; ++byte) {
+            const int digit = source[byte];
+            const std::uint8_t from_first = digit >= 0 && digit < 16 ? static_cast<std::uint8_t>(digit) : 0x80;
+            if (byte < 16) {
+                layout.head[byte] = from_first;
+                layout.marks[byte] = mark[byte];
+            } else {
+                layout.tail[byte - 16] = from_first;
+                layout.last[byte - 16] = digit == 16 ? 0 : 0x80;
+            }
+        }
+    }
+    return layouts;
+}();
+
+// The 16 digits of high and low (each below 10^8) in one vector, the first
+// lowest, made side by side: halves of four digits, then pairs, then
+// single digits, each split by a multiplication that divides exactly at
+// these sizes.
+__m128i sixteen_digits(std::uint64_t high, std::uint64_t low) {
+    const __m128i eights = _mm_set_epi64x(static_cast<long long>(low), static_cast<long long>(high));
+    // x / 10^4 = x x ceil(2^40 / 10^4) / 2^40 below 10^8.
+    const __m128i upper_fours = _mm_srli_epi64(_mm_mul_epu32(eights, _mm_set1_epi64x(109951163)), 40);
+    const __m128i lower_fours = _mm_sub_epi64(eights, _mm_mul_epu32(upper_fours, _mm_set1_epi64x(10000)));
+    const __m128i fours = _mm_or_si128(upper_fours, _mm_slli_epi64(lower_fours, 32));
+    // x / 100 = x x 5243 / 2^19 below 10^4.
+    const __m128i upper_pairs = _mm_srli_epi16(_mm_mulhi_epu16(fours, _mm_set1_epi32(5243)), 3);
+    const __m128i lower_pairs = _mm_sub_epi16(fours, _mm_mullo_epi16(upper_pairs, _mm_set1_epi32(100)));
+    const __m128i pairs = _mm_or_si128(upper_pairs, _mm_slli_epi32(lower_pairs, 16));
+    // x / 10 = x x 6554 / 2^16 below 100.
+    const __m128i tens = _mm_mulhi_epu16(pairs, _mm_set1_epi16(6554));
+    const __m128i units = _mm_sub_epi16(pairs, _mm_mullo_epi16(tens, _mm_set1_epi16(10)));
+    const __m128i digits = _mm_or_si128(tens, _mm_slli_epi16(units, 8));
+    return _mm_add_epi8(digits, _mm_set1_epi8('0'));
+}
+
+// Stores the fixed form's 32 bytes: the text and what follows it.
+void store_fixed(char* out, __m128i first_sixteen, __m128i seventeenth, const FixedLayout& layout) {
+    const auto vector = [](const std::array<std::uint8_t, 16>& bytes) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data()));
+    };
+    const __m128i head = _mm_or_si128(_mm_shuffle_epi8(first_sixteen, vector(layout.head)), vector(layout.marks));
+    const __m128i tail = _mm_or_si128(_mm_shuffle_epi8(first_sixteen, vector(layout.tail)),
+                                      _mm_shuffle_epi8(seventeenth, vector(layout.last)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), head);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), tail);
+}
+
+// A decimal of 16 or 17 digits (from shortest_decimal_fast) as
+// std::to_chars writes it, the fixed form without a branch to guess:
+// the digits made side by side and shuffled into place by the layout of
+// their exponent. Returns nullptr where the exponent form is to be
+// written. Stores 32 bytes; the buffer has the room.
+char* write_long_decimal(char* out, const Decimal& decimal) {
+    constexpr std::uint64_t sixteen = 10000000000000000;
+    constexpr std::uint64_t eight = 100000000;
+    // (Chosen by arithmetic: either length is as likely.)
+    const std::uint64_t seventeen = decimal.digits >= sixteen ? 1 : 0;
+    const std::uint64_t scaled = select(seventeen, decimal.digits, decimal.digits * 10);
+    const int exponent = decimal.exponent + 15 + static_cast<int>(seventeen);  // of the first digit
+    if (exponent < first_fixed_exponent || exponent > last_fixed_exponent) return nullptr;
+    const std::uint64_t first = scaled / sixteen;
+    const std::uint64_t rest = scaled - first * sixteen;
+    const __m128i digits = sixteen_digits(rest / eight, rest % eight);
+    // The trailing zeros, from the last digit back (the first is never a zero).
+    const unsigned zeros = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(digits, _mm_set1_epi8('0'))));
+    const int count = 17 - std::countl_zero(~zeros << 16 | 0x8000);  // all sixteen zeros: one digit
+    // Above one, the whole part and the point and fraction if any; below,
+    // "0.", the zeros and the digits (chosen by arithmetic, as either is
+    // as likely).
+    const int above_one = std::max(exponent + 1, count + 1 - (count <= exponent + 1 ? 1 : 0));
+    const int below_one = count + 1 - exponent;
+    const int fixed = static_cast<int>(select(static_cast<std::uint64_t>(exponent < 0), static_cast<std::uint64_t>(below_one),
+                                              static_cast<std::uint64_t>(above_one)));
+    const int scientific = count + (count > 1 ? 1 : 0) + 4;
+    if (fixed > scientific) return nullptr;
+    const __m128i first_sixteen = _mm_or_si128(_mm_slli_si128(digits, 1), _mm_cvtsi32_si128(static_cast<int>('0' + first)));
+    store_fixed(out, first_sixteen, _mm_srli_si128(digits, 15), fixed_layouts[exponent - first_fixed_exponent]);
+    return out + fixed;
+}
+
+char* write_shortest_avx2(char* out, double value) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+    const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+    if (biased == 0x7FF || (biased == 0 && fraction == 0)) return std::to_chars(out, out + number_room, value).ptr;
+    *out = '-';
+    out += bits >> 63;
+    const std::uint64_t magnitude_bits = bits & ~(std::uint64_t{1} << 63);
+    double magnitude = 0;
+    std::memcpy(&magnitude, &magnitude_bits, sizeof magnitude);
+    const std::uint64_t c = biased == 0 ? fraction : fraction | (std::uint64_t{1} << 52);
+    const int q = biased == 0 ? -1074 : biased - 1075;
+    // Integers below 2^53 are their own shortest digits; they, subnormals
+    // and the powers of two (whose lower neighbour lies nearer) take the
+    // exact path. The tests are made bitwise, as values either side of one
+    // are equally likely and a branch on each would be guessed wrong.
+    const int below_point = -q;
+    const bool whole = (static_cast<unsigned>(below_point) < 53) & ((c & ((std::uint64_t{1} << (below_point & 63)) - 1)) == 0);
+    if (whole | (biased <= 1) | (fraction == 0)) return write_shortest_rare(out, q, c, whole, magnitude);
+    Decimal decimal;
+    if (!shortest_decimal_fast(q, c, decimal)) return write_shortest_rare(out, q, c, false, magnitude);
+    char* end = write_long_decimal(out, decimal);
+    return end != nullptr ? end : write_shortest_exact(out, decimal, magnitude);
+}
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+#endif
+
 }  // namespace
 
 char* write_general_number(char* out, double value, int precision) {
@@ -648,28 +729,10 @@ char* write_general_number(char* out, double value, int precision) {
 char* write_number(char* out, double value) { return write_general_at<6>(out, value); }
 
 char* write_shortest(char* out, double value) {
-    std::uint64_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    const int biased = static_cast<int>((bits >> 52) & 0x7FF);
-    const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
-    if (biased == 0x7FF || (biased == 0 && fraction == 0)) return std::to_chars(out, out + number_room, value).ptr;
-    const bool negative = (bits >> 63) != 0;
-    *out = '-';
-    out += negative ? 1 : 0;
-    const double magnitude = negative ? -value : value;
-    const std::uint64_t c = biased == 0 ? fraction : fraction | (std::uint64_t{1} << 52);
-    const int q = biased == 0 ? -1074 : biased - 1075;
-    // Integers below 2^53 are their own shortest digits; they, subnormals
-    // and the powers of two (whose lower neighbour lies nearer) take the
-    // exact path. The tests are made bitwise, as values either side of one
-    // are equally likely and a branch on each would be guessed wrong.
-    const int below_point = -q;
-    const bool whole = (static_cast<unsigned>(below_point) < 53) & ((c & ((std::uint64_t{1} << (below_point & 63)) - 1)) == 0);
-    if (whole | (biased <= 1) | (fraction == 0)) return write_shortest_rare(out, q, c, whole, magnitude);
-    Decimal decimal;
-    if (!shortest_decimal_fast(q, c, decimal)) return write_shortest_rare(out, q, c, false, magnitude);
-    char* end = write_long_decimal(out, decimal);
-    return end != nullptr ? end : write_shortest_exact(out, decimal, magnitude);
+#if defined(__x86_64__)
+    if (has_avx2()) return write_shortest_avx2(out, value);
+#endif
+    return write_shortest_plain(out, value);
 }
 
 void append_number(std::string& text, double value) {
