@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -524,7 +525,7 @@ char* write_decimal(char* out, const Decimal& decimal) {
 }
 
 // Without the vector instructions: the exact path alone.
-char* write_shortest_plain(char* out, double value) {
+[[gnu::noinline]] char* write_shortest_plain(char* out, double value) {
     std::uint64_t bits = 0;
     std::memcpy(&bits, &value, sizeof bits);
     const int biased = static_cast<int>((bits >> 52) & 0x7FF);
@@ -566,6 +567,9 @@ bool has_avx2() {
 // and the seventeenth by `last`; an index with its top bit set gives 0.
 struct FixedLayout {
     std::array<std::uint8_t, 16> head{}, marks{}, tail{}, last{};
+    // The text's length for each count of significant digits (1 to 17),
+    // or 0 where the exponent form is shorter.
+    std::array<std::uint8_t, 18> length{};
 };
 constexpr int first_fixed_exponent = -4;
 constexpr int last_fixed_exponent = 14;
@@ -588,6 +592,11 @@ constexpr std::array<FixedLayout, last_fixed_exponent - first_fixed_exponent + 1
             source[at++] = digit;
         }
         FixedLayout& layout = layouts[exponent - first_fixed_exponent];
+        for (int count = 1; count <= 17; ++count) {
+            const int fixed = exponent >= 0 ? (count <= exponent + 1 ? exponent + 1 : count + 1) : count + 1 - exponent;
+            const int scientific = count + (count > 1 ? 1 : 0) + 4;
+            layout.length[count] = static_cast<std::uint8_t>(fixed <= scientific ? fixed : 0);
+        }
         for (int byte = 0; byte < 32; ++byte) {
             const int digit = source[byte];
             const std::uint8_t from_first = digit >= 0 && digit < 16 ? static_cast<std::uint8_t>(digit) : 0x80;
@@ -649,46 +658,38 @@ char* write_long_decimal(char* out, const Decimal& decimal) {
     const std::uint64_t scaled = select(seventeen, decimal.digits, decimal.digits * 10);
     const int exponent = decimal.exponent + 15 + static_cast<int>(seventeen);  // of the first digit
     if (exponent < first_fixed_exponent || exponent > last_fixed_exponent) return nullptr;
+    // The first digit and the two words of eight after it, divided side by side.
     const std::uint64_t first = scaled / sixteen;
-    const std::uint64_t rest = scaled - first * sixteen;
-    const __m128i digits = sixteen_digits(rest / eight, rest % eight);
+    const std::uint64_t first_nine = scaled / eight;
+    const __m128i digits = sixteen_digits(first_nine - first * eight, scaled - first_nine * eight);
     // The trailing zeros, from the last digit back (the first is never a zero).
     const unsigned zeros = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(digits, _mm_set1_epi8('0'))));
     const int count = 17 - std::countl_zero(~zeros << 16 | 0x8000);  // all sixteen zeros: one digit
-    // Above one, the whole part and the point and fraction if any; below,
-    // "0.", the zeros and the digits (chosen by arithmetic, as either is
-    // as likely).
-    const int above_one = std::max(exponent + 1, count + 1 - (count <= exponent + 1 ? 1 : 0));
-    const int below_one = count + 1 - exponent;
-    const int fixed = static_cast<int>(select(static_cast<std::uint64_t>(exponent < 0), static_cast<std::uint64_t>(below_one),
-                                              static_cast<std::uint64_t>(above_one)));
-    const int scientific = count + (count > 1 ? 1 : 0) + 4;
-    if (fixed > scientific) return nullptr;
+    const FixedLayout& layout = fixed_layouts[exponent - first_fixed_exponent];
+    const int length = layout.length[count];
+    if (length == 0) return nullptr;
     const __m128i first_sixteen = _mm_or_si128(_mm_slli_si128(digits, 1), _mm_cvtsi32_si128(static_cast<int>('0' + first)));
-    store_fixed(out, first_sixteen, _mm_srli_si128(digits, 15), fixed_layouts[exponent - first_fixed_exponent]);
-    return out + fixed;
+    store_fixed(out, first_sixteen, _mm_srli_si128(digits, 15), layout);
+    return out + length;
 }
 
 char* write_shortest_avx2(char* out, double value) {
     std::uint64_t bits = 0;
     std::memcpy(&bits, &value, sizeof bits);
-    const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+    const unsigned biased = static_cast<unsigned>(bits >> 52) & 0x7FF;
     const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
-    if (biased == 0x7FF || (biased == 0 && fraction == 0)) return std::to_chars(out, out + number_room, value).ptr;
+    const double magnitude = std::fabs(value);
+    // Integers below 2^53 are their own shortest digits; they, zero,
+    // subnormals, the powers of two (whose lower neighbour lies nearer),
+    // infinities and nans take the exact path. The tests are made bitwise,
+    // as values either side of one are equally likely and a branch on each
+    // would be guessed wrong.
+    const bool whole = (magnitude < 0x1p53) & (std::trunc(magnitude) == magnitude);
+    if ((biased - 2 > 0x7FC) | (fraction == 0) | whole) return write_shortest_plain(out, value);
     *out = '-';
     out += bits >> 63;
-    const std::uint64_t magnitude_bits = bits & ~(std::uint64_t{1} << 63);
-    double magnitude = 0;
-    std::memcpy(&magnitude, &magnitude_bits, sizeof magnitude);
-    const std::uint64_t c = biased == 0 ? fraction : fraction | (std::uint64_t{1} << 52);
-    const int q = biased == 0 ? -1074 : biased - 1075;
-    // Integers below 2^53 are their own shortest digits; they, subnormals
-    // and the powers of two (whose lower neighbour lies nearer) take the
-    // exact path. The tests are made bitwise, as values either side of one
-    // are equally likely and a branch on each would be guessed wrong.
-    const int below_point = -q;
-    const bool whole = (static_cast<unsigned>(below_point) < 53) & ((c & ((std::uint64_t{1} << (below_point & 63)) - 1)) == 0);
-    if (whole | (biased <= 1) | (fraction == 0)) return write_shortest_rare(out, q, c, whole, magnitude);
+    const std::uint64_t c = fraction | (std::uint64_t{1} << 52);
+    const int q = static_cast<int>(biased) - 1075;
     Decimal decimal;
     if (!shortest_decimal_fast(q, c, decimal)) return write_shortest_rare(out, q, c, false, magnitude);
     char* end = write_long_decimal(out, decimal);
