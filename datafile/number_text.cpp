@@ -541,13 +541,11 @@ char* write_decimal(char* out, const Decimal& decimal) {
 }
 
 #if defined(__x86_64__)
-bool has_avx2() {
-    static const bool yes = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("bmi2") != 0;
-    }();
-    return yes;
-}
+// Known before main: the choice costs a test of one byte a number.
+const bool has_avx2_and_bmi2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("bmi2") != 0;
+}();
 
 // The common path, compiled for AVX2 and BMI2 (three-operand vector
 // instructions, shifts and multiplications that leave the flags alone);
@@ -560,53 +558,57 @@ bool has_avx2() {
 #endif
 
 // The layouts of the fixed form for a first digit's exponent from -4 to
-// 14, as byte shuffles of 17 digits: the first and the next fifteen in one
-// vector, the seventeenth in another. Bytes 0 to 15 of the text are the
-// first vector shuffled by `head` with `marks` added ("0." and the zeros
-// below one, or the point), bytes 16 to 31 the first shuffled by `tail`
-// and the seventeenth by `last`; an index with its top bit set gives 0.
+// 14, for 16 and for 17 digits, as byte shuffles of one vector of 16
+// digits: all of them, or all but the first of 17, which is stored on its
+// own at `first_at`. Bytes 0 to 15 of the text are the vector shuffled by
+// `head` with `marks` added ("0." and the zeros below one, or the point),
+// bytes 16 to 31 the vector shuffled by `tail`; an index with its top bit
+// set gives 0.
 struct FixedLayout {
-    std::array<std::uint8_t, 16> head{}, marks{}, tail{}, last{};
+    std::array<std::uint8_t, 16> head{}, marks{}, tail{};
     // The text's length for each count of significant digits (1 to 17),
     // or 0 where the exponent form is shorter.
     std::array<std::uint8_t, 18> length{};
+    std::uint8_t first_at = 0;
 };
 constexpr int first_fixed_exponent = -4;
 constexpr int last_fixed_exponent = 14;
+constexpr int fixed_exponents = last_fixed_exponent - first_fixed_exponent + 1;
 
-constexpr std::array<FixedLayout, last_fixed_exponent - first_fixed_exponent + 1> fixed_layouts = [] {
-    std::array<FixedLayout, last_fixed_exponent - first_fixed_exponent + 1> layouts{};
+constexpr FixedLayout fixed_layout(int exponent, bool seventeen) {
+    FixedLayout layout;
+    // Where digit j of the text goes.
+    const auto position = [exponent](int j) { return exponent < 0 ? 1 - exponent + j : j + (j > exponent ? 1 : 0); };
+    layout.head.fill(0x80);
+    layout.tail.fill(0x80);
+    const int digits = seventeen ? 17 : 16;
+    for (int j = seventeen ? 1 : 0; j < digits; ++j) {
+        const int at = position(j);
+        const auto from = static_cast<std::uint8_t>(seventeen ? j - 1 : j);
+        (at < 16 ? layout.head[at] : layout.tail[at - 16]) = from;
+    }
+    if (exponent < 0) {
+        for (int at = 0; at < 1 - exponent; ++at) layout.marks[at] = at == 1 ? '.' : '0';
+    } else {
+        layout.marks[exponent + 1] = '.';
+    }
+    // With 16 digits there is no first digit of its own: its store falls
+    // past the text.
+    layout.first_at = static_cast<std::uint8_t>(seventeen ? position(0) : 31);
+    for (int count = 1; count <= 17; ++count) {
+        const int fixed = exponent >= 0 ? (count <= exponent + 1 ? exponent + 1 : count + 1) : count + 1 - exponent;
+        const int scientific = count + (count > 1 ? 1 : 0) + 4;
+        layout.length[count] = static_cast<std::uint8_t>(fixed <= scientific ? fixed : 0);
+    }
+    return layout;
+}
+
+// Indexed by the exponent's place and then the count of digits: 16 or 17.
+constexpr std::array<FixedLayout, 2 * fixed_exponents> fixed_layouts = [] {
+    std::array<FixedLayout, 2 * fixed_exponents> layouts{};
     for (int exponent = first_fixed_exponent; exponent <= last_fixed_exponent; ++exponent) {
-        // What each byte of the text is: a digit (0 to 16), or a mark.
-        std::array<int, 32> source{};
-        std::array<std::uint8_t, 32> mark{};
-        source.fill(-1);
-        int at = 0;
-        if (exponent < 0) {
-            mark[at++] = '0';
-            mark[at++] = '.';
-            for (int zero = 0; zero < -exponent - 1; ++zero) mark[at++] = '0';
-        }
-        for (int digit = 0; digit < 17; ++digit) {
-            if (exponent >= 0 && digit == exponent + 1) mark[at++] = '.';
-            source[at++] = digit;
-        }
-        FixedLayout& layout = layouts[exponent - first_fixed_exponent];
-        for (int count = 1; count <= 17; ++count) {
-            const int fixed = exponent >= 0 ? (count <= exponent + 1 ? exponent + 1 : count + 1) : count + 1 - exponent;
-            const int scientific = count + (count > 1 ? 1 : 0) + 4;
-            layout.length[count] = static_cast<std::uint8_t>(fixed <= scientific ? fixed : 0);
-        }
-        for (int byte = 0; byte < 32; ++byte) {
-            const int digit = source[byte];
-            const std::uint8_t from_first = digit >= 0 && digit < 16 ? static_cast<std::uint8_t>(digit) : 0x80;
-            if (byte < 16) {
-                layout.head[byte] = from_first;
-                layout.marks[byte] = mark[byte];
-            } else {
-                layout.tail[byte - 16] = from_first;
-                layout.last[byte - 16] = digit == 16 ? 0 : 0x80;
-            }
+        for (int seventeen = 0; seventeen < 2; ++seventeen) {
+            layouts[2 * (exponent - first_fixed_exponent) + seventeen] = fixed_layout(exponent, seventeen != 0);
         }
     }
     return layouts;
@@ -623,26 +625,26 @@ __m128i sixteen_digits(std::uint64_t high, std::uint64_t low) {
     const __m128i lower_fours = _mm_sub_epi64(eights, _mm_mul_epu32(upper_fours, _mm_set1_epi64x(10000)));
     const __m128i fours = _mm_or_si128(upper_fours, _mm_slli_epi64(lower_fours, 32));
     // x / 100 = x x 5243 / 2^19 below 10^4.
+    // The quotient q in the low half and x - 100 q in the high half are
+    // x x 2^16 - q x (100 x 2^16 - 1).
     const __m128i upper_pairs = _mm_srli_epi16(_mm_mulhi_epu16(fours, _mm_set1_epi32(5243)), 3);
-    const __m128i lower_pairs = _mm_sub_epi16(fours, _mm_mullo_epi16(upper_pairs, _mm_set1_epi32(100)));
-    const __m128i pairs = _mm_or_si128(upper_pairs, _mm_slli_epi32(lower_pairs, 16));
-    // x / 10 = x x 6554 / 2^16 below 100.
+    const __m128i pairs = _mm_sub_epi32(_mm_slli_epi32(fours, 16), _mm_mullo_epi32(upper_pairs, _mm_set1_epi32(100 * 65536 - 1)));
+    // x / 10 = x x 6554 / 2^16 below 100; the digits likewise.
     const __m128i tens = _mm_mulhi_epu16(pairs, _mm_set1_epi16(6554));
-    const __m128i units = _mm_sub_epi16(pairs, _mm_mullo_epi16(tens, _mm_set1_epi16(10)));
-    const __m128i digits = _mm_or_si128(tens, _mm_slli_epi16(units, 8));
+    const __m128i digits = _mm_sub_epi16(_mm_slli_epi16(pairs, 8), _mm_mullo_epi16(tens, _mm_set1_epi16(10 * 256 - 1)));
     return _mm_add_epi8(digits, _mm_set1_epi8('0'));
 }
 
 // Stores the fixed form's 32 bytes: the text and what follows it.
-void store_fixed(char* out, __m128i first_sixteen, __m128i seventeenth, const FixedLayout& layout) {
+void store_fixed(char* out, __m128i sixteen, char first, const FixedLayout& layout) {
     const auto vector = [](const std::array<std::uint8_t, 16>& bytes) {
         return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data()));
     };
-    const __m128i head = _mm_or_si128(_mm_shuffle_epi8(first_sixteen, vector(layout.head)), vector(layout.marks));
-    const __m128i tail = _mm_or_si128(_mm_shuffle_epi8(first_sixteen, vector(layout.tail)),
-                                      _mm_shuffle_epi8(seventeenth, vector(layout.last)));
+    const __m128i head = _mm_or_si128(_mm_shuffle_epi8(sixteen, vector(layout.head)), vector(layout.marks));
+    const __m128i tail = _mm_shuffle_epi8(sixteen, vector(layout.tail));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), head);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), tail);
+    out[layout.first_at] = first;
 }
 
 // A decimal of 16 or 17 digits (from shortest_decimal_fast) as
@@ -651,25 +653,22 @@ void store_fixed(char* out, __m128i first_sixteen, __m128i seventeenth, const Fi
 // their exponent. Returns nullptr where the exponent form is to be
 // written. Stores 32 bytes; the buffer has the room.
 char* write_long_decimal(char* out, const Decimal& decimal) {
-    constexpr std::uint64_t sixteen = 10000000000000000;
     constexpr std::uint64_t eight = 100000000;
-    // (Chosen by arithmetic: either length is as likely.)
-    const std::uint64_t seventeen = decimal.digits >= sixteen ? 1 : 0;
-    const std::uint64_t scaled = select(seventeen, decimal.digits, decimal.digits * 10);
-    const int exponent = decimal.exponent + 15 + static_cast<int>(seventeen);  // of the first digit
+    const int seventeen = decimal.digits >= 10000000000000000 ? 1 : 0;
+    const int exponent = decimal.exponent + 15 + seventeen;  // of the first digit
     if (exponent < first_fixed_exponent || exponent > last_fixed_exponent) return nullptr;
-    // The first digit and the two words of eight after it, divided side by side.
-    const std::uint64_t first = scaled / sixteen;
-    const std::uint64_t first_nine = scaled / eight;
-    const __m128i digits = sixteen_digits(first_nine - first * eight, scaled - first_nine * eight);
-    // The trailing zeros, from the last digit back (the first is never a zero).
+    // The first digit of 17 (or 0) and two words of eight after it.
+    const std::uint64_t upper = decimal.digits / eight;
+    const std::uint64_t first = upper / eight;
+    const __m128i digits = sixteen_digits(upper - first * eight, decimal.digits - upper * eight);
+    // The trailing zeros, from the last digit back (the first is never a
+    // zero, so all sixteen zeros leave one digit of 17).
     const unsigned zeros = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(digits, _mm_set1_epi8('0'))));
-    const int count = 17 - std::countl_zero(~zeros << 16 | 0x8000);  // all sixteen zeros: one digit
-    const FixedLayout& layout = fixed_layouts[exponent - first_fixed_exponent];
+    const int count = 16 + seventeen - std::countl_zero(~zeros << 16 | 0x8000);
+    const FixedLayout& layout = fixed_layouts[2 * (exponent - first_fixed_exponent) + seventeen];
     const int length = layout.length[count];
     if (length == 0) return nullptr;
-    const __m128i first_sixteen = _mm_or_si128(_mm_slli_si128(digits, 1), _mm_cvtsi32_si128(static_cast<int>('0' + first)));
-    store_fixed(out, first_sixteen, _mm_srli_si128(digits, 15), layout);
+    store_fixed(out, digits, static_cast<char>('0' + first), layout);
     return out + length;
 }
 
@@ -731,7 +730,7 @@ char* write_number(char* out, double value) { return write_general_at<6>(out, va
 
 char* write_shortest(char* out, double value) {
 #if defined(__x86_64__)
-    if (has_avx2()) return write_shortest_avx2(out, value);
+    if (has_avx2_and_bmi2) return write_shortest_avx2(out, value);
 #endif
     return write_shortest_plain(out, value);
 }
