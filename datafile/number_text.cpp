@@ -158,7 +158,7 @@ struct Rounded {
 // that lies too near a halfway point to tell here; the caller then asks the
 // slower exact conversion.
 template <int precision>
-bool round_to_digits(std::uint64_t mantissa, int exponent, Rounded& rounded) {
+[[gnu::always_inline]] inline bool round_to_digits(std::uint64_t mantissa, int exponent, Rounded& rounded) {
     // value = mantissa x 2^exponent with the mantissa's top bit set.
     const int shift = std::countl_zero(mantissa);
     mantissa <<= shift;
@@ -672,6 +672,62 @@ char* write_long_decimal(char* out, const Decimal& decimal) {
     return out + length;
 }
 
+// The fixed form of "%lg" (six digits, the first's exponent from -4 to 5)
+// likewise: a shuffle of the digits' word with the marks added, and the
+// length for each count of significant digits.
+struct SixDigitLayout {
+    std::array<std::uint8_t, 16> order{}, marks{};
+    std::array<std::uint8_t, 8> length{};
+};
+
+constexpr std::array<SixDigitLayout, 10> six_digit_layouts = [] {
+    std::array<SixDigitLayout, 10> layouts{};
+    for (int exponent = -4; exponent <= 5; ++exponent) {
+        SixDigitLayout& layout = layouts[exponent + 4];
+        layout.order.fill(0x80);
+        for (int j = 0; j < 6; ++j) {
+            layout.order[exponent < 0 ? 1 - exponent + j : j + (j > exponent ? 1 : 0)] = static_cast<std::uint8_t>(j);
+        }
+        if (exponent < 0) {
+            for (int at = 0; at < 1 - exponent; ++at) layout.marks[at] = at == 1 ? '.' : '0';
+        } else {
+            layout.marks[exponent + 1] = '.';
+        }
+        for (int count = 1; count <= 6; ++count) {
+            layout.length[count] = static_cast<std::uint8_t>(
+                exponent < 0 ? count + 1 - exponent : (count > exponent + 1 ? count + 1 : exponent + 1));
+        }
+    }
+    return layouts;
+}();
+
+char* write_number_avx2(char* out, double value) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    const unsigned biased = static_cast<unsigned>(bits >> 52) & 0x7FF;
+    // Zero, subnormals, infinities and nans: the general writer.
+    if (biased - 1 >= 0x7FE) return write_general_at<6>(out, value);
+    char* const start = out;
+    *out = '-';
+    out += bits >> 63;
+    Rounded rounded;
+    if (!round_to_digits<6>((bits & ((std::uint64_t{1} << 52) - 1)) | std::uint64_t{1} << 52,
+                            static_cast<int>(biased) - 1075, rounded)) {
+        return write_general_at<6>(start, value);
+    }
+    if (static_cast<unsigned>(rounded.exponent + 4) >= 10) return write_general<6>(out, rounded);
+    const std::uint64_t digits = packed_digits<6>(rounded.digits);
+    const int count = 8 - std::countl_zero(digits ^ 0x303030303030) / 8;
+    const SixDigitLayout& layout = six_digit_layouts[rounded.exponent + 4];
+    const auto vector = [](const std::array<std::uint8_t, 16>& bytes) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data()));
+    };
+    const __m128i text = _mm_or_si128(_mm_shuffle_epi8(_mm_cvtsi64_si128(static_cast<long long>(digits)), vector(layout.order)),
+                                      vector(layout.marks));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), text);
+    return out + layout.length[count];
+}
+
 char* write_shortest_avx2(char* out, double value) {
     std::uint64_t bits = 0;
     std::memcpy(&bits, &value, sizeof bits);
@@ -726,7 +782,12 @@ char* write_general_number(char* out, double value, int precision) {
     }
 }
 
-char* write_number(char* out, double value) { return write_general_at<6>(out, value); }
+char* write_number(char* out, double value) {
+#if defined(__x86_64__)
+    if (has_avx2_and_bmi2) return write_number_avx2(out, value);
+#endif
+    return write_general_at<6>(out, value);
+}
 
 char* write_shortest(char* out, double value) {
 #if defined(__x86_64__)
