@@ -542,19 +542,22 @@ char* write_decimal(char* out, const Decimal& decimal) {
 
 #if defined(__x86_64__)
 // Known before main: the choice costs a test of one byte a number.
-const bool has_avx2_and_bmi2 = [] {
+const bool has_avx2_and_bmi = [] {
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("bmi2") != 0;
+    return __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("bmi") != 0 &&
+           __builtin_cpu_supports("bmi2") != 0 && __builtin_cpu_supports("lzcnt") != 0;
 }();
 
-// The common path, compiled for AVX2 and BMI2 (three-operand vector
-// instructions, shifts and multiplications that leave the flags alone);
-// write_shortest calls it only on a processor that has them.
+// The common paths, compiled for AVX2, BMI and LZCNT (three-operand
+// vector instructions, byte shuffles, shifts and multiplications that
+// leave the flags alone, counts of zero bits in one instruction);
+// write_number and write_shortest call them only on a processor that has
+// them.
 #if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2,bmi2"))), apply_to = function)
+#pragma clang attribute push(__attribute__((target("avx2,bmi,bmi2,lzcnt"))), apply_to = function)
 #else
 #pragma GCC push_options
-#pragma GCC target("avx2,bmi2")
+#pragma GCC target("avx2,bmi,bmi2,lzcnt")
 #endif
 
 // The layouts of the fixed form for a first digit's exponent from -4 to
@@ -564,7 +567,7 @@ const bool has_avx2_and_bmi2 = [] {
 // `head` with `marks` added ("0." and the zeros below one, or the point),
 // bytes 16 to 31 the vector shuffled by `tail`; an index with its top bit
 // set gives 0.
-struct FixedLayout {
+struct alignas(128) FixedLayout {
     std::array<std::uint8_t, 16> head{}, marks{}, tail{};
     // The text's length for each count of significant digits (1 to 17),
     // or 0 where the exponent form is shorter.
@@ -618,6 +621,14 @@ constexpr std::array<FixedLayout, 2 * fixed_exponents> fixed_layouts = [] {
 // lowest, made side by side: halves of four digits, then pairs, then
 // single digits, each split by a multiplication that divides exactly at
 // these sizes.
+// The constant as a value the compiler cannot see into: it is loaded as
+// it stands, not built from a scalar, and multiplications by it stay one
+// instruction.
+[[gnu::always_inline]] inline __m128i opaque(__m128i constant) {
+    asm("" : "+x"(constant));
+    return constant;
+}
+
 __m128i sixteen_digits(std::uint64_t high, std::uint64_t low) {
     const __m128i eights = _mm_set_epi64x(static_cast<long long>(low), static_cast<long long>(high));
     // x / 10^4 = x x ceil(2^40 / 10^4) / 2^40 below 10^8.
@@ -628,11 +639,11 @@ __m128i sixteen_digits(std::uint64_t high, std::uint64_t low) {
     // The quotient q in the low half and x - 100 q in the high half are
     // x x 2^16 - q x (100 x 2^16 - 1).
     const __m128i upper_pairs = _mm_srli_epi16(_mm_mulhi_epu16(fours, _mm_set1_epi32(5243)), 3);
-    const __m128i pairs = _mm_sub_epi32(_mm_slli_epi32(fours, 16), _mm_mullo_epi32(upper_pairs, _mm_set1_epi32(100 * 65536 - 1)));
+    const __m128i pairs = _mm_sub_epi32(_mm_slli_epi32(fours, 16), _mm_mullo_epi32(upper_pairs, opaque(_mm_set1_epi32(100 * 65536 - 1))));
     // x / 10 = x x 6554 / 2^16 below 100; the digits likewise.
-    const __m128i tens = _mm_mulhi_epu16(pairs, _mm_set1_epi16(6554));
-    const __m128i digits = _mm_sub_epi16(_mm_slli_epi16(pairs, 8), _mm_mullo_epi16(tens, _mm_set1_epi16(10 * 256 - 1)));
-    return _mm_add_epi8(digits, _mm_set1_epi8('0'));
+    const __m128i tens = _mm_mulhi_epu16(pairs, opaque(_mm_set1_epi16(6554)));
+    const __m128i digits = _mm_sub_epi16(_mm_slli_epi16(pairs, 8), _mm_mullo_epi16(tens, opaque(_mm_set1_epi16(10 * 256 - 1))));
+    return _mm_add_epi8(digits, opaque(_mm_set1_epi8('0')));
 }
 
 // Stores the fixed form's 32 bytes: the text and what follows it.
@@ -675,7 +686,7 @@ char* write_long_decimal(char* out, const Decimal& decimal) {
 // The fixed form of "%lg" (six digits, the first's exponent from -4 to 5)
 // likewise: a shuffle of the digits' word with the marks added, and the
 // length for each count of significant digits.
-struct SixDigitLayout {
+struct alignas(32) SixDigitLayout {
     std::array<std::uint8_t, 16> order{}, marks{};
     std::array<std::uint8_t, 8> length{};
 };
@@ -733,18 +744,19 @@ char* write_shortest_avx2(char* out, double value) {
     std::memcpy(&bits, &value, sizeof bits);
     const unsigned biased = static_cast<unsigned>(bits >> 52) & 0x7FF;
     const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
-    const double magnitude = std::fabs(value);
-    // Integers below 2^53 are their own shortest digits; they, zero,
+    const std::uint64_t c = fraction | (std::uint64_t{1} << 52);
+    const int q = static_cast<int>(biased) - 1075;
+    // Integers below 2^53 (no bits below the point: -q from 0 to the
+    // trailing zero bits) are their own shortest digits; they, zero,
     // subnormals, the powers of two (whose lower neighbour lies nearer),
     // infinities and nans take the exact path. The tests are made bitwise,
     // as values either side of one are equally likely and a branch on each
     // would be guessed wrong.
-    const bool whole = (magnitude < 0x1p53) & (std::trunc(magnitude) == magnitude);
+    const bool whole = static_cast<unsigned>(-q) <= static_cast<unsigned>(std::countr_zero(c));
     if ((biased - 2 > 0x7FC) | (fraction == 0) | whole) return write_shortest_plain(out, value);
+    const double magnitude = std::fabs(value);
     *out = '-';
     out += bits >> 63;
-    const std::uint64_t c = fraction | (std::uint64_t{1} << 52);
-    const int q = static_cast<int>(biased) - 1075;
     Decimal decimal;
     if (!shortest_decimal_fast(q, c, decimal)) return write_shortest_rare(out, q, c, false, magnitude);
     char* end = write_long_decimal(out, decimal);
@@ -784,14 +796,14 @@ char* write_general_number(char* out, double value, int precision) {
 
 char* write_number(char* out, double value) {
 #if defined(__x86_64__)
-    if (has_avx2_and_bmi2) return write_number_avx2(out, value);
+    if (has_avx2_and_bmi) return write_number_avx2(out, value);
 #endif
     return write_general_at<6>(out, value);
 }
 
 char* write_shortest(char* out, double value) {
 #if defined(__x86_64__)
-    if (has_avx2_and_bmi2) return write_shortest_avx2(out, value);
+    if (has_avx2_and_bmi) return write_shortest_avx2(out, value);
 #endif
     return write_shortest_plain(out, value);
 }

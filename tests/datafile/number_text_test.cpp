@@ -231,6 +231,66 @@ TEST(NumberText, TheShortestTextPlacesThePointAsToChars) {
     EXPECT_EQ(mismatches, 0);
 }
 
+// The shortest text's one-product path gives up where a bound of the
+// rounding interval or the halfway point between two candidates lies too
+// near to tell; these doubles put them there: values of few significant
+// bits (their scaled values fall on integers and halves), and the doubles
+// beside short decimals (their bounds fall next to them).
+TEST(NumberText, TheShortestTextIsExactWhereTheBoundsMeetShortDecimals) {
+    std::vector<double> values;
+    std::mt19937_64 random(777);
+    for (int i = 0; i < 300000; ++i) {
+        const int bits = 1 + static_cast<int>(random() % 24);
+        const std::uint64_t few = (random() & ((std::uint64_t{1} << bits) - 1)) | 1;
+        values.push_back(std::ldexp(static_cast<double>(few), static_cast<int>(random() % 2100) - 1100));
+    }
+    for (int i = 0; i < 100000; ++i) {
+        const int length = 1 + static_cast<int>(random() % 4);
+        std::string text = std::to_string(1 + random() % 9);
+        for (int d = 1; d < length; ++d) text += static_cast<char>('0' + random() % 10);
+        text += "e" + std::to_string(static_cast<int>(random() % 620) - 320);
+        double value = std::strtod(text.c_str(), nullptr);
+        for (int step = 0; step < 3; ++step) value = std::nextafter(value, 0.0);
+        for (int step = 0; step < 7; ++step, value = std::nextafter(value, 2 * value)) values.push_back(value);
+    }
+    int mismatches = 0;
+    for (double value : values) {
+        const std::string text = written_digits(value, {6, true});
+        if ((text != to_chars_shortest(value) || std::strtod(text.c_str(), nullptr) != value) && ++mismatches < 10) {
+            ADD_FAILURE() << printf_general(value, 17) << " written as " << text << ", to_chars "
+                          << to_chars_shortest(value);
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+// "%lg" places the point the same way: each count of digits from 1 to 6
+// with its first digit at every power from 10^-7 to 10^8 (the fixed form
+// from 10^-4 to 10^5, the exponent form beyond), both signs.
+TEST(NumberText, PrintfLgPlacesThePointAsPrintf) {
+    std::vector<double> values;
+    std::mt19937_64 random(5150);
+    for (int length = 1; length <= 6; ++length) {
+        for (int first = -7; first <= 8; ++first) {
+            for (int i = 0; i < 100; ++i) {
+                std::string text = i % 2 == 0 ? "-" : "";
+                text += std::to_string(1 + random() % 9);
+                for (int d = 1; d < length; ++d) text += static_cast<char>('0' + random() % 10);
+                text += "e" + std::to_string(first - length + 1);
+                values.push_back(std::strtod(text.c_str(), nullptr));
+            }
+        }
+    }
+    int mismatches = 0;
+    for (double value : values) {
+        if (written(value) != printf_lg(value) && ++mismatches < 10) {
+            ADD_FAILURE() << printf_general(value, 17) << " written as " << written(value) << ", printf "
+                          << printf_lg(value);
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
 TEST(NumberText, DigitCountsBeyondADoublesAreTheExactExpansion) {
     EXPECT_EQ(written_digits(0.1, {20, false}), "0.10000000000000000555");
     EXPECT_EQ(written_digits(0.1, {0, false}), "0.1");
