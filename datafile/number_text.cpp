@@ -1,6 +1,5 @@
 #include "datafile/number_text.h"
 
-#include <algorithm>
 #include <array>
 #include <bit>
 #include <charconv>
@@ -617,10 +616,6 @@ constexpr std::array<FixedLayout, 2 * fixed_exponents> fixed_layouts = [] {
     return layouts;
 }();
 
-// The 16 digits of high and low (each below 10^8) in one vector, the first
-// lowest, made side by side: halves of four digits, then pairs, then
-// single digits, each split by a multiplication that divides exactly at
-// these sizes.
 // The constant as a value the compiler cannot see into: it is loaded as
 // it stands, not built from a scalar, and multiplications by it stay one
 // instruction.
@@ -629,15 +624,18 @@ constexpr std::array<FixedLayout, 2 * fixed_exponents> fixed_layouts = [] {
     return constant;
 }
 
+// The 16 digits of high and low (each below 10^8) in one vector, the first
+// lowest, made side by side: halves of four digits, then pairs, then
+// single digits, each split by a multiplication that divides exactly at
+// these sizes.
 __m128i sixteen_digits(std::uint64_t high, std::uint64_t low) {
     const __m128i eights = _mm_set_epi64x(static_cast<long long>(low), static_cast<long long>(high));
     // x / 10^4 = x x ceil(2^40 / 10^4) / 2^40 below 10^8.
     const __m128i upper_fours = _mm_srli_epi64(_mm_mul_epu32(eights, _mm_set1_epi64x(109951163)), 40);
     const __m128i lower_fours = _mm_sub_epi64(eights, _mm_mul_epu32(upper_fours, _mm_set1_epi64x(10000)));
     const __m128i fours = _mm_or_si128(upper_fours, _mm_slli_epi64(lower_fours, 32));
-    // x / 100 = x x 5243 / 2^19 below 10^4.
-    // The quotient q in the low half and x - 100 q in the high half are
-    // x x 2^16 - q x (100 x 2^16 - 1).
+    // x / 100 = x x 5243 / 2^19 below 10^4; the quotient q in the low half
+    // and x - 100 q in the high half are x x 2^16 - q x (100 x 2^16 - 1).
     const __m128i upper_pairs = _mm_srli_epi16(_mm_mulhi_epu16(fours, _mm_set1_epi32(5243)), 3);
     const __m128i pairs = _mm_sub_epi32(_mm_slli_epi32(fours, 16), _mm_mullo_epi32(upper_pairs, opaque(_mm_set1_epi32(100 * 65536 - 1))));
     // x / 10 = x x 6554 / 2^16 below 100; the digits likewise.
@@ -712,6 +710,8 @@ constexpr std::array<SixDigitLayout, 10> six_digit_layouts = [] {
     return layouts;
 }();
 
+// "%lg" of a normal double whose first digit's exponent is from -4 to 5,
+// with no branch on where the point goes; the rest to the general writer.
 char* write_number_avx2(char* out, double value) {
     std::uint64_t bits = 0;
     std::memcpy(&bits, &value, sizeof bits);
@@ -739,6 +739,8 @@ char* write_number_avx2(char* out, double value) {
     return out + layout.length[count];
 }
 
+// The shortest text of a normal double in the fixed form, from one
+// product and a shuffle; the rest by the exact path.
 char* write_shortest_avx2(char* out, double value) {
     std::uint64_t bits = 0;
     std::memcpy(&bits, &value, sizeof bits);

@@ -21,7 +21,8 @@ void append_formatted(std::string& text, const char* format, Values... values) {
 }
 
 // The room one number's text is written into: at 17 digits the text takes
-// at most 24 bytes, and the writer copies in words of 8 past its end.
+// at most 24 bytes, and the writers store whole words and vectors past its
+// end (fewer than 48 bytes in all).
 constexpr std::size_t number_room = 64;
 
 // The value as "%.Pg" prints it (P from 1 to 17) at `out`, which has
