@@ -810,6 +810,10 @@ char* write_shortest(char* out, double value) {
     return write_shortest_plain(out, value);
 }
 
+char* write_number_portably(char* out, double value) { return write_general_at<6>(out, value); }
+
+char* write_shortest_portably(char* out, double value) { return write_shortest_plain(out, value); }
+
 void append_number(std::string& text, double value) {
     char buffer[number_room];
     text.append(buffer, write_number(buffer, value));

@@ -31,6 +31,10 @@ char* write_general_number(char* out, double value, int precision);
 // "%lg" (six significant digits) and the shortest round-trip text, the same way.
 char* write_number(char* out, double value);
 char* write_shortest(char* out, double value);
+// The same texts as a processor without AVX2 writes them (the tests hold
+// both paths to the same bytes).
+char* write_number_portably(char* out, double value);
+char* write_shortest_portably(char* out, double value);
 
 // Appends the value as "%lg" prints it (six significant digits).
 void append_number(std::string& text, double value);

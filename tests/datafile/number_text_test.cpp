@@ -291,6 +291,31 @@ TEST(NumberText, PrintfLgPlacesThePointAsPrintf) {
     EXPECT_EQ(mismatches, 0);
 }
 
+// Processors without AVX2 take the portable paths: the same bytes on the
+// boundaries and a million random doubles.
+TEST(NumberText, ThePortablePathsWriteTheSameBytes) {
+    std::vector<double> values = rounding_boundaries();
+    std::mt19937_64 random(9090);
+    std::lognormal_distribution<double> size(0.0, 3.0);
+    for (int i = 0; i < 500000; ++i) {
+        values.push_back(from_bits(random()));
+        values.push_back(size(random));
+    }
+    const auto text = [](char* (*write)(char*, double), double value) {
+        char buffer[datafile::number_room];
+        return std::string(buffer, write(buffer, value));
+    };
+    int mismatches = 0;
+    for (double value : values) {
+        const std::string lg = text(datafile::write_number_portably, value);
+        const std::string shortest = text(datafile::write_shortest_portably, value);
+        if ((lg != printf_lg(value) || shortest != to_chars_shortest(value)) && ++mismatches < 10) {
+            ADD_FAILURE() << printf_general(value, 17) << " written portably as " << lg << " and " << shortest;
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
 TEST(NumberText, DigitCountsBeyondADoublesAreTheExactExpansion) {
     EXPECT_EQ(written_digits(0.1, {20, false}), "0.10000000000000000555");
     EXPECT_EQ(written_digits(0.1, {0, false}), "0.1");
