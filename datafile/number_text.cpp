@@ -624,6 +624,44 @@ constexpr std::array<FixedLayout, 2 * fixed_exponents> fixed_layouts = [] {
     return constant;
 }
 
+// The exponent form's layout likewise, the same for every exponent: the
+// first digit, the point, the rest; then the exponent's own text, from
+// a table: "e-05" and the like, its length in the word's top byte.
+constexpr std::array<FixedLayout, 2> scientific_layouts = [] {
+    std::array<FixedLayout, 2> layouts{};
+    for (int seventeen = 0; seventeen < 2; ++seventeen) {
+        FixedLayout& layout = layouts[seventeen];
+        layout.head.fill(0x80);
+        layout.tail.fill(0x80);
+        const int digits = 16 + seventeen;
+        for (int j = seventeen; j < digits; ++j) {
+            const int at = j == 0 ? 0 : j + 1;
+            (at < 16 ? layout.head[at] : layout.tail[at - 16]) = static_cast<std::uint8_t>(j - seventeen);
+        }
+        layout.marks[1] = '.';
+        layout.first_at = static_cast<std::uint8_t>(seventeen != 0 ? 0 : 31);
+    }
+    return layouts;
+}();
+
+constexpr int smallest_exponent = -324;
+constexpr int largest_exponent = 308;
+constexpr std::array<std::uint64_t, largest_exponent - smallest_exponent + 1> exponent_texts = [] {
+    std::array<std::uint64_t, largest_exponent - smallest_exponent + 1> texts{};
+    for (int exponent = smallest_exponent; exponent <= largest_exponent; ++exponent) {
+        const int magnitude = exponent < 0 ? -exponent : exponent;
+        std::array<char, 5> text = {'e', exponent < 0 ? '-' : '+'};
+        int length = 2;
+        if (magnitude >= 100) text[length++] = static_cast<char>('0' + magnitude / 100);
+        text[length++] = static_cast<char>('0' + magnitude / 10 % 10);
+        text[length++] = static_cast<char>('0' + magnitude % 10);
+        std::uint64_t word = static_cast<std::uint64_t>(length) << 56;
+        for (int i = 0; i < length; ++i) word |= static_cast<std::uint64_t>(static_cast<unsigned char>(text[i])) << (8 * i);
+        texts[exponent - smallest_exponent] = word;
+    }
+    return texts;
+}();
+
 // The 16 digits of high and low (each below 10^8) in one vector, the first
 // lowest, made side by side: halves of four digits, then pairs, then
 // single digits, each split by a multiplication that divides exactly at
@@ -657,15 +695,15 @@ void store_fixed(char* out, __m128i sixteen, char first, const FixedLayout& layo
 }
 
 // A decimal of 16 or 17 digits (from shortest_decimal_fast) as
-// std::to_chars writes it, the fixed form without a branch to guess:
-// the digits made side by side and shuffled into place by the layout of
-// their exponent. Returns nullptr where the exponent form is to be
-// written. Stores 32 bytes; the buffer has the room.
+// std::to_chars writes it: the digits made side by side and shuffled into
+// place by the layout of their exponent, in the fixed form without a
+// branch to guess. Returns nullptr for the fixed form of an exponent past
+// 14 (an integer, which to_chars writes exactly). Stores 32 bytes; the
+// buffer has the room.
 char* write_long_decimal(char* out, const Decimal& decimal) {
     constexpr std::uint64_t eight = 100000000;
     const int seventeen = decimal.digits >= 10000000000000000 ? 1 : 0;
     const int exponent = decimal.exponent + 15 + seventeen;  // of the first digit
-    if (exponent < first_fixed_exponent || exponent > last_fixed_exponent) return nullptr;
     // The first digit of 17 (or 0) and two words of eight after it.
     const std::uint64_t upper = decimal.digits / eight;
     const std::uint64_t first = upper / eight;
@@ -674,11 +712,21 @@ char* write_long_decimal(char* out, const Decimal& decimal) {
     // zero, so all sixteen zeros leave one digit of 17).
     const unsigned zeros = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(digits, _mm_set1_epi8('0'))));
     const int count = 16 + seventeen - std::countl_zero(~zeros << 16 | 0x8000);
-    const FixedLayout& layout = fixed_layouts[2 * (exponent - first_fixed_exponent) + seventeen];
-    const int length = layout.length[count];
-    if (length == 0) return nullptr;
-    store_fixed(out, digits, static_cast<char>('0' + first), layout);
-    return out + length;
+    if (exponent >= first_fixed_exponent && exponent <= last_fixed_exponent) {
+        const FixedLayout& layout = fixed_layouts[2 * (exponent - first_fixed_exponent) + seventeen];
+        const int length = layout.length[count];
+        if (length != 0) {
+            store_fixed(out, digits, static_cast<char>('0' + first), layout);
+            return out + length;
+        }
+    } else if (exponent > last_fixed_exponent && exponent + 1 <= count + (count > 1 ? 1 : 0) + 4) {
+        return nullptr;
+    }
+    store_fixed(out, digits, static_cast<char>('0' + first), scientific_layouts[seventeen]);
+    const std::uint64_t exponent_text = exponent_texts[exponent - smallest_exponent];
+    const int point = count > 1 ? count + 1 : 1;
+    store_word(out + point, exponent_text);
+    return out + point + static_cast<int>(exponent_text >> 56);
 }
 
 // The fixed form of "%lg" (six digits, the first's exponent from -4 to 5)
