@@ -544,19 +544,19 @@ char* write_decimal(char* out, const Decimal& decimal) {
 const bool has_avx2_and_bmi = [] {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("bmi") != 0 &&
-           __builtin_cpu_supports("bmi2") != 0 && __builtin_cpu_supports("lzcnt") != 0;
+           __builtin_cpu_supports("bmi2") != 0;
 }();
 
-// The common paths, compiled for AVX2, BMI and LZCNT (three-operand
+// The common paths, compiled for AVX2, BMI and BMI2 (three-operand
 // vector instructions, byte shuffles, shifts and multiplications that
-// leave the flags alone, counts of zero bits in one instruction);
-// write_number and write_shortest call them only on a processor that has
-// them.
+// leave the flags alone, a count of trailing zero bits in one
+// instruction); write_number and write_shortest call them only on a
+// processor that has them.
 #if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2,bmi,bmi2,lzcnt"))), apply_to = function)
+#pragma clang attribute push(__attribute__((target("avx2,bmi,bmi2"))), apply_to = function)
 #else
 #pragma GCC push_options
-#pragma GCC target("avx2,bmi,bmi2,lzcnt")
+#pragma GCC target("avx2,bmi,bmi2")
 #endif
 
 // The layouts of the fixed form for a first digit's exponent from -4 to
