@@ -616,14 +616,6 @@ constexpr std::array<FixedLayout, 2 * fixed_exponents> fixed_layouts = [] {
     return layouts;
 }();
 
-// The constant as a value the compiler cannot see into: it is loaded as
-// it stands, not built from a scalar, and multiplications by it stay one
-// instruction.
-[[gnu::always_inline]] inline __m128i opaque(__m128i constant) {
-    asm("" : "+x"(constant));
-    return constant;
-}
-
 // The exponent form's layout likewise, the same for every exponent: the
 // first digit, the point, the rest; then the exponent's own text, from
 // a table: "e-05" and the like, its length in the word's top byte.
@@ -662,24 +654,52 @@ constexpr std::array<std::uint64_t, largest_exponent - smallest_exponent + 1> ex
     return texts;
 }();
 
+// The multipliers and the '0's of the digits, read from memory through a
+// pointer the compiler cannot see through: it would otherwise build each
+// from a scalar, three instructions where a load folded into the
+// multiplication is none.
+struct alignas(16) DigitConstants {
+    std::array<std::uint64_t, 2> fours{}, ten_thousand{};
+    std::array<std::uint32_t, 4> hundreds{}, pairs{};
+    std::array<std::uint16_t, 8> tens{}, units{};
+    std::array<std::uint8_t, 16> zeros{};
+};
+
+constexpr DigitConstants digit_constants = [] {
+    DigitConstants constants;
+    constants.fours.fill(109951163);  // ceil(2^40 / 10^4)
+    constants.ten_thousand.fill(10000);
+    constants.hundreds.fill(5243);  // x / 100 = x x 5243 / 2^19 below 10^4
+    constants.pairs.fill(100 * 65536 - 1);
+    constants.tens.fill(6554);  // x / 10 = x x 6554 / 2^16 below 100
+    constants.units.fill(10 * 256 - 1);
+    constants.zeros.fill('0');
+    return constants;
+}();
+
 // The 16 digits of high and low (each below 10^8) in one vector, the first
 // lowest, made side by side: halves of four digits, then pairs, then
 // single digits, each split by a multiplication that divides exactly at
-// these sizes.
-__m128i sixteen_digits(std::uint64_t high, std::uint64_t low) {
+// these sizes; and how many of them at the end are zeros (at most 16).
+__m128i sixteen_digits(std::uint64_t high, std::uint64_t low, int& trailing_zeros) {
+    const DigitConstants* constants = &digit_constants;
+    asm("" : "+r"(constants));
+    const auto vector = [](const auto& lanes) { return _mm_load_si128(reinterpret_cast<const __m128i*>(lanes.data())); };
     const __m128i eights = _mm_set_epi64x(static_cast<long long>(low), static_cast<long long>(high));
-    // x / 10^4 = x x ceil(2^40 / 10^4) / 2^40 below 10^8.
-    const __m128i upper_fours = _mm_srli_epi64(_mm_mul_epu32(eights, _mm_set1_epi64x(109951163)), 40);
-    const __m128i lower_fours = _mm_sub_epi64(eights, _mm_mul_epu32(upper_fours, _mm_set1_epi64x(10000)));
+    const __m128i upper_fours = _mm_srli_epi64(_mm_mul_epu32(eights, vector(constants->fours)), 40);
+    const __m128i lower_fours = _mm_sub_epi64(eights, _mm_mul_epu32(upper_fours, vector(constants->ten_thousand)));
     const __m128i fours = _mm_or_si128(upper_fours, _mm_slli_epi64(lower_fours, 32));
-    // x / 100 = x x 5243 / 2^19 below 10^4; the quotient q in the low half
-    // and x - 100 q in the high half are x x 2^16 - q x (100 x 2^16 - 1).
-    const __m128i upper_pairs = _mm_srli_epi16(_mm_mulhi_epu16(fours, _mm_set1_epi32(5243)), 3);
-    const __m128i pairs = _mm_sub_epi32(_mm_slli_epi32(fours, 16), _mm_mullo_epi32(upper_pairs, opaque(_mm_set1_epi32(100 * 65536 - 1))));
-    // x / 10 = x x 6554 / 2^16 below 100; the digits likewise.
-    const __m128i tens = _mm_mulhi_epu16(pairs, opaque(_mm_set1_epi16(6554)));
-    const __m128i digits = _mm_sub_epi16(_mm_slli_epi16(pairs, 8), _mm_mullo_epi16(tens, opaque(_mm_set1_epi16(10 * 256 - 1))));
-    return _mm_add_epi8(digits, opaque(_mm_set1_epi8('0')));
+    // The quotient q in the low half and x - 100 q in the high half are
+    // x x 2^16 - q x (100 x 2^16 - 1); the digits likewise.
+    const __m128i upper_pairs = _mm_srli_epi16(_mm_mulhi_epu16(fours, vector(constants->hundreds)), 3);
+    const __m128i pairs = _mm_sub_epi32(_mm_slli_epi32(fours, 16), _mm_mullo_epi32(upper_pairs, vector(constants->pairs)));
+    const __m128i tens = _mm_mulhi_epu16(pairs, vector(constants->tens));
+    const __m128i digits = _mm_sub_epi16(_mm_slli_epi16(pairs, 8), _mm_mullo_epi16(tens, vector(constants->units)));
+    // The trailing zeros, from the last digit back (the first is never a
+    // zero, so sixteen zeros leave one digit of 17).
+    const unsigned zeros = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(digits, _mm_setzero_si128())));
+    trailing_zeros = std::countl_zero(~zeros << 16 | 0x8000);
+    return _mm_add_epi8(digits, vector(constants->zeros));
 }
 
 // Stores the fixed form's 32 bytes: the text and what follows it.
@@ -707,11 +727,9 @@ char* write_long_decimal(char* out, const Decimal& decimal) {
     // The first digit of 17 (or 0) and two words of eight after it.
     const std::uint64_t upper = decimal.digits / eight;
     const std::uint64_t first = upper / eight;
-    const __m128i digits = sixteen_digits(upper - first * eight, decimal.digits - upper * eight);
-    // The trailing zeros, from the last digit back (the first is never a
-    // zero, so all sixteen zeros leave one digit of 17).
-    const unsigned zeros = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(digits, _mm_set1_epi8('0'))));
-    const int count = 16 + seventeen - std::countl_zero(~zeros << 16 | 0x8000);
+    int trailing_zeros = 0;
+    const __m128i digits = sixteen_digits(upper - first * eight, decimal.digits - upper * eight, trailing_zeros);
+    const int count = 16 + seventeen - trailing_zeros;
     if (exponent >= first_fixed_exponent && exponent <= last_fixed_exponent) {
         const FixedLayout& layout = fixed_layouts[2 * (exponent - first_fixed_exponent) + seventeen];
         const int length = layout.length[count];
