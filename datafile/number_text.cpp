@@ -822,13 +822,12 @@ char* write_shortest_avx2(char* out, double value) {
     // would be guessed wrong.
     const bool whole = static_cast<unsigned>(-q) <= static_cast<unsigned>(std::countr_zero(c));
     if ((biased - 2 > 0x7FC) | (fraction == 0) | whole) return write_shortest_plain(out, value);
-    const double magnitude = std::fabs(value);
     *out = '-';
     out += bits >> 63;
     Decimal decimal;
-    if (!shortest_decimal_fast(q, c, decimal)) return write_shortest_rare(out, q, c, false, magnitude);
+    if (!shortest_decimal_fast(q, c, decimal)) return write_shortest_rare(out, q, c, false, std::fabs(value));
     char* end = write_long_decimal(out, decimal);
-    return end != nullptr ? end : write_shortest_exact(out, decimal, magnitude);
+    return end != nullptr ? end : write_shortest_exact(out, decimal, std::fabs(value));
 }
 
 #if defined(__clang__)
