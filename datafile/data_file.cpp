@@ -86,9 +86,7 @@ DataText read_data_text(TextStream& stream, std::size_t limit, Padding padding) 
     const std::size_t held = padding == Padding::none ? static_cast<std::size_t>(count)
                                                       : static_cast<std::size_t>(parsed.n);
     data.values.assign(held, 0.0);
-    for (int i = 0; reading && i < count; ++i) {
-        reading = stream_read_number(stream, data.values[static_cast<std::size_t>(i)]);
-    }
+    if (reading) (void)stream_read_numbers(stream, std::span<double>(data.values).first(static_cast<std::size_t>(count)));
     data.n = held;
     data.points = static_cast<std::size_t>(count);
     parsed.data = std::move(data);
@@ -250,15 +248,41 @@ platform::SafeWriteResult save_streamed(const std::string& path, const platform:
 
 void find_min_max(std::span<const double> values, std::size_t count, double& minimum,
                   double& maximum) {
-    if (count == 0 || values.empty()) {
+    count = std::min(count, values.size());
+    if (count == 0) {
         minimum = maximum = 0.0;
         return;
     }
-    minimum = maximum = values[0];
-    for (std::size_t i = 1; i < count && i < values.size(); ++i) {
-        const double value = values[i];
-        if (value < minimum) minimum = value;
-        if (value > maximum) maximum = value;
+    // Four running extremes side by side, each from the first value on: the
+    // same values as one running extreme, which keeps the first value and
+    // then each one below (above) it; only of zeros of both signs would that
+    // keep the first it meets, so a zero extreme is the first zero.
+    constexpr std::size_t lanes = 4;
+    const double* v = values.data();
+    double low[lanes], high[lanes];
+    for (std::size_t j = 0; j < lanes; ++j) low[j] = high[j] = v[0];
+    std::size_t i = 1;
+    for (; i + lanes <= count; i += lanes) {
+        for (std::size_t j = 0; j < lanes; ++j) {
+            const double value = v[i + j];
+            low[j] = value < low[j] ? value : low[j];
+            high[j] = value > high[j] ? value : high[j];
+        }
+    }
+    for (; i < count; ++i) {
+        low[0] = v[i] < low[0] ? v[i] : low[0];
+        high[0] = v[i] > high[0] ? v[i] : high[0];
+    }
+    minimum = low[0];
+    maximum = high[0];
+    for (std::size_t j = 1; j < lanes; ++j) {
+        if (low[j] < minimum) minimum = low[j];
+        if (high[j] > maximum) maximum = high[j];
+    }
+    if (minimum == 0.0 || maximum == 0.0) {
+        const double first_zero = *std::find(v, v + count, 0.0);
+        if (minimum == 0.0) minimum = first_zero;
+        if (maximum == 0.0) maximum = first_zero;
     }
 }
 
