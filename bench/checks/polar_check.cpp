@@ -35,6 +35,7 @@ struct Tally {
     std::atomic<std::uint64_t> phase_bits{0};       // a last bit changed
     std::atomic<std::uint64_t> phase_ulps{0};       // more than one unit: must stay 0
     std::atomic<std::uint64_t> phase_text{0};       // "%lg" changed: must stay 0
+    std::atomic<std::uint64_t> digits_text[18] = {};  // "%.Ng" changed, N = 1..17 (for the record)
     std::atomic<std::uint64_t> checksum{0};         // of every result's bits, the same for every path
 };
 
@@ -136,6 +137,11 @@ void check_batch(Tally& tally, std::uint64_t index) {
             if (tally.phase_text.fetch_add(1) < 10)
                 std::fprintf(stderr, "phase of %a %a: %s, not %s\n", re[i], im[i], got, expected);
         }
+        for (int digits = 1; digits <= 17; ++digits) {
+            std::snprintf(got, sizeof got, "%.*g", digits, phase[i]);
+            std::snprintf(expected, sizeof expected, "%.*g", digits, want.phase);
+            if (std::strcmp(got, expected) != 0) tally.digits_text[digits].fetch_add(1, std::memory_order_relaxed);
+        }
     }
     tally.points.fetch_add(batch, std::memory_order_relaxed);
     tally.checksum.fetch_add(sum, std::memory_order_relaxed);
@@ -180,6 +186,10 @@ int main(int argc, char** argv) {
                     static_cast<unsigned long long>(tally.phase_ulps.load()),
                     static_cast<unsigned long long>(tally.phase_text.load()),
                     same_as_first ? "the same bits as the first path's" : "DIFFER from the first path's");
+        std::printf("  \"%%.Ng\" text differs, N = 1 to 17:");
+        for (int digits = 1; digits <= 17; ++digits)
+            std::printf(" %llu", static_cast<unsigned long long>(tally.digits_text[digits].load()));
+        std::printf("\n");
         failed = failed || tally.amplitude_bits.load() != 0 || tally.phase_ulps.load() != 0 ||
                  tally.phase_text.load() != 0 || !same_as_first;
     }
