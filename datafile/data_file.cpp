@@ -9,6 +9,10 @@
 #include <cstdio>
 #include <utility>
 
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
 #include "datafile/number_stream.h"
 #include "datafile/number_text.h"
 #include "platform/file_handle.h"
@@ -246,6 +250,26 @@ platform::SafeWriteResult save_streamed(const std::string& path, const platform:
     return result;
 }
 
+namespace {
+
+// The first value equal to zero (there is one).
+const double* first_zero_in(const double* v, std::size_t count) {
+    std::size_t i = 0;
+#if defined(__x86_64__)
+    const __m128d zero = _mm_setzero_pd();
+    for (; i + 8 <= count; i += 8) {
+        const __m128d any = _mm_or_pd(_mm_or_pd(_mm_cmpeq_pd(_mm_loadu_pd(v + i), zero),
+                                                _mm_cmpeq_pd(_mm_loadu_pd(v + i + 2), zero)),
+                                      _mm_or_pd(_mm_cmpeq_pd(_mm_loadu_pd(v + i + 4), zero),
+                                                _mm_cmpeq_pd(_mm_loadu_pd(v + i + 6), zero)));
+        if (_mm_movemask_pd(any) != 0) break;
+    }
+#endif
+    return std::find(v + i, v + count, 0.0);
+}
+
+}  // namespace
+
 void find_min_max(std::span<const double> values, std::size_t count, double& minimum,
                   double& maximum) {
     count = std::min(count, values.size());
@@ -257,30 +281,46 @@ void find_min_max(std::span<const double> values, std::size_t count, double& min
     // same values as one running extreme, which keeps the first value and
     // then each one below (above) it; only of zeros of both signs would that
     // keep the first it meets, so a zero extreme is the first zero.
-    constexpr std::size_t lanes = 4;
     const double* v = values.data();
-    double low[lanes], high[lanes];
-    for (std::size_t j = 0; j < lanes; ++j) low[j] = high[j] = v[0];
     std::size_t i = 1;
-    for (; i + lanes <= count; i += lanes) {
-        for (std::size_t j = 0; j < lanes; ++j) {
-            const double value = v[i + j];
-            low[j] = value < low[j] ? value : low[j];
-            high[j] = value > high[j] ? value : high[j];
+#if defined(__x86_64__)
+    // minpd and maxpd keep their second operand unless the first is below
+    // (above) it: the comparisons of the running extreme.
+    __m128d low[2] = {_mm_set1_pd(v[0]), _mm_set1_pd(v[0])};
+    __m128d high[2] = {low[0], low[0]};
+    for (; i + 4 <= count; i += 4) {
+        const __m128d a = _mm_loadu_pd(v + i), b = _mm_loadu_pd(v + i + 2);
+        low[0] = _mm_min_pd(a, low[0]);
+        low[1] = _mm_min_pd(b, low[1]);
+        high[0] = _mm_max_pd(a, high[0]);
+        high[1] = _mm_max_pd(b, high[1]);
+    }
+    double lows[4], highs[4];
+    _mm_storeu_pd(lows, low[0]);
+    _mm_storeu_pd(lows + 2, low[1]);
+    _mm_storeu_pd(highs, high[0]);
+    _mm_storeu_pd(highs + 2, high[1]);
+#else
+    double lows[4] = {v[0], v[0], v[0], v[0]}, highs[4] = {v[0], v[0], v[0], v[0]};
+    for (; i + 4 <= count; i += 4) {
+        for (std::size_t j = 0; j < 4; ++j) {
+            lows[j] = v[i + j] < lows[j] ? v[i + j] : lows[j];
+            highs[j] = v[i + j] > highs[j] ? v[i + j] : highs[j];
         }
     }
+#endif
     for (; i < count; ++i) {
-        low[0] = v[i] < low[0] ? v[i] : low[0];
-        high[0] = v[i] > high[0] ? v[i] : high[0];
+        lows[0] = v[i] < lows[0] ? v[i] : lows[0];
+        highs[0] = v[i] > highs[0] ? v[i] : highs[0];
     }
-    minimum = low[0];
-    maximum = high[0];
-    for (std::size_t j = 1; j < lanes; ++j) {
-        if (low[j] < minimum) minimum = low[j];
-        if (high[j] > maximum) maximum = high[j];
+    minimum = lows[0];
+    maximum = highs[0];
+    for (std::size_t j = 1; j < 4; ++j) {
+        if (lows[j] < minimum) minimum = lows[j];
+        if (highs[j] > maximum) maximum = highs[j];
     }
     if (minimum == 0.0 || maximum == 0.0) {
-        const double first_zero = *std::find(v, v + count, 0.0);
+        const double first_zero = *first_zero_in(v, count);
         if (minimum == 0.0) minimum = first_zero;
         if (maximum == 0.0) maximum = first_zero;
     }

@@ -36,7 +36,15 @@ TEST(DataText, ParsesWithoutTheDialogue) {
 // block of four.
 TEST(FindMinMax, FourAtATimeAsOnePassInOrder) {
     const double nan = std::nan("");
+    // A long run before the first zero, so that it is searched for in blocks.
+    std::vector<double> long_run(40, 3.0);
+    long_run[29] = -0.0;
+    long_run[33] = 0.0;
+    std::vector<double> long_negative(40, -3.0);
+    long_negative[17] = 0.0;
+    long_negative[21] = -0.0;
     const std::vector<std::vector<double>> cases = {
+        long_run, long_negative,
         {3.0, -0.0, 0.0, 5.0, 0.0, -0.0, 7.0},
         {-2.0, 0.0, -0.0, -5.0, -0.0, -3.0, -1.0, -4.0, 0.0},
         {0.0, -0.0, -0.0, -0.0, -0.0, -0.0},
