@@ -89,8 +89,19 @@ DataText read_data_text(TextStream& stream, std::size_t limit, Padding padding) 
                    stream_read_number(stream, data.header_max);
     const std::size_t held = padding == Padding::none ? static_cast<std::size_t>(count)
                                                       : static_cast<std::size_t>(parsed.n);
-    data.values.assign(held, 0.0);
-    if (reading) (void)stream_read_numbers(stream, std::span<double>(data.values).first(static_cast<std::size_t>(count)));
+    // Read a few thousand at a time and appended, so that the values'
+    // memory is written once (the zeros only after what the file holds).
+    data.values.reserve(held);
+    constexpr std::size_t chunk_size = 4096;
+    double chunk[chunk_size];
+    for (std::size_t left = reading ? static_cast<std::size_t>(count) : 0; left > 0;) {
+        const std::size_t asked = std::min(left, chunk_size);
+        const std::size_t read = stream_read_numbers(stream, {chunk, asked});
+        data.values.insert(data.values.end(), chunk, chunk + read);
+        if (read < asked) break;
+        left -= read;
+    }
+    data.values.resize(held, 0.0);
     data.n = held;
     data.points = static_cast<std::size_t>(count);
     parsed.data = std::move(data);
@@ -180,13 +191,18 @@ namespace {
 
 // Numbers are written straight into a piece of about 64 KB, which goes to
 // the sink whenever it fills.
-bool put_lines_here(std::span<const double> values, const platform::ContentSink& sink, Digits digits) {
+// "%lg", the menus' form and the default, is written without asking the
+// digits each time.
+bool is_default(Digits digits) { return !digits.full && digits.significant == 6; }
+
+template <class Write>
+bool put_lines_with(std::span<const double> values, const platform::ContentSink& sink, const Write& write) {
     constexpr std::size_t piece = 65536;
     std::string text(piece + number_room + 1, '\0');
     char* const begin = text.data();
     char* at = begin;
     for (double value : values) {
-        at = write_digits(at, value, digits);
+        at = write(at, value);
         *at++ = '\n';
         if (static_cast<std::size_t>(at - begin) >= piece) {
             if (!sink(std::string_view(begin, static_cast<std::size_t>(at - begin)))) return false;
@@ -194,6 +210,13 @@ bool put_lines_here(std::span<const double> values, const platform::ContentSink&
         }
     }
     return at == begin || sink(std::string_view(begin, static_cast<std::size_t>(at - begin)));
+}
+
+bool put_lines_here(std::span<const double> values, const platform::ContentSink& sink, Digits digits) {
+    if (is_default(digits)) {
+        return put_lines_with(values, sink, [](char* at, double value) { return write_number(at, value); });
+    }
+    return put_lines_with(values, sink, [digits](char* at, double value) { return write_digits(at, value, digits); });
 }
 
 // The lines a thread formats at a time, about 200 KB of text.
@@ -206,9 +229,16 @@ void append_lines(std::span<const double> values, std::string& text, Digits digi
     text.resize(values.size() * (widest_number(digits) + 1) + number_room);
     char* const begin = text.data();
     char* at = begin;
-    for (double value : values) {
-        at = write_digits(at, value, digits);
-        *at++ = '\n';
+    if (is_default(digits)) {
+        for (double value : values) {
+            at = write_number(at, value);
+            *at++ = '\n';
+        }
+    } else {
+        for (double value : values) {
+            at = write_digits(at, value, digits);
+            *at++ = '\n';
+        }
     }
     text.resize(static_cast<std::size_t>(at - begin));
 }
