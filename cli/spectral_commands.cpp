@@ -80,7 +80,8 @@ int run_transform(const Job& job, transform::Direction direction, settings::Coor
                                             : transform::transform_job(job_input(job, *inputs, direction),
                                                                        direction, form_of(job, coords));
     if (kernel_failed(job, result)) return failed;
-    inputs.reset();  // the result holds its own copy: the memory goes back before the writes
+    // The result holds its own copy (or the input's memory, taken over): the rest goes back before the writes.
+    inputs.reset();
     return write_components(job, result.data.first, result.data.second, result.count);
 }
 

@@ -189,12 +189,12 @@ bool put_data_file_text(std::span<const double> values, std::size_t count,
 
 namespace {
 
-// Numbers are written straight into a piece of about 64 KB, which goes to
-// the sink whenever it fills.
 // "%lg", the menus' form and the default, is written without asking the
 // digits each time.
 bool is_default(Digits digits) { return !digits.full && digits.significant == 6; }
 
+// Numbers are written straight into a piece of about 64 KB, which goes to
+// the sink whenever it fills.
 template <class Write>
 bool put_lines_with(std::span<const double> values, const platform::ContentSink& sink, const Write& write) {
     constexpr std::size_t piece = 65536;

@@ -53,7 +53,9 @@ TEST(FindMinMax, FourAtATimeAsOnePassInOrder) {
         {1.0, nan, -1.0, nan, 2.0, nan, -2.0, 9.0, -9.0},
         {5.0, 4.0, 3.0, 2.0, 1.0, 0.5, 0.25, 6.0, -7.0, 8.0, 9.0},
     };
-    const auto same = [](double a, double b) { return std::signbit(a) == std::signbit(b) && (a == b || (a != a && b != b)); };
+    const auto same = [](double a, double b) {
+        return std::signbit(a) == std::signbit(b) && (a == b || (std::isnan(a) && std::isnan(b)));
+    };
     for (const std::vector<double>& values : cases) {
         for (std::size_t count = 1; count <= values.size(); ++count) {
             double low = values[0], high = values[0];

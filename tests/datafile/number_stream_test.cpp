@@ -123,7 +123,8 @@ TEST(NumberStream, ManyAtOnceReadAsOneAtATime) {
         std::string text;
         while (text.size() < 3 * datafile::stream_window) {
             // Mostly the short decimals a data file holds, a rarer other form.
-            text += random() % 8 == 0 ? pieces[random() % std::size(pieces)] : std::to_string(random() % 100000) + "." + std::to_string(random() % 1000);
+            text += random() % 8 == 0 ? std::string(pieces[random() % std::size(pieces)])
+                                      : std::to_string(random() % 100000) + "." + std::to_string(random() % 1000);
             text += random() % 4 == 0 ? "\n" : " ";
             // Something that does not read, two windows in, in some trials.
             if (trial % 3 == 1 && text.size() > 2 * datafile::stream_window && text.find("+-1") == std::string::npos)
