@@ -971,11 +971,50 @@ struct alignas(64) Piece {  // a cache line of its own: the threads fill them si
     const char* stop = nullptr;   // the row it stopped at; null when it read all
 };
 
+// The cell of a plain line that holds the number at `at` (after its
+// padding): the number, then padding, then the delimiter or the line's
+// end, at most cell_limit bytes in all. Where it stops; null for any other
+// cell, which cell_number reads.
+const char* plain_number(const char* at, const char* end, char delimiter, double& value) {
+    const char* stop = nullptr;
+    if (!read_short_decimal(at, end, value, stop)) return nullptr;
+    const char* after = stop;
+    while (after < end && (*after == ' ' || (*after == '\t' && delimiter != '\t'))) ++after;
+    if ((after < end && *after != delimiter) || static_cast<std::size_t>(after - at) > cell_limit) return nullptr;
+    return after;
+}
+
+// A line of plain cells (a comma, semicolon or tab between them, no quote)
+// whose value and time cells are short decimals, read straight from its
+// bytes; false for any other line, which split_line and cell_number read.
+bool read_plain_line(const PointRead& read, const char* at, const char* end, double& value, double& time,
+                     std::string_view& time_text) {
+    const Layout& layout = read.layout;
+    const char delimiter = delimiter_byte(layout.delimiter);
+    const std::size_t time_at = read.time_at.value_or(column_limit);
+    for (std::size_t cell = 0;; ++cell) {
+        if (cell >= layout.width) return false;
+        while (at < end && (*at == ' ' || (*at == '\t' && delimiter != '\t'))) ++at;
+        if (cell == read.value_column || cell == time_at) {
+            const char* first = at;
+            at = plain_number(at, end, delimiter, cell == time_at ? time : value);
+            if (at == nullptr) return false;
+            if (cell == time_at) time_text = std::string_view(first, static_cast<std::size_t>(at - first));
+        } else {
+            while (at < end && *at != delimiter && *at != '"') ++at;
+            if (at < end && *at == '"') return false;
+        }
+        if (at == end) return cell + 1 == layout.width;
+        ++at;
+    }
+}
+
 void read_piece(const PointRead& read, Piece& piece) {
     const Layout& layout = read.layout;
     TextStream none = stream_over_text({});
     const RowReader reader{none, layout.delimiter};
     const bool spacing = read.options.check_spacing;
+    const bool plain = layout.delimiter != Delimiter::blanks && !layout.decimal_comma && layout.width <= column_limit;
     const bool returns = std::memchr(piece.begin, '\r', static_cast<std::size_t>(piece.end - piece.begin)) != nullptr;
     Row row;
     const char* at = piece.begin;
@@ -987,27 +1026,35 @@ void read_piece(const PointRead& read, Piece& piece) {
             if (std::memchr(at, '\r', length) != nullptr) break;
         }
         const char* line_end = at + length;
-        row.width = 0;
-        row.comment = false;
         const char* first = at;
         while (first < line_end && is_padding(reader, static_cast<unsigned char>(*first))) ++first;
-        if (first < line_end && begins_comment(reader, static_cast<unsigned char>(*first))) {
-            row.comment = true;
-        } else if (!split_line(reader, row, at, line_end)) {
-            break;
-        }
-        if (!row.comment && !is_blank_row(row)) {
-            if (row.width > column_limit || row.width != layout.width) break;
+        if (first == line_end || !begins_comment(reader, static_cast<unsigned char>(*first))) {
             double value = 0.0, time = 0.0;
-            const Cell& value_cell = row.cells[read.value_column];
-            if (value_cell.cut || !cell_number(value_cell.text, layout.decimal_comma, value)) break;
-            if (read.time_at) {
-                const Cell& time_cell = row.cells[*read.time_at];
-                if (time_cell.cut || !cell_number(time_cell.text, layout.decimal_comma, time)) break;
-                piece.times.push_back(time);
-                if (spacing) piece.places.push_back(written_place(time_cell.text));
+            std::string_view time_text;
+            bool data_row = true;  // a blank row is none
+            if (!plain || !read_plain_line(read, at, line_end, value, time, time_text)) {
+                row.width = 0;
+                if (!split_line(reader, row, at, line_end)) break;
+                if (is_blank_row(row)) {
+                    data_row = false;
+                } else {
+                    if (row.width > column_limit || row.width != layout.width) break;
+                    const Cell& value_cell = row.cells[read.value_column];
+                    if (value_cell.cut || !cell_number(value_cell.text, layout.decimal_comma, value)) break;
+                    if (read.time_at) {
+                        const Cell& time_cell = row.cells[*read.time_at];
+                        if (time_cell.cut || !cell_number(time_cell.text, layout.decimal_comma, time)) break;
+                        time_text = time_cell.text;
+                    }
+                }
             }
-            piece.values.push_back(value);
+            if (data_row) {
+                if (read.time_at) {
+                    piece.times.push_back(time);
+                    if (spacing) piece.places.push_back(written_place(time_text));
+                }
+                piece.values.push_back(value);
+            }
         }
         if (feed == nullptr) {
             at = piece.end;
