@@ -149,7 +149,9 @@ std::span<const Subcommand> file_subcommands() {
           flags::count(),
           with_help(flags::digits(), "significant digits of the numbers written, 1 to 17, or full: "
                                      "the shortest text that reads back to the same number (default full)"),
-          flags::jobs()},
+          with_help(flags::jobs(), "threads that read a large text file's rows and format and write the data file, "
+                                   "1 to 256 (default: the cores korvane may use); the output is the same with any "
+                                   "number")},
          run_import},
         {"export", "CSV, TSV or sox text from data files, with an axis.", "FILE [SECOND]", 1, 2, 1,
          flags::with_input(

@@ -1182,7 +1182,10 @@ void reserve_points(PointRead& read, const BlockSource& source, const std::vecto
 bool read_blocks(PointRead& read, const BlockSource& source, std::size_t offset, std::size_t line,
                  Handover& handover) {
     const std::size_t jobs = std::clamp<std::size_t>(read.options.jobs, 1, 16);
-    const std::size_t block = std::max<std::size_t>(read.options.block_bytes, 1) * jobs;
+    // A block, and the points read from it, stay small beside the points
+    // of the whole file: at most an eighth of the file.
+    const std::size_t per_job = std::max<std::size_t>(read.options.block_bytes, 1);
+    const std::size_t block = std::min(per_job * jobs, std::max(source.size / 8, per_job));
     std::vector<char> buffer;
     std::vector<Piece> pieces;
     bool first_block = true;
@@ -1194,13 +1197,16 @@ bool read_blocks(PointRead& read, const BlockSource& source, std::size_t offset,
             bytes = source.text.substr(std::min(offset, source.text.size()), block);
             last = offset + bytes.size() >= source.text.size();
         } else {
+            // No more room than the rest of the file needs (and a byte to
+            // tell its end).
+            const std::size_t wanted = std::min(block, source.size > offset ? source.size - offset + 1 : 1);
             std::size_t got = 0;
-            if (!read_at(source.fd, offset, buffer, block, static_cast<unsigned>(jobs), got)) {
+            if (!read_at(source.fd, offset, buffer, wanted, static_cast<unsigned>(jobs), got)) {
                 handover = {offset, line, offset};
                 return false;
             }
             bytes = std::string_view(buffer.data(), got);
-            last = got < block;
+            last = got < wanted;
         }
         if (bytes.empty()) return true;
         std::size_t whole = bytes.size();

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -272,29 +273,48 @@ std::string logger_csv(std::size_t rows, const std::map<std::size_t, std::string
 }
 
 // A large CSV is read in blocks on the threads --jobs gives: the data file
-// and the notices are the same with any number of them.
+// and the notices are the same with any number of them, and the memory
+// within four times the points' own.
 TEST(Import, ALargeCsvGivesTheSameDataFileWithAnyJobs) {
     TempDir dir = make_work_dir();
     write_file(dir, "large.csv", logger_csv(std::size_t{1} << 20, {}, "\n"));
-    std::string first_file, first_err;
-    for (const char* jobs : {"1", "2", "7"}) {
-        SCOPED_TRACE(jobs);
-        const ScriptResult r = run_command(dir, {"import", "large.csv", "--jobs", jobs, "-o", "large.dat"});
+    const std::vector<std::string> jobs = {"1", "2", "7"};
+    for (const std::string& count : jobs) {
+        SCOPED_TRACE(count);
+        const ScriptResult r = run_command(dir, {"import", "large.csv", "--jobs", count, "-o", count + ".dat"});
         ASSERT_EQ(r.status, 0) << r.err;
-        const std::string file = read_file(dir.path / "large.dat");
-        if (first_file.empty()) {
-            first_file = file;
-            first_err = r.err;
-            EXPECT_EQ(r.err,
-                      "korvane import: notice: large.csv: skipped 1 header line\n"
-                      "korvane import: notice: large.csv: took column 2 (\"volts\")\n"
-                      "korvane import: notice: large.csv: sampling interval 0.0001 s, from column 1 (\"time\")\n"
-                      "korvane import: notice: large.csv: 1048576 points\n");
-            continue;
-        }
-        EXPECT_EQ(r.err, first_err);
-        EXPECT_TRUE(file == first_file) << "the data file differs with --jobs " << jobs;
+        EXPECT_EQ(r.err,
+                  "korvane import: notice: large.csv: skipped 1 header line\n"
+                  "korvane import: notice: large.csv: took column 2 (\"volts\")\n"
+                  "korvane import: notice: large.csv: sampling interval 0.0001 s, from column 1 (\"time\")\n"
+                  "korvane import: notice: large.csv: 1048576 points\n");
+#if !defined(__SANITIZE_ADDRESS__)
+        // The sanitizers' shadow memory and quarantine are no measure of korvane's.
+        EXPECT_LE(r.peak_memory_kb, 4L * (1L << 20) * 8 / 1024);
+#endif
     }
+    const std::string one = read_file(dir.path / "1.dat");
+    for (const std::string& count : jobs) {
+        EXPECT_TRUE(read_file(dir.path / (count + ".dat")) == one) << "the data file differs with --jobs " << count;
+    }
+}
+
+// A line of 40 MB deep in a file, longer than any block, is read a window
+// at a time and refused in small memory.
+TEST(Import, ALineLongerThanABlockIsReadInSmallMemory) {
+    TempDir dir = make_work_dir();
+    const fs::path path = write_file(dir, "long.csv", logger_csv(10000, {}, "\n"));
+    {
+        // Written a megabyte at a time: the test's own memory is the child's until it runs korvane.
+        std::ofstream out(path, std::ios::app | std::ios::binary);
+        const std::string megabyte(1u << 20, '7');
+        for (int i = 0; i < 40; ++i) out << megabyte;
+        out << "\n";
+    }
+    const ScriptResult r = run_command(dir, {"import", "long.csv", "--jobs", "7", "-o", "long.dat"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "korvane import: long.csv: line 10002 has 1 column; the data rows before it have 2\n");
+    EXPECT_LT(r.peak_memory_kb, 24 * 1024) << "the program grew with the line";
 }
 
 // Quotes, a lone CR and a comment are read a row at a time where they
