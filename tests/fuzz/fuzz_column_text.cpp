@@ -38,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const datafile::Imported in_blocks = datafile::parse_column_text(text, options);
     if (in_blocks.error != imported.error || in_blocks.notices != imported.notices ||
         in_blocks.values.size() != imported.values.size() ||
-        std::memcmp(in_blocks.values.data(), imported.values.data(), imported.values.size() * sizeof(double)) != 0) {
+        (!imported.values.empty() &&
+         std::memcmp(in_blocks.values.data(), imported.values.data(), imported.values.size() * sizeof(double)) != 0)) {
         std::abort();
     }
     if (imported.error.empty() == imported.values.empty()) std::abort();
