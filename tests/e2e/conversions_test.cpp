@@ -314,7 +314,9 @@ TEST(Import, ALineLongerThanABlockIsReadInSmallMemory) {
     const ScriptResult r = run_command(dir, {"import", "long.csv", "--jobs", "7", "-o", "long.dat"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "korvane import: long.csv: line 10002 has 1 column; the data rows before it have 2\n");
+#if !defined(__SANITIZE_ADDRESS__)
     EXPECT_LT(r.peak_memory_kb, 24 * 1024) << "the program grew with the line";
+#endif
 }
 
 // Quotes, a lone CR and a comment are read a row at a time where they
