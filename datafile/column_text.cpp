@@ -1198,8 +1198,8 @@ bool read_blocks(PointRead& read, const BlockSource& source, std::size_t offset,
             last = offset + bytes.size() >= source.text.size();
         } else {
             // No more room than the rest of the file needs (and a byte to
-            // tell its end).
-            const std::size_t wanted = std::min(block, source.size > offset ? source.size - offset + 1 : 1);
+            // tell its end), unless it has grown since.
+            const std::size_t wanted = source.size > offset ? std::min(block, source.size - offset + 1) : block;
             std::size_t got = 0;
             if (!read_at(source.fd, offset, buffer, wanted, static_cast<unsigned>(jobs), got)) {
                 handover = {offset, line, offset};
