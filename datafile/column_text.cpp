@@ -969,6 +969,11 @@ struct alignas(64) Piece {  // a cache line of its own: the threads fill them si
     std::vector<long> places;     // the times' places, for --check-spacing
     std::size_t lines = 0;        // line feeds before `stop`
     const char* stop = nullptr;   // the row it stopped at; null when it read all
+    // With --check-spacing and the first step known before the block: the
+    // first row whose step from the row before it is refused (its index,
+    // from 1), else none.
+    bool steps_checked = false;
+    std::optional<std::size_t> uneven_from;
 };
 
 // The cell of a plain line that holds the number at `at` (after its
@@ -1007,6 +1012,18 @@ bool read_plain_line(const PointRead& read, const char* at, const char* end, dou
         if (at == end) return cell + 1 == layout.width;
         ++at;
     }
+}
+
+// The first step refused between the piece's own times, by the time check
+// `settled` (which has its first step), as add_time refuses them.
+std::optional<std::size_t> first_uneven(const Piece& piece, TimeCheck settled) {
+    for (std::size_t i = 1; i < piece.times.size(); ++i) {
+        settled.last = piece.times[i - 1];
+        settled.last_place = piece.places[i - 1];
+        std::string error;
+        if (!add_time(settled, piece.times[i], piece.places[i], true, 0, error)) return i;
+    }
+    return std::nullopt;
 }
 
 void read_piece(const PointRead& read, Piece& piece) {
@@ -1064,6 +1081,8 @@ void read_piece(const PointRead& read, Piece& piece) {
         at = feed + 1;
     }
     piece.stop = at < piece.end ? at : nullptr;
+    piece.steps_checked = read.options.check_spacing && read.time_at && read.reading.times.taken >= 2;
+    if (piece.steps_checked) piece.uneven_from = first_uneven(piece, read.reading.times);
 }
 
 // Takes a piece's points in order, as add_row takes them; false, with
@@ -1078,14 +1097,23 @@ bool take_piece(PointRead& read, const Piece& piece) {
         TimeCheck check = reading.times;
         std::string error;
         const bool spacing = read.options.check_spacing;
-        // Without the spacing check only the first two times and the last count.
-        for (std::size_t i = skip; i < skip + take; ++i) {
-            if (!spacing && check.taken >= 2 && i + 1 < skip + take) {
-                check.taken += skip + take - 1 - i;
-                i = skip + take - 1;
-            }
+        // The piece checked its own steps where the first step was known
+        // before its block; a step it refused is the row reader's to name.
+        const bool checked = spacing && piece.steps_checked && skip == 0;
+        if (checked && piece.uneven_from && *piece.uneven_from < take) return false;
+        const std::size_t last = skip + take - 1;
+        for (std::size_t i = skip; i <= last;) {
             if (!add_time(check, piece.times[i], spacing ? piece.places[i] : no_place, spacing, 0, error)) {
                 return false;
+            }
+            ++i;
+            // Once the first step is known, the rows between need only be
+            // counted: without the spacing check, or checked in the piece.
+            if ((!spacing || checked) && check.taken >= 2 && i < last) {
+                check.taken += last - i;
+                check.last = piece.times[last - 1];
+                check.last_place = spacing ? piece.places[last - 1] : no_place;
+                i = last;
             }
         }
         reading.times = check;
@@ -1157,6 +1185,8 @@ void split_block(const char* begin, const char* end, std::size_t count, std::vec
         piece.places.clear();
         piece.lines = 0;
         piece.stop = nullptr;
+        piece.steps_checked = false;
+        piece.uneven_from.reset();
         at = cut;
     }
     pieces.resize(made);

@@ -619,6 +619,8 @@ TEST(ColumnTextBlocks, QuotesLineEndsAndFaultsDeepInAFileAreTheRowReadersToName)
          "line 2502, column 2: a cell of more than 256 characters is not a number"},
         {"uneven times", large_csv(3000, 2500, "0.2600,1"), spacing,
          "line 2502: the time 0.26 is not evenly spaced (a step of 0.0101, the first step 0.0001)"},
+        {"a time going back", large_csv(3000, 1234, "0.1200,1"), spacing,
+         "line 1236: the time 0.12 does not come after 0.1233"},
         {"even times", large_csv(3000, 3000, ""), spacing, ""},
         {"a fault past the range is not read", large_csv(3000, 2500, "oops"), range, ""},
         {"a fault within the range", large_csv(3000, 2100, "oops"), range,
