@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/files.h"
@@ -58,6 +59,15 @@ void report_window(const Job& job, const std::vector<Input>& inputs) {
     report(job, text);
 }
 
+// The forward transform of one file in the memory its values were read
+// into, which the result takes over.
+transform::JobResult forward_in_place(const Job& job, Input& input, settings::CoordSystem coords) {
+    const std::size_t points = input.samples().size();
+    const std::size_t length = input.data.n;
+    return transform::forward_job_in_place(std::move(input.data.values), points, length, job.preparation,
+                                           form_of(job, coords));
+}
+
 int run_transform(const Job& job, transform::Direction direction, settings::CoordSystem coords) {
     std::optional<std::vector<Input>> inputs = read_inputs(job);
     if (!inputs) return failed;
@@ -65,10 +75,13 @@ int run_transform(const Job& job, transform::Direction direction, settings::Coor
     const datafile::LoadedData& first = (*inputs)[0].data;
     if (refuse_empty_result(job, first.n, direction)) return failed;
     if (inputs->size() > 1 && refuse_different_sizes(job, first.n, (*inputs)[1].data.n)) return failed;
-    const transform::JobResult result =
-        transform::transform_job(job_input(job, *inputs, direction), direction, form_of(job, coords));
+    const transform::JobResult result = direction == transform::Direction::forward && inputs->size() == 1
+                                            ? forward_in_place(job, (*inputs)[0], coords)
+                                            : transform::transform_job(job_input(job, *inputs, direction),
+                                                                       direction, form_of(job, coords));
     if (kernel_failed(job, result)) return failed;
-    inputs.reset();  // the result holds its own copy: the memory goes back before the writes
+    // The result holds its own copy (or the input's memory, taken over): the rest goes back before the writes.
+    inputs.reset();
     return write_components(job, result.data.first, result.data.second, result.count);
 }
 

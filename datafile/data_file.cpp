@@ -9,6 +9,10 @@
 #include <cstdio>
 #include <utility>
 
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
 #include "datafile/number_stream.h"
 #include "datafile/number_text.h"
 #include "platform/file_handle.h"
@@ -85,10 +89,19 @@ DataText read_data_text(TextStream& stream, std::size_t limit, Padding padding) 
                    stream_read_number(stream, data.header_max);
     const std::size_t held = padding == Padding::none ? static_cast<std::size_t>(count)
                                                       : static_cast<std::size_t>(parsed.n);
-    data.values.assign(held, 0.0);
-    for (int i = 0; reading && i < count; ++i) {
-        reading = stream_read_number(stream, data.values[static_cast<std::size_t>(i)]);
+    // Read a few thousand at a time and appended, so that the values'
+    // memory is written once (the zeros only after what the file holds).
+    data.values.reserve(held);
+    constexpr std::size_t chunk_size = 4096;
+    double chunk[chunk_size];
+    for (std::size_t left = reading ? static_cast<std::size_t>(count) : 0; left > 0;) {
+        const std::size_t asked = std::min(left, chunk_size);
+        const std::size_t read = stream_read_numbers(stream, {chunk, asked});
+        data.values.insert(data.values.end(), chunk, chunk + read);
+        if (read < asked) break;
+        left -= read;
     }
+    data.values.resize(held, 0.0);
     data.n = held;
     data.points = static_cast<std::size_t>(count);
     parsed.data = std::move(data);
@@ -176,15 +189,20 @@ bool put_data_file_text(std::span<const double> values, std::size_t count,
 
 namespace {
 
+// "%lg", the menus' form and the default, is written without asking the
+// digits each time.
+bool is_default(Digits digits) { return !digits.full && digits.significant == 6; }
+
 // Numbers are written straight into a piece of about 64 KB, which goes to
 // the sink whenever it fills.
-bool put_lines_here(std::span<const double> values, const platform::ContentSink& sink, Digits digits) {
+template <class Write>
+bool put_lines_with(std::span<const double> values, const platform::ContentSink& sink, const Write& write) {
     constexpr std::size_t piece = 65536;
     std::string text(piece + number_room + 1, '\0');
     char* const begin = text.data();
     char* at = begin;
     for (double value : values) {
-        at = write_digits(at, value, digits);
+        at = write(at, value);
         *at++ = '\n';
         if (static_cast<std::size_t>(at - begin) >= piece) {
             if (!sink(std::string_view(begin, static_cast<std::size_t>(at - begin)))) return false;
@@ -192,6 +210,13 @@ bool put_lines_here(std::span<const double> values, const platform::ContentSink&
         }
     }
     return at == begin || sink(std::string_view(begin, static_cast<std::size_t>(at - begin)));
+}
+
+bool put_lines_here(std::span<const double> values, const platform::ContentSink& sink, Digits digits) {
+    if (is_default(digits)) {
+        return put_lines_with(values, sink, [](char* at, double value) { return write_number(at, value); });
+    }
+    return put_lines_with(values, sink, [digits](char* at, double value) { return write_digits(at, value, digits); });
 }
 
 // The lines a thread formats at a time, about 200 KB of text.
@@ -204,9 +229,16 @@ void append_lines(std::span<const double> values, std::string& text, Digits digi
     text.resize(values.size() * (widest_number(digits) + 1) + number_room);
     char* const begin = text.data();
     char* at = begin;
-    for (double value : values) {
-        at = write_digits(at, value, digits);
-        *at++ = '\n';
+    if (is_default(digits)) {
+        for (double value : values) {
+            at = write_number(at, value);
+            *at++ = '\n';
+        }
+    } else {
+        for (double value : values) {
+            at = write_digits(at, value, digits);
+            *at++ = '\n';
+        }
     }
     text.resize(static_cast<std::size_t>(at - begin));
 }
@@ -248,17 +280,79 @@ platform::SafeWriteResult save_streamed(const std::string& path, const platform:
     return result;
 }
 
+namespace {
+
+// The first value equal to zero (there is one).
+const double* first_zero_in(const double* v, std::size_t count) {
+    std::size_t i = 0;
+#if defined(__x86_64__)
+    const __m128d zero = _mm_setzero_pd();
+    for (; i + 8 <= count; i += 8) {
+        const __m128d any = _mm_or_pd(_mm_or_pd(_mm_cmpeq_pd(_mm_loadu_pd(v + i), zero),
+                                                _mm_cmpeq_pd(_mm_loadu_pd(v + i + 2), zero)),
+                                      _mm_or_pd(_mm_cmpeq_pd(_mm_loadu_pd(v + i + 4), zero),
+                                                _mm_cmpeq_pd(_mm_loadu_pd(v + i + 6), zero)));
+        if (_mm_movemask_pd(any) != 0) break;
+    }
+#endif
+    return std::find(v + i, v + count, 0.0);
+}
+
+}  // namespace
+
 void find_min_max(std::span<const double> values, std::size_t count, double& minimum,
                   double& maximum) {
-    if (count == 0 || values.empty()) {
+    count = std::min(count, values.size());
+    if (count == 0) {
         minimum = maximum = 0.0;
         return;
     }
-    minimum = maximum = values[0];
-    for (std::size_t i = 1; i < count && i < values.size(); ++i) {
-        const double value = values[i];
-        if (value < minimum) minimum = value;
-        if (value > maximum) maximum = value;
+    // Four running extremes side by side, each from the first value on: the
+    // same values as one running extreme, which keeps the first value and
+    // then each one below (above) it; only of zeros of both signs would that
+    // keep the first it meets, so a zero extreme is the first zero.
+    const double* v = values.data();
+    std::size_t i = 1;
+#if defined(__x86_64__)
+    // minpd and maxpd keep their second operand unless the first is below
+    // (above) it: the comparisons of the running extreme.
+    __m128d low[2] = {_mm_set1_pd(v[0]), _mm_set1_pd(v[0])};
+    __m128d high[2] = {low[0], low[0]};
+    for (; i + 4 <= count; i += 4) {
+        const __m128d a = _mm_loadu_pd(v + i), b = _mm_loadu_pd(v + i + 2);
+        low[0] = _mm_min_pd(a, low[0]);
+        low[1] = _mm_min_pd(b, low[1]);
+        high[0] = _mm_max_pd(a, high[0]);
+        high[1] = _mm_max_pd(b, high[1]);
+    }
+    double lows[4], highs[4];
+    _mm_storeu_pd(lows, low[0]);
+    _mm_storeu_pd(lows + 2, low[1]);
+    _mm_storeu_pd(highs, high[0]);
+    _mm_storeu_pd(highs + 2, high[1]);
+#else
+    double lows[4] = {v[0], v[0], v[0], v[0]}, highs[4] = {v[0], v[0], v[0], v[0]};
+    for (; i + 4 <= count; i += 4) {
+        for (std::size_t j = 0; j < 4; ++j) {
+            lows[j] = v[i + j] < lows[j] ? v[i + j] : lows[j];
+            highs[j] = v[i + j] > highs[j] ? v[i + j] : highs[j];
+        }
+    }
+#endif
+    for (; i < count; ++i) {
+        lows[0] = v[i] < lows[0] ? v[i] : lows[0];
+        highs[0] = v[i] > highs[0] ? v[i] : highs[0];
+    }
+    minimum = lows[0];
+    maximum = highs[0];
+    for (std::size_t j = 1; j < 4; ++j) {
+        if (lows[j] < minimum) minimum = lows[j];
+        if (highs[j] > maximum) maximum = highs[j];
+    }
+    if (minimum == 0.0 || maximum == 0.0) {
+        const double first_zero = *first_zero_in(v, count);
+        if (minimum == 0.0) minimum = first_zero;
+        if (maximum == 0.0) maximum = first_zero;
     }
 }
 

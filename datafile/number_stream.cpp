@@ -222,31 +222,64 @@ bool scan_word(TextStream& stream, bool negative, double& value) {
     return true;
 }
 
-// The common case quickly: a decimal number that ends in the window, read
-// by std::from_chars, which rounds as strtod does. False when the number is
-// not such a one; the caller then reads it the long way.
-bool read_decimal_in_window(TextStream& stream, double& value) {
-    constexpr std::size_t lookahead = 64;
-    if (stream.end - stream.begin < lookahead) (void)stream_peek(stream, lookahead);
-    const char* text = window_bytes(stream) + stream.begin;
-    const std::size_t held = stream.end - stream.begin;
+// The bytes a number read from the window wants after it: it is read
+// there when the window holds that many or the stream is drained.
+constexpr std::size_t lookahead = 64;
+
+// A decimal number at the front of the `held` bytes of text, read by
+// std::from_chars, which rounds as strtod does: where it ends, or nullptr
+// when it is not such a one or may go on past the bytes (drained: nothing
+// comes after them).
+const char* decimal_at(const char* text, std::size_t held, bool drained, double& value) {
     const std::size_t body = held > 0 && text[0] == '+' ? 1 : 0;  // from_chars takes no '+'
     const std::size_t digits = body < held && text[body] == '-' ? body + 1 : body;
-    if ((body == 1 && digits == 2) || digits >= held) return false;
-    if (!is_digit(text[digits]) && text[digits] != '.') return false;
-    if (text[digits] == '0' && digits + 1 < held && lower(text[digits + 1]) == 'x') return false;
+    if ((body == 1 && digits == 2) || digits >= held) return nullptr;
+    if (!is_digit(text[digits]) && text[digits] != '.') return nullptr;
+    if (text[digits] == '0' && digits + 1 < held && lower(text[digits + 1]) == 'x') return nullptr;
     double result = 0.0;
     const char* end = nullptr;
     if (!read_short_decimal(text + body, text + held, result, end)) {
         const std::from_chars_result read = std::from_chars(text + body, text + held, result);
-        if (read.ec != std::errc()) return false;
+        if (read.ec != std::errc()) return nullptr;
         end = read.ptr;
     }
     // A number that runs to the window's end may go on beyond it.
-    if (end == text + held && !stream.drained) return false;
+    if (end == text + held && !drained) return nullptr;
     value = result;
+    return end;
+}
+
+// The common case quickly: a decimal number that ends in the window. False
+// when the number is not such a one; the caller then reads it the long way.
+bool read_decimal_in_window(TextStream& stream, double& value) {
+    if (stream.end - stream.begin < lookahead) (void)stream_peek(stream, lookahead);
+    const char* text = window_bytes(stream) + stream.begin;
+    const char* end = decimal_at(text, stream.end - stream.begin, stream.drained, value);
+    if (end == nullptr) return false;
     stream_skip(stream, static_cast<std::size_t>(end - text));
     return true;
+}
+
+// As many of `count` numbers as stand in the window (blanks, then a
+// decimal number with `lookahead` bytes after it, or the end), read
+// straight from its bytes; how many. The stream is left after the last.
+std::size_t read_numbers_in_window(TextStream& stream, double* values, std::size_t count) {
+    const char* const bytes = window_bytes(stream);
+    std::size_t at = stream.begin;
+    const std::size_t end = stream.end;
+    std::size_t read = 0;
+    while (read < count) {
+        std::size_t next = at;
+        while (next < end && is_blank(bytes[next])) ++next;
+        if (end - next < lookahead && !stream.drained) break;
+        const char* stop = decimal_at(bytes + next, end - next, stream.drained, values[read]);
+        if (stop == nullptr) break;
+        at = static_cast<std::size_t>(stop - bytes);
+        ++read;
+    }
+    stream.consumed += at - stream.begin;
+    stream.begin = at;
+    return read;
 }
 
 }  // namespace
@@ -318,6 +351,18 @@ bool stream_read_number(TextStream& stream, double& value) {
     take_exponent(stream, number);
     value = convert(number);
     return true;
+}
+
+std::size_t stream_read_numbers(TextStream& stream, std::span<double> values) {
+    std::size_t read = 0;
+    while (read < values.size()) {
+        read += read_numbers_in_window(stream, values.data() + read, values.size() - read);
+        if (read == values.size()) break;
+        // At the window's end, or a number of another form: the long way.
+        if (!stream_read_number(stream, values[read])) break;
+        ++read;
+    }
+    return read;
 }
 
 bool stream_read_count(TextStream& stream, int& count) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -45,6 +46,11 @@ bool stream_fill_more(TextStream& stream);
 // hexadecimal, inf, nan), converted exactly as strtod converts it. False,
 // with nothing but the blanks taken, when no number stands there.
 bool stream_read_number(TextStream& stream, double& value);
+
+// stream_read_number into each of values in turn, up to the first that
+// does not read; how many read. The numbers the window holds whole are
+// read straight from its bytes.
+std::size_t stream_read_numbers(TextStream& stream, std::span<double> values);
 
 // A count: blanks, an optional sign, decimal digits that fit an int, and
 // then a blank or the end. Anything else ("8.0", "8e0", "8x", a number too

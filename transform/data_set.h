@@ -10,6 +10,7 @@
 #include <memory>
 #include <new>
 #include <span>
+#include <vector>
 
 namespace transform {
 
@@ -19,8 +20,9 @@ struct DataSetRelease {
 
 struct DataSet {
     std::unique_ptr<double[], DataSetRelease> block;
-    std::span<double> first;   // count doubles at the start of the block
+    std::span<double> first;   // count doubles at the start of the block (or of adopted)
     std::span<double> second;  // count doubles, data_set_gap bytes past the cache line after first
+    std::vector<double> adopted;  // the first component, where it was taken over from a reader
 };
 
 // The space between the components, in bytes: any few cache lines will do.
@@ -31,5 +33,12 @@ constexpr std::size_t data_set_gap = 384;
 // heap refuses throws std::bad_alloc.
 DataSet make_data_set(std::size_t count, std::span<const double> first = {},
                       std::span<const double> second = {});
+
+// A data set whose first component is `values` itself (count of them, the
+// vector grown with zeros where it is shorter), and whose second is count
+// zeros placed data_set_gap bytes past first modulo a page, so that
+// first[i] and second[i] still fall in different cache sets: a large
+// input is then neither copied nor held twice.
+DataSet adopt_data_set(std::vector<double>&& values, std::size_t count);
 
 }  // namespace transform

@@ -1,5 +1,6 @@
 #include "transform/jobs.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "transform/filter.h"
@@ -28,6 +29,23 @@ JobResult forward_job(const JobInput& input, const ResultForm& form) {
 }
 
 }  // namespace
+
+JobResult forward_job_in_place(std::vector<double>&& values, std::size_t points, std::size_t length,
+                               const Preparation& preparation, const ResultForm& form) {
+    if (!power_of_two(length)) {
+        const std::span<const double> samples(values.data(), std::min(points, values.size()));
+        return forward_job({samples, {}, length, preparation}, form);
+    }
+    JobResult result{adopt_data_set(std::move(values), length), 0};
+    // The samples are prepared where they lie: each is read before it is written.
+    const std::span<const double> samples = result.data.first.first(std::min(points, length));
+    const FftOutcome kernel =
+        segment_spectrum({samples, {}}, whole_record(length, preparation), 0, result.data.first, result.data.second);
+    result.count = lay_out_spectrum(result.data.first, result.data.second, length, form);
+    result.kernel_failures = kernel == FftOutcome::no_tables ? 1 : 0;
+    result.count_refused = kernel == FftOutcome::refused;
+    return result;
+}
 
 JobResult transform_job(const JobInput& input, Direction direction, const ResultForm& form) {
     if (direction == Direction::forward) return forward_job(input, form);

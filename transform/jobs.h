@@ -47,6 +47,13 @@ JobResult transform_job(const JobInput& input, Direction direction, const Result
 JobResult transform_job(std::span<const double> first, std::span<const double> second,
                         std::size_t count, Direction direction, const ResultForm& form);
 
+// The forward transform of one real component worked out in the memory of
+// its values (padded to length, the first `points` of them the samples),
+// which the result's first component becomes: the same result as
+// transform_job's on them, without a copy of the input.
+JobResult forward_job_in_place(std::vector<double>&& values, std::size_t points, std::size_t length,
+                               const Preparation& preparation, const ResultForm& form);
+
 // The auto-power spectrum |X|^2 of real data (input.first), in the layout
 // of the form.
 JobResult auto_power_job(const JobInput& input, const ResultForm& form);

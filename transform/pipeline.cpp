@@ -1,11 +1,12 @@
 #include "transform/pipeline.h"
 
+#include <algorithm>
 #include <cmath>
-#include <limits>
 #include <utility>
 
 #include "platform/parallel.h"
 #include "transform/fft.h"
+#include "transform/polar_form.h"
 
 namespace transform {
 namespace {
@@ -15,56 +16,37 @@ void swap_both(std::span<double> first, std::span<double> second, std::size_t co
     swap_halves(second, count);
 }
 
-// sqrt(r r + m m), except where the squares leave the double range while r
-// and m are finite: a sum that overflows would give infinity, one that
-// underflows 0 or a value short of digits. std::hypot gets those right
-// without changing the bits of any ordinary amplitude.
-double amplitude_of(double r, double m) {
-    const double sum = r * r + m * m;
-    const bool overflowed = std::isinf(sum) && std::isfinite(r) && std::isfinite(m);
-    const bool underflowed = sum < std::numeric_limits<double>::min() && (r != 0.0 || m != 0.0);
-    if (overflowed || underflowed) return std::hypot(r, m);
-    return std::sqrt(sum);
-}
-
-// The amplitude and phase of r + i m, as rect_to_polar gives them.
-struct Polar {
-    double amplitude;
-    double phase;
-};
-
-Polar polar_of(double r, double m, double threshold) {
-    const double amplitude = amplitude_of(r, m);
-    double phase = amplitude > threshold ? std::atan2(m, r) : 0.0;
-    if (phase < 0.0) phase = two_pi + phase;
-    return {amplitude, phase};
-}
-
 // Below this many points a result's amplitude and phase take one thread.
 constexpr std::size_t parallel_points = 65536;
 
 unsigned jobs_for(std::size_t count, unsigned jobs) { return count >= parallel_points ? jobs : 1; }
 
+// The points a block of the polar form takes at a time, in the first-level cache.
+constexpr std::size_t polar_chunk = 512;
+
 // The centred layout and the polar form in one pass: each half is swapped
-// into its place as it is turned into amplitude and phase.
+// into its place as it is turned into amplitude and phase, a chunk at a
+// time (the low half's chunk first into room of its own, then the high
+// half's into the low half's place, then the first into the high half's).
 void swap_to_polar(std::span<double> first, std::span<double> second, std::size_t count, double threshold,
                    unsigned jobs) {
     const std::size_t half = count / 2;
     platform::run_in_parts(half, jobs_for(count, jobs), [&](std::size_t begin, std::size_t end) {
-        for (std::size_t i = begin; i < end; ++i) {
-            const Polar low = polar_of(first[i], second[i], threshold);
-            const Polar high = polar_of(first[i + half], second[i + half], threshold);
-            first[i] = high.amplitude;
-            second[i] = high.phase;
-            first[i + half] = low.amplitude;
-            second[i + half] = low.phase;
+        double amplitude[polar_chunk], phase[polar_chunk];
+        for (std::size_t i = begin; i < end; i += polar_chunk) {
+            const std::size_t n = std::min(polar_chunk, end - i);
+            const std::size_t j = i + half;
+            polar_form(first.subspan(i, n), second.subspan(i, n), amplitude, phase, n, threshold);
+            polar_form(first.subspan(j, n), second.subspan(j, n), first.subspan(i, n), second.subspan(i, n), n,
+                       threshold);
+            std::copy_n(amplitude, n, first.begin() + static_cast<std::ptrdiff_t>(j));
+            std::copy_n(phase, n, second.begin() + static_cast<std::ptrdiff_t>(j));
         }
     });
     // An odd count (one point) has no halves; its point stays where it is.
     if (count % 2 != 0) {
-        const Polar last = polar_of(first[count - 1], second[count - 1], threshold);
-        first[count - 1] = last.amplitude;
-        second[count - 1] = last.phase;
+        polar_form(first.subspan(count - 1, 1), second.subspan(count - 1, 1), first.subspan(count - 1, 1),
+                   second.subspan(count - 1, 1), 1, threshold);
     }
 }
 
@@ -134,11 +116,9 @@ void rect_to_polar(std::span<const double> real, std::span<const double> imag,
                    std::span<double> amplitude_out, std::span<double> phase_out,
                    std::size_t count, double threshold, unsigned jobs) {
     platform::run_in_parts(count, jobs_for(count, jobs), [&](std::size_t begin, std::size_t end) {
-        for (std::size_t i = begin; i < end; ++i) {
-            const Polar polar = polar_of(real[i], imag[i], threshold);
-            amplitude_out[i] = polar.amplitude;
-            phase_out[i] = polar.phase;
-        }
+        polar_form(real.subspan(begin, end - begin), imag.subspan(begin, end - begin),
+                   amplitude_out.subspan(begin, end - begin), phase_out.subspan(begin, end - begin), end - begin,
+                   threshold);
     });
 }
 

@@ -56,7 +56,8 @@ void polar_to_rect(std::span<const double> amplitude, std::span<const double> ph
                    std::span<double> real_out, std::span<double> imag_out, std::size_t count);
 
 // Amplitude sqrt(re re + im im), without overflow or underflow for finite
-// parts; phase in [0, 2 pi), 0.0 where the amplitude does not exceed threshold.
+// parts; phase in [0, 2 pi), 0.0 where the amplitude does not exceed threshold
+// (transform/polar_form.h, in blocks: the phase is atan2 correctly rounded).
 // A large count is shared among `jobs` threads, with the same bits.
 void rect_to_polar(std::span<const double> real, std::span<const double> imag,
                    std::span<double> amplitude_out, std::span<double> phase_out,

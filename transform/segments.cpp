@@ -39,7 +39,13 @@ void fill_prepared(std::span<double> out, std::span<const double> samples, const
     const Trend trend = trend_of(samples, plan.preparation.detrend);
     double* to = out.data();
     const double* x = samples.data();
-    if (window.table.size() == n) {
+    const WindowChoice& shape = plan.preparation.window;
+    const bool unchanged = trend.kind == Detrend::none && !plan.preparation.divide_gain &&
+                           shape.shape == WindowChoice::Shape::cosines && shape.cosines == Window::rect;
+    if (unchanged) {
+        // Each sample times 1.0, itself: nothing to do where it already lies.
+        if (to != x) std::copy_n(x, n, to);
+    } else if (window.table.size() == n) {
         // The segments of a long record: the loops the compiler can make quick.
         const double* w = window.table.data();
         if (trend.kind == Detrend::none) {

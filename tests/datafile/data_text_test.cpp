@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -26,6 +27,47 @@ TEST(DataText, ParsesWithoutTheDialogue) {
         parsed = datafile::parse_data_text(text);
         EXPECT_FALSE(parsed.count_valid) << text;
         EXPECT_FALSE(parsed.data) << text;
+    }
+}
+
+// The header's extremes found four at a time are those of one pass in
+// order (the first value, then each strictly below or above): zeros of
+// both signs in any lane, a NaN first or later, every count to past a
+// block of four.
+TEST(FindMinMax, FourAtATimeAsOnePassInOrder) {
+    const double nan = std::nan("");
+    // A long run before the first zero, so that it is searched for in blocks.
+    std::vector<double> long_run(40, 3.0);
+    long_run[29] = -0.0;
+    long_run[33] = 0.0;
+    std::vector<double> long_negative(40, -3.0);
+    long_negative[17] = 0.0;
+    long_negative[21] = -0.0;
+    const std::vector<std::vector<double>> cases = {
+        long_run, long_negative,
+        {3.0, -0.0, 0.0, 5.0, 0.0, -0.0, 7.0},
+        {-2.0, 0.0, -0.0, -5.0, -0.0, -3.0, -1.0, -4.0, 0.0},
+        {0.0, -0.0, -0.0, -0.0, -0.0, -0.0},
+        {-0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0},
+        {nan, 1.0, -1.0, 2.0, -2.0, 3.0},
+        {1.0, nan, -1.0, nan, 2.0, nan, -2.0, 9.0, -9.0},
+        {5.0, 4.0, 3.0, 2.0, 1.0, 0.5, 0.25, 6.0, -7.0, 8.0, 9.0},
+    };
+    const auto same = [](double a, double b) {
+        return std::signbit(a) == std::signbit(b) && (a == b || (std::isnan(a) && std::isnan(b)));
+    };
+    for (const std::vector<double>& values : cases) {
+        for (std::size_t count = 1; count <= values.size(); ++count) {
+            double low = values[0], high = values[0];
+            for (std::size_t i = 1; i < count; ++i) {
+                if (values[i] < low) low = values[i];
+                if (values[i] > high) high = values[i];
+            }
+            double minimum = 1.0, maximum = 1.0;
+            datafile::find_min_max(values, count, minimum, maximum);
+            EXPECT_TRUE(same(minimum, low)) << count << " of case " << values[0] << ": " << minimum << " " << low;
+            EXPECT_TRUE(same(maximum, high)) << count << " of case " << values[0] << ": " << maximum << " " << high;
+        }
     }
 }
 

@@ -110,6 +110,49 @@ TEST(NumberStream, ReadsAcrossTheWindowAsFromOneText) {
     expect_reads_as_strtod(text);
 }
 
+// Many numbers at once read as one at a time: the same values, the same
+// count up to the first that does not read, the stream left at the same
+// place, with numbers of every form among the short decimals and across
+// the window's edges.
+TEST(NumberStream, ManyAtOnceReadAsOneAtATime) {
+    std::mt19937 random(17);
+    const char* pieces[] = {"1", "-2.5", "3e4", "0x1.8p1", ".5", "inf", "-nan", "7.", "0.734519",
+                            "12345678901234567890", "  ", "\t\r\n", "9e-400", "+0", "-0.000123",
+                            "419.4303", "1.7976931348623157e308"};
+    for (int trial = 0; trial < 6; ++trial) {
+        std::string text;
+        while (text.size() < 3 * datafile::stream_window) {
+            // Mostly the short decimals a data file holds, a rarer other form.
+            text += random() % 8 == 0 ? std::string(pieces[random() % std::size(pieces)])
+                                      : std::to_string(random() % 100000) + "." + std::to_string(random() % 1000);
+            text += random() % 4 == 0 ? "\n" : " ";
+            // Something that does not read, two windows in, in some trials.
+            if (trial % 3 == 1 && text.size() > 2 * datafile::stream_window && text.find("+-1") == std::string::npos)
+                text += "+-1 ";
+        }
+        text += trial % 2 == 0 ? "end" : "";
+        TextFile one_file(text), many_file(text);
+        datafile::TextStream one = datafile::stream_over_descriptor(one_file.fd);
+        datafile::TextStream many = datafile::stream_over_descriptor(many_file.fd);
+        const std::size_t wanted = trial == 0 ? 500 : 20000 + random() % 40000;
+        std::vector<double> expected;
+        for (double value = 0.0; expected.size() < wanted && datafile::stream_read_number(one, value);) {
+            expected.push_back(value);
+        }
+        std::vector<double> got(wanted, 0.0);
+        ASSERT_EQ(datafile::stream_read_numbers(many, got), expected.size()) << "trial " << trial;
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            ASSERT_TRUE(same_double(got[i], expected[i])) << "trial " << trial << ", number " << i;
+        }
+        EXPECT_EQ(many.consumed, one.consumed) << "trial " << trial;
+        const datafile::TextStream over_text = datafile::stream_over_text(text);
+        datafile::TextStream text_stream = over_text;
+        std::vector<double> from_text(wanted, 0.0);
+        ASSERT_EQ(datafile::stream_read_numbers(text_stream, from_text), expected.size());
+        EXPECT_EQ(text_stream.consumed, one.consumed);
+    }
+}
+
 // The wide count has the same grammar with any number of digits, held at
 // the range of a long long, so that a count too large is told from none.
 TEST(NumberStream, AWideCountTakesAnyNumberOfDigits) {

@@ -284,6 +284,50 @@ TEST(Segments, APreparedSegmentGivesEachSampleAsTheTransformTakesIt) {
     EXPECT_EQ(segment.value(63), 0.0);
 }
 
+// The forward transform worked out in its input's own memory gives the
+// bits of the one that copies it, in every preparation and form, on a
+// record that fills its length and on one zero filled to it, and on a
+// length above the cache's 4096 points; a count that is not a power of
+// two is refused the same way.
+TEST(Segments, TheForwardJobInPlaceGivesTheBitsOfTheCopyingOne) {
+    std::mt19937 random(5);
+    std::normal_distribution<double> noise(0.0, 1.0);
+    struct Case {
+        std::size_t points, length;
+        transform::Preparation preparation;
+        settings::FreqLayout layout;
+        settings::CoordSystem coords;
+        double min_phase;
+    } cases[] = {
+        {1024, 1024, {}, settings::FreqLayout::centred, settings::CoordSystem::polar, 0.0},
+        {1000, 1024, {Detrend::linear, Window::hann, true}, settings::FreqLayout::centred,
+         settings::CoordSystem::polar, 0.5},
+        {700, 1024, {Detrend::mean, Window::flattop, false}, settings::FreqLayout::positive_half,
+         settings::CoordSystem::rectangular, 0.0},
+        {65536, 65536, {}, settings::FreqLayout::positive_half, settings::CoordSystem::polar, 0.0},
+        {40000, 65536, {Detrend::none, Window::blackman, true}, settings::FreqLayout::centred,
+         settings::CoordSystem::rectangular, 0.0},
+        {1, 1, {}, settings::FreqLayout::centred, settings::CoordSystem::polar, 0.0},
+        {1000, 1000, {}, settings::FreqLayout::centred, settings::CoordSystem::polar, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.points << " points of " << c.length);
+        std::vector<double> values(c.length, 0.0);
+        for (std::size_t i = 0; i < c.points; ++i) values[i] = 2.0 + noise(random);
+        const transform::ResultForm form{c.layout, c.coords, c.min_phase};
+        const std::span<const double> samples(values.data(), c.points);
+        const transform::JobResult want =
+            transform::transform_job({samples, {}, c.length, c.preparation}, transform::Direction::forward, form);
+        const transform::JobResult got =
+            transform::forward_job_in_place(std::vector<double>(values), c.points, c.length, c.preparation, form);
+        ASSERT_EQ(got.count_refused, want.count_refused);
+        ASSERT_EQ(got.count, want.count);
+        ASSERT_EQ(got.data.first.size(), want.data.first.size());
+        EXPECT_TRUE(transform_test::same_bits(values_of(got.data.first), values_of(want.data.first)));
+        EXPECT_TRUE(transform_test::same_bits(values_of(got.data.second), values_of(want.data.second)));
+    }
+}
+
 // The segment helper transforms any length; the forward transform of a
 // data set still takes a power of two of points only, and refuses others.
 TEST(Segments, TheForwardJobStillRefusesACountThatIsNotAPowerOfTwo) {
