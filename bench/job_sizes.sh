@@ -7,8 +7,9 @@
 # it (bench/jobs/numpy_job.py: loadtxt, fft, savetxt, fsync; Debian's
 # python3-numpy), taking turns on one core; then korvane on four cores
 # (--jobs 4). Then the CSV import beside pandas' read_csv alone
-# (bench/jobs/pandas_import.py; python3-pandas) and the export beside
-# numpy's loadtxt and savetxt (bench/jobs/numpy_export.py), at 2^22 points.
+# (bench/jobs/pandas_import.py; python3-pandas), then on four cores, and
+# the export beside numpy's loadtxt and savetxt (bench/jobs/numpy_export.py),
+# at 2^22 points.
 # The ratios korvane_time_jobs prints are to the last job of each group.
 #   bench/job_sizes.sh BUILD_DIR [CORE] [FOUR_CORES]
 set -euo pipefail
@@ -65,6 +66,11 @@ echo "import of a $(($(stat -c %s in.csv) / 1000000)) MB CSV (2^22 rows), 3 runs
 taskset -c "$core" "$build/bench/korvane_time_jobs" exit 3 \
   "korvane import|-|i.dat|$build/korvane import in.csv --jobs 1 -o i.dat" \
   "pandas read_csv alone|-||/usr/bin/python3 $root/bench/jobs/pandas_import.py in.csv"
+echo "import, four cores:"
+taskset -c "$four" "$build/bench/korvane_time_jobs" exit 3 \
+  "korvane import --jobs 4|-|i4.dat|$build/korvane import in.csv --jobs 4 -o i4.dat" \
+  "korvane import --jobs 1|-|i.dat|$build/korvane import in.csv --jobs 1 -o i.dat"
+cmp i.dat i4.dat
 echo
 write_input 22
 echo "export of 2^22 points with the time axis, 3 runs each, one core:"

@@ -65,7 +65,8 @@ int run_list(const Job& job) {
 
 int run_import(const Job& job) {
     const std::string& name = job.inputs[0];
-    const datafile::ImportOptions options = import_options(job);
+    datafile::ImportOptions options = import_options(job);
+    options.jobs = jobs_of(job);
     const datafile::Imported imported = name == "-" ? datafile::import_descriptor(STDIN_FILENO, options)
                                                     : datafile::import_file(name, options);
     const std::string shown = shown_input(name);
@@ -148,7 +149,9 @@ std::span<const Subcommand> file_subcommands() {
           flags::count(),
           with_help(flags::digits(), "significant digits of the numbers written, 1 to 17, or full: "
                                      "the shortest text that reads back to the same number (default full)"),
-          flags::jobs()},
+          with_help(flags::jobs(), "threads that read a large text file's rows and format and write the data file, "
+                                   "1 to 256 (default: the cores korvane may use); the output is the same with any "
+                                   "number")},
          run_import},
         {"export", "CSV, TSV or sox text from data files, with an axis.", "FILE [SECOND]", 1, 2, 1,
          flags::with_input(

@@ -1,8 +1,13 @@
 #include "datafile/column_text.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -15,6 +20,7 @@
 #include "datafile/number_stream.h"
 #include "datafile/number_text.h"
 #include "datafile/point_range.h"
+#include "platform/parallel.h"
 #include "platform/safe_file.h"
 #include "platform/utf8.h"
 
@@ -834,55 +840,479 @@ std::vector<ImportedColumn> numeric_columns(const Layout& layout) {
     return columns;
 }
 
+// What the rows of the data are read for: the layout, the columns taken and
+// the options, and the points found so far.
+struct PointRead {
+    const Layout& layout;
+    std::size_t value_column;
+    std::optional<std::size_t> time_at;
+    const ImportOptions& options;
+    std::vector<double>& values;
+    std::vector<ImportedColumn>& columns;
+    std::size_t keep = 0;  // the most points taken
+    std::size_t end = 0;   // no row is read once this many points are read
+    Reading reading;
+};
+
+// Where the rows can be read in blocks: the whole text of a stream over
+// text, or a regular file read at offsets (pread), so that a row reader can
+// take over at any line. Not for a pipe or a device, nor where every
+// numeric column is kept.
+struct BlockSource {
+    bool usable = false;
+    std::string_view text;  // the stream's text, when it reads text
+    int fd = -1;            // else the regular file
+    std::size_t size = 0;   // the source's bytes when it was opened
+};
+
+// The source's offset of a stream's first byte: the stream has taken
+// `consumed` bytes and holds the next ones unread.
+std::optional<std::size_t> stream_start(const TextStream& stream) {
+    if (stream.fd < 0) return stream.begin - stream.consumed;
+    const off_t at = ::lseek(stream.fd, 0, SEEK_CUR);
+    const std::size_t read = stream.end - stream.begin + stream.consumed;
+    if (at < 0 || static_cast<std::size_t>(at) < read) return std::nullopt;
+    return static_cast<std::size_t>(at) - read;
+}
+
+BlockSource block_source(const TextStream& stream, const ImportOptions& options) {
+    BlockSource source;
+    if (options.every_column) return source;
+    if (stream.fd < 0) {
+        source.text = std::string_view(stream.data, stream.end);
+        source.size = source.text.size();
+        source.usable = true;
+        return source;
+    }
+    struct stat status{};
+    if (::fstat(stream.fd, &status) != 0 || !S_ISREG(status.st_mode)) return source;
+    source.fd = stream.fd;
+    source.size = static_cast<std::size_t>(status.st_size);
+    source.usable = true;
+    return source;
+}
+
+// Adds the row's point, as the row reader reads it; false with the reason
+// in the reading's error.
+bool add_row(PointRead& read, const Row& row) {
+    const Layout& layout = read.layout;
+    Reading& reading = read.reading;
+    if (row.width > column_limit) {
+        reading.error =
+            "line " + std::to_string(row.line) + " has more than " + std::to_string(column_limit) + " columns";
+        return false;
+    }
+    if (row.width != layout.width) {
+        reading.error = "line " + std::to_string(row.line) + " has " + plural(row.width, "column") +
+                        "; the data rows before it have " + std::to_string(layout.width);
+        return false;
+    }
+    double value = 0.0, time = 0.0;
+    // A cell cut to its first bytes is never read as a number.
+    const Cell& value_cell = row.cells[read.value_column];
+    if (value_cell.cut || !cell_number(value_cell.text, layout.decimal_comma, value)) {
+        reading.error = cell_refusal(row, read.value_column);
+        return false;
+    }
+    const std::optional<std::size_t> time_at = read.time_at;
+    if (time_at && (row.cells[*time_at].cut || !cell_number(row.cells[*time_at].text, layout.decimal_comma, time))) {
+        reading.error = cell_refusal(row, *time_at);
+        return false;
+    }
+    const std::size_t point = reading.total++;
+    if (point < read.options.from || read.values.size() >= read.keep) return true;
+    read.values.push_back(value);
+    if (read.options.every_column) {
+        reading.error = add_every_column(row, layout, read.columns);
+        if (!reading.error.empty()) return false;
+    }
+    if (time_at) {
+        return add_time(reading.times, time, written_place(row.cells[*time_at].text), read.options.check_spacing,
+                        row.line, reading.error);
+    }
+    return true;
+}
+
+// Rows read by the row reader from `stream` (which stands at line `line`,
+// `start` bytes into the source) until the read ends, or, when `switch_at`
+// is given, until it stands at a data row's start at least that far into
+// the source: then true, with where it stands.
+bool read_rows(PointRead& read, TextStream& stream, std::size_t start, std::size_t& line,
+               std::optional<std::size_t> switch_at, std::size_t& offset) {
+    RowReader reader{stream, read.layout.delimiter};
+    reader.line = line;
+    Row row;
+    Reading& reading = read.reading;
+    while (reading.total < read.end) {
+        if (switch_at && stream.error == 0 && start + stream.consumed >= *switch_at &&
+            reader.line >= read.layout.first_line) {
+            line = reader.line;
+            offset = start + stream.consumed;
+            return true;
+        }
+        if (!read_row(reader, row)) break;
+        if (row.line < read.layout.first_line || row.comment || row.blank) continue;
+        if (!add_row(read, row)) return false;
+    }
+    if (stream.error != 0) reading.error = "reading failed: " + platform::file_error_text(stream.error);
+    return false;
+}
+
+// The rows of one piece of a block, whole lines without a quote or a lone
+// carriage return: their values and times, read as the row reader reads
+// them. It stops at the first row that is anything else (a quote, a lone
+// CR, a refusal), which the row reader reads again.
+struct alignas(64) Piece {  // a cache line of its own: the threads fill them side by side
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    std::vector<double> values, times;
+    std::vector<long> places;     // the times' places, for --check-spacing
+    std::size_t lines = 0;        // line feeds before `stop`
+    const char* stop = nullptr;   // the row it stopped at; null when it read all
+    // With --check-spacing and the first step known before the block: the
+    // first row whose step from the row before it is refused (its index,
+    // from 1), else none.
+    bool steps_checked = false;
+    std::optional<std::size_t> uneven_from;
+};
+
+// The cell of a plain line that holds the number at `at` (after its
+// padding): the number, then padding, then the delimiter or the line's
+// end, at most cell_limit bytes in all. Where it stops; null for any other
+// cell, which cell_number reads.
+const char* plain_number(const char* at, const char* end, char delimiter, double& value) {
+    const char* stop = nullptr;
+    if (!read_short_decimal(at, end, value, stop)) return nullptr;
+    const char* after = stop;
+    while (after < end && (*after == ' ' || (*after == '\t' && delimiter != '\t'))) ++after;
+    if ((after < end && *after != delimiter) || static_cast<std::size_t>(after - at) > cell_limit) return nullptr;
+    return after;
+}
+
+// A line of plain cells (a comma, semicolon or tab between them, no quote)
+// whose value and time cells are short decimals, read straight from its
+// bytes; false for any other line, which split_line and cell_number read.
+bool read_plain_line(const PointRead& read, const char* at, const char* end, double& value, double& time,
+                     std::string_view& time_text) {
+    const Layout& layout = read.layout;
+    const char delimiter = delimiter_byte(layout.delimiter);
+    const std::size_t time_at = read.time_at.value_or(column_limit);
+    for (std::size_t cell = 0;; ++cell) {
+        if (cell >= layout.width) return false;
+        while (at < end && (*at == ' ' || (*at == '\t' && delimiter != '\t'))) ++at;
+        if (cell == read.value_column || cell == time_at) {
+            const char* first = at;
+            at = plain_number(at, end, delimiter, cell == time_at ? time : value);
+            if (at == nullptr) return false;
+            if (cell == time_at) time_text = std::string_view(first, static_cast<std::size_t>(at - first));
+        } else {
+            while (at < end && *at != delimiter && *at != '"') ++at;
+            if (at < end && *at == '"') return false;
+        }
+        if (at == end) return cell + 1 == layout.width;
+        ++at;
+    }
+}
+
+// The first step refused between the piece's own times, by the time check
+// `settled` (which has its first step), as add_time refuses them.
+std::optional<std::size_t> first_uneven(const Piece& piece, TimeCheck settled) {
+    for (std::size_t i = 1; i < piece.times.size(); ++i) {
+        settled.last = piece.times[i - 1];
+        settled.last_place = piece.places[i - 1];
+        std::string error;
+        if (!add_time(settled, piece.times[i], piece.places[i], true, 0, error)) return i;
+    }
+    return std::nullopt;
+}
+
+void read_piece(const PointRead& read, Piece& piece) {
+    const Layout& layout = read.layout;
+    TextStream none = stream_over_text({});
+    const RowReader reader{none, layout.delimiter};
+    const bool spacing = read.options.check_spacing;
+    const bool plain = layout.delimiter != Delimiter::blanks && !layout.decimal_comma && layout.width <= column_limit;
+    const bool returns = std::memchr(piece.begin, '\r', static_cast<std::size_t>(piece.end - piece.begin)) != nullptr;
+    Row row;
+    const char* at = piece.begin;
+    while (at < piece.end) {
+        const auto* feed = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(piece.end - at)));
+        std::size_t length = static_cast<std::size_t>((feed != nullptr ? feed : piece.end) - at);
+        if (returns) {
+            if (feed != nullptr && length > 0 && at[length - 1] == '\r') --length;
+            if (std::memchr(at, '\r', length) != nullptr) break;
+        }
+        const char* line_end = at + length;
+        const char* first = at;
+        while (first < line_end && is_padding(reader, static_cast<unsigned char>(*first))) ++first;
+        if (first == line_end || !begins_comment(reader, static_cast<unsigned char>(*first))) {
+            double value = 0.0, time = 0.0;
+            std::string_view time_text;
+            bool data_row = true;  // a blank row is none
+            if (!plain || !read_plain_line(read, at, line_end, value, time, time_text)) {
+                row.width = 0;
+                if (!split_line(reader, row, at, line_end)) break;
+                if (is_blank_row(row)) {
+                    data_row = false;
+                } else {
+                    if (row.width > column_limit || row.width != layout.width) break;
+                    const Cell& value_cell = row.cells[read.value_column];
+                    if (value_cell.cut || !cell_number(value_cell.text, layout.decimal_comma, value)) break;
+                    if (read.time_at) {
+                        const Cell& time_cell = row.cells[*read.time_at];
+                        if (time_cell.cut || !cell_number(time_cell.text, layout.decimal_comma, time)) break;
+                        time_text = time_cell.text;
+                    }
+                }
+            }
+            if (data_row) {
+                if (read.time_at) {
+                    piece.times.push_back(time);
+                    if (spacing) piece.places.push_back(written_place(time_text));
+                }
+                piece.values.push_back(value);
+            }
+        }
+        if (feed == nullptr) {
+            at = piece.end;
+            break;
+        }
+        ++piece.lines;
+        at = feed + 1;
+    }
+    piece.stop = at < piece.end ? at : nullptr;
+    piece.steps_checked = read.options.check_spacing && read.time_at && read.reading.times.taken >= 2;
+    if (piece.steps_checked) piece.uneven_from = first_uneven(piece, read.reading.times);
+}
+
+// Takes a piece's points in order, as add_row takes them; false, with
+// nothing taken, where the time check refuses one of them (the row reader
+// then reads the piece again for the message).
+bool take_piece(PointRead& read, const Piece& piece) {
+    Reading& reading = read.reading;
+    const std::size_t rows = std::min(piece.values.size(), read.end - reading.total);
+    const std::size_t skip = read.options.from > reading.total ? std::min(read.options.from - reading.total, rows) : 0;
+    const std::size_t take = std::min(rows - skip, read.keep - std::min(read.keep, read.values.size()));
+    if (read.time_at && take > 0) {
+        TimeCheck check = reading.times;
+        std::string error;
+        const bool spacing = read.options.check_spacing;
+        // The piece checked its own steps where the first step was known
+        // before its block; a step it refused is the row reader's to name.
+        const bool checked = spacing && piece.steps_checked && skip == 0;
+        if (checked && piece.uneven_from && *piece.uneven_from < take) return false;
+        const std::size_t last = skip + take - 1;
+        for (std::size_t i = skip; i <= last;) {
+            if (!add_time(check, piece.times[i], spacing ? piece.places[i] : no_place, spacing, 0, error)) {
+                return false;
+            }
+            ++i;
+            // Once the first step is known, the rows between need only be
+            // counted: without the spacing check, or checked in the piece.
+            if ((!spacing || checked) && check.taken >= 2 && i < last) {
+                check.taken += last - i;
+                check.last = piece.times[last - 1];
+                check.last_place = spacing ? piece.places[last - 1] : no_place;
+                i = last;
+            }
+        }
+        reading.times = check;
+    }
+    read.values.insert(read.values.end(), piece.values.begin() + static_cast<std::ptrdiff_t>(skip),
+                       piece.values.begin() + static_cast<std::ptrdiff_t>(skip + take));
+    reading.total += rows;
+    return true;
+}
+
+// Up to `size` bytes of the file from `offset`, read in `parts` parts on
+// threads of their own (a copy from the page cache is most of the cost);
+// false on a failed read.
+bool read_at(int fd, std::size_t offset, std::vector<char>& buffer, std::size_t size, unsigned parts,
+             std::size_t& got) {
+    buffer.resize(size);
+    std::vector<std::size_t> read(parts, 0);
+    std::vector<char> failed(parts, 0);
+    platform::run_in_parts(parts, parts, [&](std::size_t first, std::size_t after) {
+        for (std::size_t part = first; part < after; ++part) {
+            const std::size_t from = size * part / parts, to = size * (part + 1) / parts;
+            std::size_t& done = read[part];
+            while (from + done < to) {
+                const ssize_t count =
+                    ::pread(fd, buffer.data() + from + done, to - from - done, static_cast<off_t>(offset + from + done));
+                if (count < 0 && errno == EINTR) continue;
+                if (count < 0) failed[part] = 1;
+                if (count <= 0) break;
+                done += static_cast<std::size_t>(count);
+            }
+        }
+    });
+    // The bytes up to the first part that came short (the file's end).
+    got = 0;
+    for (std::size_t part = 0; part < parts; ++part) {
+        if (failed[part] != 0) return false;
+        got += read[part];
+        if (size * part / parts + read[part] < size * (part + 1) / parts) break;
+    }
+    return true;
+}
+
+// Where a read in blocks left off for the row reader: the offset and line
+// it stands at, and the offset past which blocks may be read again.
+struct Handover {
+    std::size_t offset = 0;
+    std::size_t line = 0;
+    std::size_t resume_at = 0;
+};
+
+// [begin, end) (whole lines) split at line feeds into `count` pieces
+// (fewer when it has fewer lines), whose room is kept from block to block.
+void split_block(const char* begin, const char* end, std::size_t count, std::vector<Piece>& pieces) {
+    const std::size_t size = static_cast<std::size_t>(end - begin);
+    const char* at = begin;
+    std::size_t made = 0;
+    for (std::size_t i = 1; i <= count && at < end; ++i) {
+        const char* cut = i == count ? end : std::max(at, begin + size * i / count);
+        if (cut < end) {
+            const void* feed = std::memchr(cut, '\n', static_cast<std::size_t>(end - cut));
+            cut = feed != nullptr ? static_cast<const char*>(feed) + 1 : end;
+        }
+        if (pieces.size() <= made) pieces.emplace_back();
+        Piece& piece = pieces[made++];
+        piece.begin = at;
+        piece.end = cut;
+        piece.values.clear();
+        piece.times.clear();
+        piece.places.clear();
+        piece.lines = 0;
+        piece.stop = nullptr;
+        piece.steps_checked = false;
+        piece.uneven_from.reset();
+        at = cut;
+    }
+    pieces.resize(made);
+}
+
+// Room for the points the rest of the source holds if its rows are like
+// the first block's, so that they are not copied as the room grows; room
+// not filled is never touched, and so takes no memory.
+void reserve_points(PointRead& read, const BlockSource& source, const std::vector<Piece>& pieces,
+                    std::size_t offset, std::size_t block) {
+    std::size_t rows = 0;
+    for (const Piece& piece : pieces) rows += piece.values.size();
+    if (rows == 0 || block == 0 || source.size <= offset) return;
+    const double expected = static_cast<double>(rows) * (static_cast<double>(source.size - offset) / static_cast<double>(block));
+    const std::size_t most = std::min(read.keep, read.end);
+    const double wanted = static_cast<double>(read.values.size()) + expected * 1.01 + 16;
+    read.values.reserve(wanted >= static_cast<double>(most) ? most : static_cast<std::size_t>(wanted));
+}
+
+// The rows from `offset` (line `line`) read in blocks, a block of
+// block_bytes a job split among the jobs; true when the read ended there,
+// false with where the row reader is to take over.
+bool read_blocks(PointRead& read, const BlockSource& source, std::size_t offset, std::size_t line,
+                 Handover& handover) {
+    const std::size_t jobs = std::clamp<std::size_t>(read.options.jobs, 1, 16);
+    // A block, and the points read from it, stay small beside the points
+    // of the whole file: at most an eighth of the file.
+    const std::size_t per_job = std::max<std::size_t>(read.options.block_bytes, 1);
+    const std::size_t block = std::min(per_job * jobs, std::max(source.size / 8, per_job));
+    std::vector<char> buffer;
+    std::vector<Piece> pieces;
+    bool first_block = true;
+    Reading& reading = read.reading;
+    while (reading.total < read.end) {
+        std::string_view bytes;
+        bool last = false;
+        if (source.fd < 0) {
+            bytes = source.text.substr(std::min(offset, source.text.size()), block);
+            last = offset + bytes.size() >= source.text.size();
+        } else {
+            // No more room than the rest of the file needs (and a byte to
+            // tell its end), unless it has grown since.
+            const std::size_t wanted = source.size > offset ? std::min(block, source.size - offset + 1) : block;
+            std::size_t got = 0;
+            if (!read_at(source.fd, offset, buffer, wanted, static_cast<unsigned>(jobs), got)) {
+                handover = {offset, line, offset};
+                return false;
+            }
+            bytes = std::string_view(buffer.data(), got);
+            last = got < wanted;
+        }
+        if (bytes.empty()) return true;
+        std::size_t whole = bytes.size();
+        if (!last) {
+            const std::size_t feed = bytes.rfind('\n');
+            if (feed == std::string_view::npos) {
+                // A line longer than the block: the row reader reads it in its window.
+                handover = {offset, line, offset + bytes.size()};
+                return false;
+            }
+            whole = feed + 1;
+        }
+        split_block(bytes.data(), bytes.data() + whole, jobs, pieces);
+        platform::run_in_parts(pieces.size(), static_cast<unsigned>(jobs), [&](std::size_t first, std::size_t after) {
+            for (std::size_t i = first; i < after; ++i) read_piece(read, pieces[i]);
+        });
+        if (first_block) reserve_points(read, source, pieces, offset, whole);
+        first_block = false;
+        for (const Piece& piece : pieces) {
+            const std::size_t piece_offset = offset + static_cast<std::size_t>(piece.begin - bytes.data());
+            const std::size_t piece_end = offset + static_cast<std::size_t>(piece.end - bytes.data());
+            if (!take_piece(read, piece)) {
+                handover = {piece_offset, line, piece_end};
+                return false;
+            }
+            if (reading.total == read.end) return true;
+            if (piece.stop != nullptr) {
+                handover = {offset + static_cast<std::size_t>(piece.stop - bytes.data()), line + piece.lines,
+                            piece_end};
+                return false;
+            }
+            line += piece.lines;
+        }
+        offset += whole;
+    }
+    return true;
+}
+
+// The data rows: the first window's by the row reader, then, in a large
+// file, in blocks, with the row reader taking over for what blocks do not
+// read (quotes, lone carriage returns, very long lines, refusals), so that
+// every message and line number is the row reader's.
 Reading read_points(TextStream& stream, const Layout& layout, std::size_t value_column,
                     std::optional<std::size_t> time_at, const ImportOptions& options,
                     std::vector<double>& values, std::vector<ImportedColumn>& columns) {
-    Reading reading;
-    RowReader reader{stream, layout.delimiter};
-    const std::size_t keep = points_to_keep(options);
+    PointRead read{layout, value_column, time_at, options, values, columns, 0, 0, {}};
+    read.keep = points_to_keep(options);
     // Without a count, one point past the limit decides the refusal; the
     // rest (of an endless input too) is not read.
-    const std::size_t end = options.count ? options.from + *options.count : options.from + options.point_limit + 1;
-    Row row;
-    while (reading.total < end && read_row(reader, row)) {
-        if (row.line < layout.first_line || row.comment || row.blank) continue;
-        if (row.width > column_limit) {
-            reading.error = "line " + std::to_string(row.line) + " has more than " +
-                            std::to_string(column_limit) + " columns";
-            return reading;
-        }
-        if (row.width != layout.width) {
-            reading.error = "line " + std::to_string(row.line) + " has " + plural(row.width, "column") +
-                            "; the data rows before it have " + std::to_string(layout.width);
-            return reading;
-        }
-        double value = 0.0, time = 0.0;
-        // A cell cut to its first bytes is never read as a number.
-        const Cell& value_cell = row.cells[value_column];
-        if (value_cell.cut || !cell_number(value_cell.text, layout.decimal_comma, value)) {
-            reading.error = cell_refusal(row, value_column);
-            return reading;
-        }
-        if (time_at && (row.cells[*time_at].cut || !cell_number(row.cells[*time_at].text, layout.decimal_comma, time))) {
-            reading.error = cell_refusal(row, *time_at);
-            return reading;
-        }
-        const std::size_t point = reading.total++;
-        if (point < options.from || values.size() >= keep) continue;
-        values.push_back(value);
-        if (options.every_column) {
-            reading.error = add_every_column(row, layout, columns);
-            if (!reading.error.empty()) return reading;
-        }
-        if (time_at) {
-            if (!add_time(reading.times, time, written_place(row.cells[*time_at].text), options.check_spacing,
-                          row.line, reading.error)) {
-                return reading;
+    read.end = options.count ? options.from + *options.count : options.from + options.point_limit + 1;
+    const BlockSource source = block_source(stream, options);
+    const std::optional<std::size_t> start = source.usable ? stream_start(stream) : std::nullopt;
+    std::optional<std::size_t> switch_at;
+    if (start) switch_at = *start + std::min(options.blocks_after, SIZE_MAX - *start);
+    std::size_t line = 1, offset = 0;
+    if (read_rows(read, stream, start.value_or(0), line, switch_at, offset)) {
+        for (;;) {
+            Handover handover;
+            if (read_blocks(read, source, offset, line, handover)) break;
+            // The row reader from where the blocks stopped.
+            TextStream resumed;
+            if (source.fd < 0) {
+                resumed = stream_over_text(source.text.substr(handover.offset));
+            } else {
+                if (::lseek(source.fd, static_cast<off_t>(handover.offset), SEEK_SET) < 0) {
+                    read.reading.error = "reading failed: " + platform::file_error_text(errno);
+                    break;
+                }
+                resumed = stream_over_descriptor(source.fd);
             }
+            line = handover.line;
+            if (!read_rows(read, resumed, handover.offset, line, handover.resume_at, offset)) break;
         }
     }
-    if (stream.error != 0) reading.error = "reading failed: " + platform::file_error_text(stream.error);
-    reading.past_limit = !options.count && reading.total == end;
+    Reading& reading = read.reading;
+    reading.past_limit = reading.error.empty() && !options.count && reading.total == read.end;
     return reading;
 }
 

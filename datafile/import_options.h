@@ -22,6 +22,13 @@ struct ImportOptions {
     std::optional<std::size_t> count;  // how many points are taken; none: all from `from` on
     std::size_t point_limit = max_points;  // the most points one import takes
     bool every_column = false;         // a text file's numeric columns are all kept (Imported::columns)
+    // A large text file's rows are read in blocks split among `jobs`
+    // threads, past its first `blocks_after` bytes, `block_bytes` a thread
+    // at a time; the result is the same with any of them (the tests set
+    // them small).
+    unsigned jobs = 1;
+    std::size_t blocks_after = std::size_t{1} << 16;
+    std::size_t block_bytes = std::size_t{1} << 20;
 };
 
 // One numeric column of a text file, kept with ImportOptions::every_column.

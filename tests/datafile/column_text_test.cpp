@@ -2,8 +2,16 @@
 // worked out by hand, then the refusals, each naming the line and column.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <iterator>
+#include <limits>
 #include <optional>
 #include <random>
 #include <string>
@@ -470,6 +478,160 @@ TEST(ColumnText, TheBlockScannerFindsTheRowsTheByteReaderFinds) {
             ASSERT_EQ(datafile::row_listing(text, delimiter, true), datafile::row_listing(text, delimiter, false))
                 << "delimiter '" << delimiter << "', text \"" << text << "\"";
         }
+    }
+}
+
+// The rows of a large file are read in blocks on threads, with the row
+// reader taking over wherever a block holds anything else (a quote, a lone
+// CR, a line longer than the block, a refusal): every result must be the
+// row reader's alone, to the bit and to the byte of every message.
+Imported by_rows(const std::string& text, ImportOptions options) {
+    options.blocks_after = std::numeric_limits<std::size_t>::max();
+    return datafile::parse_column_text(text, options);
+}
+
+std::vector<std::uint64_t> bits_of(const std::vector<double>& values) {
+    std::vector<std::uint64_t> bits;
+    for (const double value : values) bits.push_back(std::bit_cast<std::uint64_t>(value));
+    return bits;
+}
+
+void expect_blocks_read_as_rows(const std::string& text, ImportOptions options,
+                                std::initializer_list<std::size_t> block_sizes = {1, 5, 64, 4096}) {
+    const Imported expected = by_rows(text, options);
+    for (const std::size_t bytes : block_sizes) {
+        for (const unsigned jobs : {1u, 3u, 7u}) {
+            options.blocks_after = 0;
+            options.block_bytes = bytes;
+            options.jobs = jobs;
+            const Imported got = datafile::parse_column_text(text, options);
+            ASSERT_EQ(got.error, expected.error) << bytes << " bytes a block, " << jobs << " jobs";
+            ASSERT_EQ(bits_of(got.values), bits_of(expected.values)) << bytes << " bytes a block, " << jobs << " jobs";
+            ASSERT_EQ(got.notices, expected.notices);
+            ASSERT_EQ(got.interval, expected.interval);
+            ASSERT_EQ(got.time_column, expected.time_column);
+            ASSERT_EQ(got.heading, expected.heading);
+        }
+    }
+}
+
+std::vector<ImportOptions> block_option_sets() {
+    std::vector<ImportOptions> sets(5);
+    sets[1].check_spacing = true;
+    sets[2].from = 1;
+    sets[2].count = 3;
+    sets[3].decimal_comma = true;
+    sets[4].point_limit = 5;
+    return sets;
+}
+
+TEST(ColumnTextBlocks, TheFixturesAndTheLexerTextsReadAsTheRowReaderReadsThem) {
+    std::vector<std::string> texts;
+    for (const LayoutCase& c : layout_cases()) texts.push_back(c.text);
+    for (const std::string& text : lexer_texts()) texts.push_back(text);
+    const std::vector<ImportOptions> sets = block_option_sets();
+    for (const std::string& text : texts) {
+        for (std::size_t set = 0; set < sets.size(); ++set) {
+            SCOPED_TRACE("options " + std::to_string(set) + ", text \"" + text + "\"");
+            expect_blocks_read_as_rows(text, sets[set], {1, 7, 4096});
+        }
+    }
+}
+
+// The options a fuzz input's first byte chooses, as tests/fuzz/fuzz_column_text.cpp chooses them.
+ImportOptions fuzzed_options(unsigned char choice) {
+    ImportOptions options;
+    options.decimal_comma = (choice & 1) != 0;
+    options.check_spacing = (choice & 2) != 0;
+    if ((choice & 4) != 0) options.column = (choice & 8) != 0 ? "2" : "time";
+    if ((choice & 16) != 0) options.channel = 2;
+    if ((choice & 32) != 0) options.from = 1;
+    if ((choice & 64) != 0) options.count = 3;
+    options.point_limit = 64;
+    return options;
+}
+
+// The fuzz corpus's files, their first byte choosing the options.
+TEST(ColumnTextBlocks, TheFuzzCorpusReadsAsTheRowReaderReadsIt) {
+    const std::filesystem::path corpus = std::filesystem::path(KORVANE_SOURCE_DIR) / "tests/fuzz/corpus/column_text";
+    std::size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (bytes.empty()) continue;
+        ++files;
+        SCOPED_TRACE(entry.path().filename().string());
+        expect_blocks_read_as_rows(bytes.substr(1), fuzzed_options(static_cast<unsigned char>(bytes[0])));
+        for (const ImportOptions& options : block_option_sets()) expect_blocks_read_as_rows(bytes.substr(1), options);
+    }
+    EXPECT_GT(files, 5u);
+}
+
+// A time,value CSV of `rows` rows with one line changed: the faults and
+// turns the blocks hand to the row reader, deep in a file.
+std::string large_csv(std::size_t rows, std::size_t changed, const std::string& line, const char* line_end = "\n") {
+    std::string text = std::string("time,volts") + line_end;
+    char cells[64];
+    for (std::size_t i = 0; i < rows; ++i) {
+        if (i == changed) {
+            text += line + line_end;
+            continue;
+        }
+        std::snprintf(cells, sizeof cells, "%.4f,%.9g", static_cast<double>(i) * 1e-4, std::sin(0.01 * static_cast<double>(i)));
+        text += cells;
+        text += line_end;
+    }
+    return text;
+}
+
+TEST(ColumnTextBlocks, QuotesLineEndsAndFaultsDeepInAFileAreTheRowReadersToName) {
+    ImportOptions options;
+    options.point_limit = 1 << 16;
+    ImportOptions spacing = options;
+    spacing.check_spacing = true;
+    ImportOptions range = options;
+    range.from = 700;
+    range.count = 1500;
+    const struct {
+        const char* name;
+        std::string text;
+        ImportOptions options;
+        const char* error;  // the row reader's, as it stands
+    } cases[] = {
+        {"plain", large_csv(3000, 3000, ""), options, ""},
+        {"CR LF line ends", large_csv(3000, 3000, "", "\r\n"), options, ""},
+        {"lone CR line ends", large_csv(3000, 3000, "", "\r"), options, ""},
+        {"one lone CR", large_csv(3000, 2000, "0.2000,1\r0.2001,2"), options, ""},
+        {"a CR LF among LFs", large_csv(3000, 2000, "0.2000,1\r"), options, ""},
+        {"a quoted cell", large_csv(3000, 2000, "0.2000,\"1.5\""), options, ""},
+        {"a line end inside quotes", large_csv(3000, 2000, "0.2000,\"1.5\n\""), options,
+         "line 2002, column 2: \"1.5?\" is not a number"},
+        {"an unclosed quote", large_csv(3000, 2000, "0.2000,\"1.5"), options,
+         "line 2002, column 2: a cell of more than 256 characters is not a number"},
+        {"a comment and blank lines", large_csv(3000, 2000, "# pause\n\n  \n0.2000,1"), options, ""},
+        {"a word", large_csv(3000, 2500, "0.2500,oops"), options, "line 2502, column 2: \"oops\" is not a number"},
+        {"a word in the time column", large_csv(3000, 2500, "x,1"), options, "line 2502, column 1: \"x\" is not a number"},
+        {"an empty cell", large_csv(3000, 2500, "0.2500,"), options, "line 2502, column 2 is empty"},
+        {"a ragged row", large_csv(3000, 2500, "1,2,3"), options, "line 2502 has 3 columns; the data rows before it have 2"},
+        {"a row of 5000 cells", large_csv(3000, 2500, "1" + std::string(5000, ',')), options,
+         "line 2502 has more than 4096 columns"},
+        {"a line longer than the window", large_csv(3000, 2500, "0.2500," + std::string(100000, '1')), options,
+         "line 2502, column 2: a cell of more than 256 characters is not a number"},
+        {"uneven times", large_csv(3000, 2500, "0.2600,1"), spacing,
+         "line 2502: the time 0.26 is not evenly spaced (a step of 0.0101, the first step 0.0001)"},
+        {"a time going back", large_csv(3000, 1234, "0.1200,1"), spacing,
+         "line 1236: the time 0.12 does not come after 0.1233"},
+        {"even times", large_csv(3000, 3000, ""), spacing, ""},
+        {"a fault past the range is not read", large_csv(3000, 2500, "oops"), range, ""},
+        {"a fault within the range", large_csv(3000, 2100, "oops"), range,
+         "line 2102 has 1 column; the data rows before it have 2"},
+        {"more rows than the limit", large_csv(5000, 5000, ""), ImportOptions{},
+         "the file holds more than 4096 points; at most 4096 can be imported: take a range with --from and --count"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(by_rows(c.text, c.options).error, c.error);
+        expect_blocks_read_as_rows(c.text, c.options, {64, 1000, 4096});
     }
 }
 

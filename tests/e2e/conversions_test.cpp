@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -249,6 +251,97 @@ TEST(Import, ACellTooLongForANumberIsRefused) {
                   "korvane import: standard input: line 3, column 1: a cell of more than 256 characters is not a "
                   "number\n");
         EXPECT_FALSE(fs::exists(dir.path / "out.dat"));
+    }
+}
+
+// A time,value CSV as a logger writes it, `rows` rows, with some rows
+// written as given (by index).
+std::string logger_csv(std::size_t rows, const std::map<std::size_t, std::string>& written, const char* line_end) {
+    std::string text = std::string("time,volts") + line_end;
+    char cells[64];
+    for (std::size_t i = 0; i < rows; ++i) {
+        if (const auto row = written.find(i); row != written.end()) {
+            text += row->second + line_end;
+            continue;
+        }
+        std::snprintf(cells, sizeof cells, "%.4f,%.9g", static_cast<double>(i) * 1e-4,
+                      1.5 * std::sin(0.0314 * static_cast<double>(i)) + 1e-3 * static_cast<double>(i % 97));
+        text += cells;
+        text += line_end;
+    }
+    return text;
+}
+
+// A large CSV is read in blocks on the threads --jobs gives: the data file
+// and the notices are the same with any number of them, and the memory
+// within four times the points' own.
+TEST(Import, ALargeCsvGivesTheSameDataFileWithAnyJobs) {
+    TempDir dir = make_work_dir();
+    write_file(dir, "large.csv", logger_csv(std::size_t{1} << 20, {}, "\n"));
+    const std::vector<std::string> jobs = {"1", "2", "7"};
+    for (const std::string& count : jobs) {
+        SCOPED_TRACE(count);
+        const ScriptResult r = run_command(dir, {"import", "large.csv", "--jobs", count, "-o", count + ".dat"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err,
+                  "korvane import: notice: large.csv: skipped 1 header line\n"
+                  "korvane import: notice: large.csv: took column 2 (\"volts\")\n"
+                  "korvane import: notice: large.csv: sampling interval 0.0001 s, from column 1 (\"time\")\n"
+                  "korvane import: notice: large.csv: 1048576 points\n");
+#if !defined(__SANITIZE_ADDRESS__)
+        // The sanitizers' shadow memory and quarantine are no measure of korvane's.
+        EXPECT_LE(r.peak_memory_kb, 4L * (1L << 20) * 8 / 1024);
+#endif
+    }
+    const std::string one = read_file(dir.path / "1.dat");
+    for (const std::string& count : jobs) {
+        EXPECT_TRUE(read_file(dir.path / (count + ".dat")) == one) << "the data file differs with --jobs " << count;
+    }
+}
+
+// A line of 40 MB deep in a file, longer than any block, is read a window
+// at a time and refused in small memory.
+TEST(Import, ALineLongerThanABlockIsReadInSmallMemory) {
+    TempDir dir = make_work_dir();
+    const fs::path path = write_file(dir, "long.csv", logger_csv(10000, {}, "\n"));
+    {
+        // Written a megabyte at a time: the test's own memory is the child's until it runs korvane.
+        std::ofstream out(path, std::ios::app | std::ios::binary);
+        const std::string megabyte(1u << 20, '7');
+        for (int i = 0; i < 40; ++i) out << megabyte;
+        out << "\n";
+    }
+    const ScriptResult r = run_command(dir, {"import", "long.csv", "--jobs", "7", "-o", "long.dat"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "korvane import: long.csv: line 10002 has 1 column; the data rows before it have 2\n");
+#if !defined(__SANITIZE_ADDRESS__)
+    EXPECT_LT(r.peak_memory_kb, 24 * 1024) << "the program grew with the line";
+#endif
+}
+
+// Quotes, a lone CR and a comment are read a row at a time where they
+// stand, and a fault deep in the file is named as the row reader names it.
+TEST(Import, AFaultDeepInALargeCsvIsNamedWithItsLine) {
+    TempDir dir = make_work_dir();
+    const std::map<std::size_t, std::string> turns = {
+        {1000, "0.1000,\"0.5\""}, {50000, "5.0000,1\r5.0001,2"}, {100000, "# a pause"}};
+    write_file(dir, "turns.csv", logger_csv(200000, turns, "\r\n"));
+    std::map<std::size_t, std::string> faulty = turns;
+    faulty[150000] = "15.0000,oops";
+    write_file(dir, "faulty.csv", logger_csv(200000, faulty, "\r\n"));
+    const ScriptResult one = run_command(dir, {"import", "turns.csv", "--jobs", "1", "-o", "one.dat"});
+    ASSERT_EQ(one.status, 0) << one.err;
+    const ScriptResult seven = run_command(dir, {"import", "turns.csv", "--jobs", "7", "-o", "seven.dat"});
+    ASSERT_EQ(seven.status, 0) << seven.err;
+    EXPECT_EQ(seven.err, one.err);
+    EXPECT_NE(one.err.find("200000 points"), std::string::npos) << one.err;
+    EXPECT_TRUE(read_file(dir.path / "one.dat") == read_file(dir.path / "seven.dat"));
+    for (const char* jobs : {"1", "7"}) {
+        const ScriptResult r = run_command(dir, {"import", "faulty.csv", "--jobs", jobs, "-o", "faulty.dat"});
+        EXPECT_EQ(r.status, 1);
+        // The header is line 1 and the lone CR ends a line of its own.
+        EXPECT_EQ(r.err, "korvane import: faulty.csv: line 150003, column 2: \"oops\" is not a number\n");
+        EXPECT_FALSE(fs::exists(dir.path / "faulty.dat"));
     }
 }
 
