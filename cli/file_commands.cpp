@@ -65,8 +65,7 @@ int run_list(const Job& job) {
 
 int run_import(const Job& job) {
     const std::string& name = job.inputs[0];
-    datafile::ImportOptions options = import_options(job);
-    options.jobs = jobs_of(job);
+    const datafile::ImportOptions options = import_options(job);
     const datafile::Imported imported = name == "-" ? datafile::import_descriptor(STDIN_FILENO, options)
                                                     : datafile::import_file(name, options);
     const std::string shown = shown_input(name);

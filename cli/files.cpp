@@ -106,6 +106,7 @@ datafile::ImportOptions import_options(const Job& job) {
     options.from = job.input.from;
     options.count = job.input.count;
     options.point_limit = point_limit;
+    options.jobs = jobs_of(job);
     return options;
 }
 
