@@ -19,6 +19,7 @@
 
 #include "datafile/column_text.h"
 #include "datafile/number_stream.h"
+#include "support/fuzzed_import_options.h"
 #include "support/imported_notices.h"
 
 namespace {
@@ -538,19 +539,6 @@ TEST(ColumnTextBlocks, TheFixturesAndTheLexerTextsReadAsTheRowReaderReadsThem) {
     }
 }
 
-// The options a fuzz input's first byte chooses, as tests/fuzz/fuzz_column_text.cpp chooses them.
-ImportOptions fuzzed_options(unsigned char choice) {
-    ImportOptions options;
-    options.decimal_comma = (choice & 1) != 0;
-    options.check_spacing = (choice & 2) != 0;
-    if ((choice & 4) != 0) options.column = (choice & 8) != 0 ? "2" : "time";
-    if ((choice & 16) != 0) options.channel = 2;
-    if ((choice & 32) != 0) options.from = 1;
-    if ((choice & 64) != 0) options.count = 3;
-    options.point_limit = 64;
-    return options;
-}
-
 // The fuzz corpus's files, their first byte choosing the options.
 TEST(ColumnTextBlocks, TheFuzzCorpusReadsAsTheRowReaderReadsIt) {
     const std::filesystem::path corpus = std::filesystem::path(KORVANE_SOURCE_DIR) / "tests/fuzz/corpus/column_text";
@@ -561,7 +549,7 @@ TEST(ColumnTextBlocks, TheFuzzCorpusReadsAsTheRowReaderReadsIt) {
         if (bytes.empty()) continue;
         ++files;
         SCOPED_TRACE(entry.path().filename().string());
-        expect_blocks_read_as_rows(bytes.substr(1), fuzzed_options(static_cast<unsigned char>(bytes[0])));
+        expect_blocks_read_as_rows(bytes.substr(1), testsupport::fuzzed_import_options(static_cast<unsigned char>(bytes[0])));
         for (const ImportOptions& options : block_option_sets()) expect_blocks_read_as_rows(bytes.substr(1), options);
     }
     EXPECT_GT(files, 5u);

@@ -159,6 +159,22 @@ std::string to_chars_shortest(double value) {
     return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
 }
 
+// Every value's shortest text is std::to_chars' own and reads back to it;
+// the first few that are not are named.
+void expect_shortest_as_to_chars(const std::vector<double>& values) {
+    int mismatches = 0;
+    for (double value : values) {
+        const std::string text = written_digits(value, {6, true});
+        const double read = std::strtod(text.c_str(), nullptr);
+        const bool reads_back = read == value || (std::isnan(read) && std::isnan(value));
+        if ((text != to_chars_shortest(value) || !reads_back) && ++mismatches < 10) {
+            ADD_FAILURE() << printf_general(value, 17) << " written as " << text << ", to_chars "
+                          << to_chars_shortest(value);
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
 // The shortest text is std::to_chars' own, byte for byte (exports written
 // before stay the same): the boundaries above, the smallest subnormals (one
 // digit where the interval allows it), integers past 2^53 written whole,
@@ -189,15 +205,7 @@ TEST(NumberText, TheShortestTextIsToCharsByteForByte) {
             if (digits * power < (std::uint64_t{1} << 53)) values.push_back(static_cast<double>(digits * power));
         }
     }
-    int mismatches = 0;
-    for (double value : values) {
-        const std::string text = written_digits(value, {6, true});
-        if (text != to_chars_shortest(value) && ++mismatches < 10) {
-            ADD_FAILURE() << printf_general(value, 17) << " written as " << text << ", to_chars "
-                          << to_chars_shortest(value);
-        }
-    }
-    EXPECT_EQ(mismatches, 0);
+    expect_shortest_as_to_chars(values);
 }
 
 // Every placement of the point: each length from 1 to 17 digits with its
@@ -220,15 +228,7 @@ TEST(NumberText, TheShortestTextPlacesThePointAsToChars) {
             }
         }
     }
-    int mismatches = 0;
-    for (double value : values) {
-        const std::string text = written_digits(value, {6, true});
-        if (text != to_chars_shortest(value) && ++mismatches < 10) {
-            ADD_FAILURE() << printf_general(value, 17) << " written as " << text << ", to_chars "
-                          << to_chars_shortest(value);
-        }
-    }
-    EXPECT_EQ(mismatches, 0);
+    expect_shortest_as_to_chars(values);
 }
 
 // The shortest text's one-product path gives up where a bound of the
@@ -253,15 +253,7 @@ TEST(NumberText, TheShortestTextIsExactWhereTheBoundsMeetShortDecimals) {
         for (int step = 0; step < 3; ++step) value = std::nextafter(value, 0.0);
         for (int step = 0; step < 7; ++step, value = std::nextafter(value, 2 * value)) values.push_back(value);
     }
-    int mismatches = 0;
-    for (double value : values) {
-        const std::string text = written_digits(value, {6, true});
-        if ((text != to_chars_shortest(value) || std::strtod(text.c_str(), nullptr) != value) && ++mismatches < 10) {
-            ADD_FAILURE() << printf_general(value, 17) << " written as " << text << ", to_chars "
-                          << to_chars_shortest(value);
-        }
-    }
-    EXPECT_EQ(mismatches, 0);
+    expect_shortest_as_to_chars(values);
 }
 
 // "%lg" places the point the same way: each count of digits from 1 to 6

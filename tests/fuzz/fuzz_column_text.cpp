@@ -14,18 +14,11 @@
 #include "datafile/column_text.h"
 #include "datafile/input_kind.h"
 #include "datafile/number_stream.h"
+#include "support/fuzzed_import_options.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
-    datafile::ImportOptions options;
-    const std::uint8_t choice = data[0];
-    options.decimal_comma = (choice & 1) != 0;
-    options.check_spacing = (choice & 2) != 0;
-    if ((choice & 4) != 0) options.column = (choice & 8) != 0 ? "2" : "time";
-    if ((choice & 16) != 0) options.channel = 2;
-    if ((choice & 32) != 0) options.from = 1;
-    if ((choice & 64) != 0) options.count = 3;
-    options.point_limit = 64;
+    datafile::ImportOptions options = testsupport::fuzzed_import_options(data[0]);
     const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
     datafile::TextStream stream = datafile::stream_over_text(text);
     datafile::input_kind(stream);
