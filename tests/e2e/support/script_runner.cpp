@@ -76,22 +76,26 @@ bool drain_into(int& fd, std::string& sink) {
 
 ScriptResult run_script(const ScriptOptions& options) {
     ignore_sigpipe();
-    std::vector<std::string> argv = options.argv;
-    if (argv.empty()) argv.push_back(KORVANE_BINARY);
+    // The launcher runs the program and tells its peak memory on descriptor 3.
+    std::vector<std::string> argv{KORVANE_PEAK_LAUNCHER};
+    if (options.argv.empty()) argv.push_back(KORVANE_BINARY);
+    argv.insert(argv.end(), options.argv.begin(), options.argv.end());
     ChildLaunch launch = make_child_launch(std::move(argv), options.env, options.working_directory);
 
-    Pipe in, out, err;
+    Pipe in, out, err, peak;
     pid_t pid = fork();
     if (pid < 0) throw std::runtime_error(std::string("fork failed: ") + std::strerror(errno));
     if (pid == 0) {
         dup2(in.read_end, STDIN_FILENO);
         dup2(out.write_end, STDOUT_FILENO);
         dup2(err.write_end, STDERR_FILENO);
+        dup2(peak.write_end, 3);
         exec_child(launch);
     }
     in.close_read();
     out.close_write();
     err.close_write();
+    peak.close_write();
     for (int fd : {in.write_end, out.read_end, err.read_end}) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
 
     ScriptResult result;
@@ -122,7 +126,10 @@ ScriptResult run_script(const ScriptOptions& options) {
     rusage usage{};
     wait4(pid, &status, 0, &usage);
     result.status = decode_wait_status(status);
-    result.peak_memory_kb = usage.ru_maxrss;
+    std::string peak_text;
+    while (drain_into(peak.read_end, peak_text)) {
+    }
+    result.peak_memory_kb = peak_text.empty() ? usage.ru_maxrss : std::stol(peak_text);
     return result;
 }
 
