@@ -387,8 +387,8 @@ std::vector<Flag> with_input(std::vector<Flag> own) {
 }
 
 Flag jobs() {
-    return {"--jobs", "N", "threads that format and write a large result, 1 to 256 (default: the cores korvane may "
-            "use); the output is the same with any number", nullptr, set_jobs};
+    return {"--jobs", "N", "threads that read a large text input and format and write a large result, 1 to 256 "
+            "(default: the cores korvane may use); the output is the same with any number", nullptr, set_jobs};
 }
 
 }  // namespace flags
