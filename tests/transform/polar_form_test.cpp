@@ -114,9 +114,14 @@ std::vector<Point> random_points(std::size_t count, unsigned seed) {
     std::uniform_real_distribution<double> mantissa(1.0, 2.0);
     std::vector<Point> points;
     for (std::size_t i = 0; i < count; ++i) {
-        const double r = std::ldexp(mantissa(random), static_cast<int>(random() % 121) - 60) *
-                         ((random() & 1) != 0 ? -1.0 : 1.0);
-        double m = std::ldexp(mantissa(random), static_cast<int>(random() % 121) - 60);
+        // One draw a statement: the order in which a call's arguments are
+        // evaluated differs between compilers, and the points must not.
+        const double r_mantissa = mantissa(random);
+        const int r_exponent = static_cast<int>(random() % 121) - 60;
+        const double r_sign = (random() & 1) != 0 ? -1.0 : 1.0;
+        const double r = std::ldexp(r_mantissa, r_exponent) * r_sign;
+        const double m_mantissa = mantissa(random);
+        double m = std::ldexp(m_mantissa, static_cast<int>(random() % 121) - 60);
         switch (i % 3) {
         case 0: break;
         case 1: m = std::fabs(r) * static_cast<double>(random() % 65) / 64.0; break;
@@ -145,9 +150,11 @@ TEST_P(PolarForm, PhaseIsTheCorrectlyRoundedAngleAndAmplitudeTheSameBits) {
         if (ulps_apart(phase[i], want.phase) > 1) ++far_from_library;
         if (lg(phase[i]) != lg(want.phase)) ++text_changed;
         // Beside the long-double angle (11 more bits), where the upper half
-        // plane's phase is the angle itself: the nearest double, unless the
-        // long double cannot tell (a subnormal angle is the C library's).
-        if (im[i] > 0.0 && phase[i] >= std::numeric_limits<double>::min()) {
+        // plane's phase is the angle itself: where it is not the C library's
+        // phase it is the nearest double, unless the long double cannot tell
+        // (a point too near a halfway point to decide is the C library's,
+        // as is a subnormal angle).
+        if (im[i] > 0.0 && phase[i] >= std::numeric_limits<double>::min() && !same_bits(phase[i], want.phase)) {
             const long double angle = std::atan2(static_cast<long double>(im[i]), static_cast<long double>(re[i]));
             const long double error = std::fabs(static_cast<long double>(phase[i]) - angle);
             const long double half_unit = std::ldexp(0.5L, std::ilogb(phase[i]) - 52);
