@@ -134,13 +134,21 @@ std::vector<Point> random_points(std::size_t count, unsigned seed) {
     return points;
 }
 
-TEST_P(PolarForm, PhaseIsTheCorrectlyRoundedAngleAndAmplitudeTheSameBits) {
-    const std::vector<Point> points = random_points(200000, 31);
+// The same points as two arrays of parts.
+struct Parts {
     std::vector<double> re, im;
-    for (const Point& p : points) {
-        re.push_back(p.re);
-        im.push_back(p.im);
+};
+Parts random_parts(std::size_t count, unsigned seed) {
+    Parts parts;
+    for (const Point& p : random_points(count, seed)) {
+        parts.re.push_back(p.re);
+        parts.im.push_back(p.im);
     }
+    return parts;
+}
+
+TEST_P(PolarForm, PhaseIsTheCorrectlyRoundedAngleAndAmplitudeTheSameBits) {
+    const auto [re, im] = random_parts(200000, 31);
     std::vector<double> amplitude(re.size()), phase(re.size());
     transform::polar_form(re, im, amplitude, phase, re.size(), 0.0);
     std::size_t far_from_library = 0, text_changed = 0, amplitude_changed = 0, not_nearest = 0;
@@ -168,12 +176,7 @@ TEST_P(PolarForm, PhaseIsTheCorrectlyRoundedAngleAndAmplitudeTheSameBits) {
 }
 
 TEST_P(PolarForm, GivesTheSameBitsAsEveryOtherBlockCode) {
-    const std::vector<Point> points = random_points(20000, 7);
-    std::vector<double> re, im;
-    for (const Point& p : points) {
-        re.push_back(p.re);
-        im.push_back(p.im);
-    }
+    const auto [re, im] = random_parts(20000, 7);
     std::vector<double> amplitude(re.size()), phase(re.size()), other_amplitude(re.size()), other_phase(re.size());
     transform::polar_form(re, im, amplitude, phase, re.size(), 0.0);
     ASSERT_TRUE(transform::polar_use_path(transform::FftPath::portable));
