@@ -365,29 +365,16 @@ std::size_t stream_read_numbers(TextStream& stream, std::span<double> values) {
     return read;
 }
 
-bool stream_read_count(TextStream& stream, int& count) {
-    skip_blanks(stream);
-    int c = stream_peek(stream);
-    const bool negative = c == '-';
-    if (is_sign(c)) {
-        stream_skip(stream, 1);
-        c = stream_peek(stream);
-    }
-    if (!is_digit(c)) return false;
-    long long value = 0;
-    for (; is_digit(c); c = stream_peek(stream)) {
-        value = value * 10 + (c - '0');
-        if (value > static_cast<long long>(INT_MAX) + 1) return false;
-        stream_skip(stream, 1);
-    }
-    if (c >= 0 && !is_blank(c)) return false;
-    if (negative) value = -value;
-    if (value > INT_MAX) return false;
-    count = static_cast<int>(value);
-    return true;
-}
+namespace {
 
-bool stream_read_wide_count(TextStream& stream, long long& count) {
+// What a count's digits past the largest it may hold do.
+enum class TooLarge { stop, saturate };
+
+// A count's sign and digits, then a blank or the end: false where there
+// are no digits or something else follows them. Digits past limit end the
+// reading there with false (stop, the rest left unread), or are all read
+// with the value held at limit (saturate).
+bool read_count_text(TextStream& stream, long long limit, TooLarge too_large, long long& count) {
     skip_blanks(stream);
     int c = stream_peek(stream);
     const bool negative = c == '-';
@@ -399,12 +386,32 @@ bool stream_read_wide_count(TextStream& stream, long long& count) {
     long long value = 0;
     for (; is_digit(c); c = stream_peek(stream)) {
         const int digit = c - '0';
-        value = value > (LLONG_MAX - digit) / 10 ? LLONG_MAX : value * 10 + digit;
+        if (value <= (limit - digit) / 10) {
+            value = value * 10 + digit;
+        } else if (too_large == TooLarge::stop) {
+            return false;
+        } else {
+            value = limit;
+        }
         stream_skip(stream, 1);
     }
     if (c >= 0 && !is_blank(c)) return false;
     count = negative ? -value : value;
     return true;
+}
+
+}  // namespace
+
+bool stream_read_count(TextStream& stream, int& count) {
+    long long value = 0;
+    if (!read_count_text(stream, static_cast<long long>(INT_MAX) + 1, TooLarge::stop, value) || value > INT_MAX)
+        return false;
+    count = static_cast<int>(value);
+    return true;
+}
+
+bool stream_read_wide_count(TextStream& stream, long long& count) {
+    return read_count_text(stream, LLONG_MAX, TooLarge::saturate, count);
 }
 
 bool stream_scan_double(TextStream& stream, double& value) {
