@@ -12,6 +12,17 @@ namespace {
 
 bool power_of_two(std::size_t n) { return n > 0 && (n & (n - 1)) == 0; }
 
+// The spectrum of the whole record (length points) in result's data set,
+// laid out as the form says; the record may lie in that data set itself.
+void put_whole_spectrum(JobResult& result, const Record& record, std::size_t length, const Preparation& preparation,
+                        const ResultForm& form) {
+    const FftOutcome kernel =
+        segment_spectrum(record, whole_record(length, preparation), 0, result.data.first, result.data.second);
+    result.count = lay_out_spectrum(result.data.first, result.data.second, length, form);
+    result.kernel_failures = kernel == FftOutcome::no_tables ? 1 : 0;
+    result.count_refused = kernel == FftOutcome::refused;
+}
+
 // The one segment of the whole record, laid out as the form says.
 JobResult forward_job(const JobInput& input, const ResultForm& form) {
     JobResult result{make_data_set(input.length), 0};
@@ -20,11 +31,7 @@ JobResult forward_job(const JobInput& input, const ResultForm& form) {
         result.count_refused = true;
         return result;
     }
-    const FftOutcome kernel = segment_spectrum({input.first, input.second}, whole_record(input.length, input.preparation),
-                                               0, result.data.first, result.data.second);
-    result.count = lay_out_spectrum(result.data.first, result.data.second, input.length, form);
-    result.kernel_failures = kernel == FftOutcome::no_tables ? 1 : 0;
-    result.count_refused = kernel == FftOutcome::refused;
+    put_whole_spectrum(result, {input.first, input.second}, input.length, input.preparation, form);
     return result;
 }
 
@@ -39,11 +46,7 @@ JobResult forward_job_in_place(std::vector<double>&& values, std::size_t points,
     JobResult result{adopt_data_set(std::move(values), length), 0};
     // The samples are prepared where they lie: each is read before it is written.
     const std::span<const double> samples = result.data.first.first(std::min(points, length));
-    const FftOutcome kernel =
-        segment_spectrum({samples, {}}, whole_record(length, preparation), 0, result.data.first, result.data.second);
-    result.count = lay_out_spectrum(result.data.first, result.data.second, length, form);
-    result.kernel_failures = kernel == FftOutcome::no_tables ? 1 : 0;
-    result.count_refused = kernel == FftOutcome::refused;
+    put_whole_spectrum(result, {samples, {}}, length, preparation, form);
     return result;
 }
 
