@@ -189,34 +189,35 @@ bool put_data_file_text(std::span<const double> values, std::size_t count,
 
 namespace {
 
-// "%lg", the menus' form and the default, is written without asking the
-// digits each time.
-bool is_default(Digits digits) { return !digits.full && digits.significant == 6; }
+// Calls use with the writer of one number in the digits asked for: "%lg",
+// the menus' form and the default, is written without asking the digits
+// each time.
+template <class Use>
+auto with_number_writer(Digits digits, const Use& use) {
+    if (!digits.full && digits.significant == 6) {
+        return use([](char* at, double value) { return write_number(at, value); });
+    }
+    return use([digits](char* at, double value) { return write_digits(at, value, digits); });
+}
 
 // Numbers are written straight into a piece of about 64 KB, which goes to
 // the sink whenever it fills.
-template <class Write>
-bool put_lines_with(std::span<const double> values, const platform::ContentSink& sink, const Write& write) {
-    constexpr std::size_t piece = 65536;
-    std::string text(piece + number_room + 1, '\0');
-    char* const begin = text.data();
-    char* at = begin;
-    for (double value : values) {
-        at = write(at, value);
-        *at++ = '\n';
-        if (static_cast<std::size_t>(at - begin) >= piece) {
-            if (!sink(std::string_view(begin, static_cast<std::size_t>(at - begin)))) return false;
-            at = begin;
-        }
-    }
-    return at == begin || sink(std::string_view(begin, static_cast<std::size_t>(at - begin)));
-}
-
 bool put_lines_here(std::span<const double> values, const platform::ContentSink& sink, Digits digits) {
-    if (is_default(digits)) {
-        return put_lines_with(values, sink, [](char* at, double value) { return write_number(at, value); });
-    }
-    return put_lines_with(values, sink, [digits](char* at, double value) { return write_digits(at, value, digits); });
+    return with_number_writer(digits, [&](const auto& write) {
+        constexpr std::size_t piece = 65536;
+        std::string text(piece + number_room + 1, '\0');
+        char* const begin = text.data();
+        char* at = begin;
+        for (double value : values) {
+            at = write(at, value);
+            *at++ = '\n';
+            if (static_cast<std::size_t>(at - begin) >= piece) {
+                if (!sink(std::string_view(begin, static_cast<std::size_t>(at - begin)))) return false;
+                at = begin;
+            }
+        }
+        return at == begin || sink(std::string_view(begin, static_cast<std::size_t>(at - begin)));
+    });
 }
 
 // The lines a thread formats at a time, about 200 KB of text.
@@ -229,17 +230,12 @@ void append_lines(std::span<const double> values, std::string& text, Digits digi
     text.resize(values.size() * (widest_number(digits) + 1) + number_room);
     char* const begin = text.data();
     char* at = begin;
-    if (is_default(digits)) {
+    with_number_writer(digits, [&](const auto& write) {
         for (double value : values) {
-            at = write_number(at, value);
+            at = write(at, value);
             *at++ = '\n';
         }
-    } else {
-        for (double value : values) {
-            at = write_digits(at, value, digits);
-            *at++ = '\n';
-        }
-    }
+    });
     text.resize(static_cast<std::size_t>(at - begin));
 }
 
