@@ -892,33 +892,50 @@ BlockSource block_source(const TextStream& stream, const ImportOptions& options)
     return source;
 }
 
+// What a data row's value and time cells gave.
+enum class RowPoint { read, too_wide, other_width, no_value, no_time };
+
+// The value and time of a data row, as the row reader reads them.
+RowPoint row_point(const PointRead& read, const Row& row, double& value, double& time) {
+    const Layout& layout = read.layout;
+    if (row.width > column_limit) return RowPoint::too_wide;
+    if (row.width != layout.width) return RowPoint::other_width;
+    // A cell cut to its first bytes is never read as a number.
+    const Cell& value_cell = row.cells[read.value_column];
+    if (value_cell.cut || !cell_number(value_cell.text, layout.decimal_comma, value)) return RowPoint::no_value;
+    if (read.time_at) {
+        const Cell& time_cell = row.cells[*read.time_at];
+        if (time_cell.cut || !cell_number(time_cell.text, layout.decimal_comma, time)) return RowPoint::no_time;
+    }
+    return RowPoint::read;
+}
+
+// Why a row's point was refused.
+std::string row_refusal(const PointRead& read, const Row& row, RowPoint found) {
+    switch (found) {
+        case RowPoint::too_wide:
+            return "line " + std::to_string(row.line) + " has more than " + std::to_string(column_limit) + " columns";
+        case RowPoint::other_width:
+            return "line " + std::to_string(row.line) + " has " + plural(row.width, "column") +
+                   "; the data rows before it have " + std::to_string(read.layout.width);
+        case RowPoint::no_value: return cell_refusal(row, read.value_column);
+        case RowPoint::no_time: return cell_refusal(row, *read.time_at);
+        case RowPoint::read: break;
+    }
+    return {};
+}
+
 // Adds the row's point, as the row reader reads it; false with the reason
 // in the reading's error.
 bool add_row(PointRead& read, const Row& row) {
     const Layout& layout = read.layout;
     Reading& reading = read.reading;
-    if (row.width > column_limit) {
-        reading.error =
-            "line " + std::to_string(row.line) + " has more than " + std::to_string(column_limit) + " columns";
-        return false;
-    }
-    if (row.width != layout.width) {
-        reading.error = "line " + std::to_string(row.line) + " has " + plural(row.width, "column") +
-                        "; the data rows before it have " + std::to_string(layout.width);
-        return false;
-    }
     double value = 0.0, time = 0.0;
-    // A cell cut to its first bytes is never read as a number.
-    const Cell& value_cell = row.cells[read.value_column];
-    if (value_cell.cut || !cell_number(value_cell.text, layout.decimal_comma, value)) {
-        reading.error = cell_refusal(row, read.value_column);
+    if (const RowPoint found = row_point(read, row, value, time); found != RowPoint::read) {
+        reading.error = row_refusal(read, row, found);
         return false;
     }
     const std::optional<std::size_t> time_at = read.time_at;
-    if (time_at && (row.cells[*time_at].cut || !cell_number(row.cells[*time_at].text, layout.decimal_comma, time))) {
-        reading.error = cell_refusal(row, *time_at);
-        return false;
-    }
     const std::size_t point = reading.total++;
     if (point < read.options.from || read.values.size() >= read.keep) return true;
     read.values.push_back(value);
@@ -1055,14 +1072,8 @@ void read_piece(const PointRead& read, Piece& piece) {
                 if (is_blank_row(row)) {
                     data_row = false;
                 } else {
-                    if (row.width > column_limit || row.width != layout.width) break;
-                    const Cell& value_cell = row.cells[read.value_column];
-                    if (value_cell.cut || !cell_number(value_cell.text, layout.decimal_comma, value)) break;
-                    if (read.time_at) {
-                        const Cell& time_cell = row.cells[*read.time_at];
-                        if (time_cell.cut || !cell_number(time_cell.text, layout.decimal_comma, time)) break;
-                        time_text = time_cell.text;
-                    }
+                    if (row_point(read, row, value, time) != RowPoint::read) break;
+                    if (read.time_at) time_text = row.cells[*read.time_at].text;
                 }
             }
             if (data_row) {
