@@ -58,14 +58,66 @@ AxisKind axis_kind(const std::string& heading) {
     return AxisKind::none;
 }
 
+// The units korvane's own headings write after an underscore ("time_s",
+// "frequency_cycles_per_sample", "psd_v2_per_hz"), as a reader writes them.
+struct UnitWords {
+    std::string_view heading;
+    std::string_view shown;
+};
+constexpr UnitWords time_units[] = {{"s", "s"}, {"samples", "samples"}};
+constexpr UnitWords frequency_units[] = {{"hz", "Hz"}, {"cycles_per_sample", "cycles/sample"}};
+constexpr UnitWords value_units[] = {{"v", "V"},
+                                     {"v2", "V^2"},
+                                     {"v2_per_hz", "V^2/Hz"},
+                                     {"v2_per_cycle_per_sample", "V^2 per cycle/sample"},
+                                     {"deg", "degrees"},
+                                     {"rad", "radians"}};
+
+std::optional<std::string_view> unit_shown(std::string_view unit, std::span<const UnitWords> units) {
+    for (const UnitWords& u : units) {
+        if (unit == u.heading) return u.shown;
+    }
+    return std::nullopt;
+}
+
+// NAME_UNIT as "NAME (UNIT)" and NAME_db_UNIT as "NAME (dB, UNIT)", the
+// name the shortest that leaves a unit of units; nothing for another heading.
+std::optional<std::string> heading_with_unit(std::string_view heading, std::span<const UnitWords> units) {
+    for (std::size_t cut = heading.find('_'); cut != std::string_view::npos; cut = heading.find('_', cut + 1)) {
+        const std::string_view name = heading.substr(0, cut);
+        std::string_view unit = heading.substr(cut + 1);
+        const bool db = unit.starts_with("db_");
+        if (db) unit.remove_prefix(3);
+        if (const auto shown = unit_shown(unit, units); shown && !name.empty()) {
+            return std::string(name) + (db ? " (dB, " : " (") + std::string(*shown) + ")";
+        }
+    }
+    return std::nullopt;
+}
+
+// The unit after an axis heading's first underscore, where it is one of units.
+std::string axis_unit(const std::string& heading, std::span<const UnitWords> units, std::string_view otherwise) {
+    const std::size_t cut = heading.find('_');
+    const std::optional<std::string_view> shown =
+        cut == std::string::npos ? std::nullopt : unit_shown(lower_case(heading.substr(cut + 1)), units);
+    return std::string(shown.value_or(otherwise));
+}
+
 std::string axis_name(AxisKind kind, const std::string& heading) {
+    const bool has_unit = heading.find('(') != std::string::npos;
     switch (kind) {
-        case AxisKind::time: return lower_case(heading).find('(') != std::string::npos ? heading : "time (s)";
-        case AxisKind::frequency: return lower_case(heading).find('(') != std::string::npos ? heading : "frequency (Hz)";
+        case AxisKind::time: return has_unit ? heading : "time (" + axis_unit(heading, time_units, "s") + ")";
+        case AxisKind::frequency:
+            return has_unit ? heading : "frequency (" + axis_unit(heading, frequency_units, "Hz") + ")";
         case AxisKind::index: return heading;
         case AxisKind::none: break;
     }
     return heading;
+}
+
+// A column's heading as the name of the values it holds.
+std::string value_name(const std::string& heading) {
+    return heading_with_unit(heading, value_units).value_or(heading);
 }
 
 // A heading a reader would call a name (a data file's header line of
@@ -135,7 +187,7 @@ InputSeries table_series(datafile::Imported& imported, const std::string& asked)
         out.series.push_back(std::move(series));
     }
     // One column against the axis: its heading names the values.
-    if (out.series.size() == 1 && is_name(out.series[0].name)) out.y_label = out.series[0].name;
+    if (out.series.size() == 1 && is_name(out.series[0].name)) out.y_label = value_name(out.series[0].name);
     if (axis) {
         const std::string& heading = imported.columns[*axis].name;
         AxisKind kind = axis_kind(heading);
@@ -157,7 +209,7 @@ InputSeries single_series(datafile::Imported& imported, const std::string& shown
         out.x_label = "time (s)";
         out.axis_known = true;
     }
-    if (is_name(heading)) out.y_label = heading;
+    if (is_name(heading)) out.y_label = value_name(heading);
     out.series.push_back(std::move(series));
     return out;
 }
@@ -474,7 +526,7 @@ std::span<const Subcommand> plot_subcommands() {
           {"--xlabel", "TEXT", "the x axis's name (default: from the data: time (s), frequency (Hz), a column's "
                                "heading, or index)",
            nullptr, set_x_label},
-          {"--ylabel", "TEXT", "the y axis's name (default: the column's heading)", nullptr, set_y_label},
+          {"--ylabel", "TEXT", "the y axis's name (default: the column's heading, with the unit korvane's own headings name)", nullptr, set_y_label},
           {"--logx", "", "a logarithmic x axis (points at or below 0 are left out)", nullptr, set_log_x},
           {"--logy", "", "a logarithmic y axis (points at or below 0 are left out)", nullptr, set_log_y},
           {"--db", "[amplitude]", "values in dB: 10 log10 of a power, 20 log10 with amplitude", nullptr,

@@ -205,6 +205,37 @@ TEST_F(PlotE2E, AColumnAskedForIsPlottedAgainstTheAxis) {
     EXPECT_TRUE(contains(lines_of(axis.out)[11], "index")) << axis.out;
 }
 
+// The headings korvane's spectra write name their units: the axes say
+// them as a reader writes them, cycles and samples where no rate is known.
+TEST_F(PlotE2E, OwnHeadingsGiveTheirUnitsToTheAxes) {
+    struct Case {
+        const char* heading;
+        const char* y_name;
+        const char* x_name;
+    };
+    const Case cases[] = {
+        {"frequency_hz,psd_v2_per_hz", "psd (V^2/Hz)", "frequency (Hz)"},
+        {"frequency_cycles_per_sample,psd_v2_per_cycle_per_sample", "psd (V^2 per cycle/sample)",
+         "frequency (cycles/sample)"},
+        {"frequency_hz,psd_db_v2_per_hz", "psd (dB, V^2/Hz)", "frequency (Hz)"},
+        {"frequency_hz,csd_magnitude_v2_per_hz", "csd_magnitude (V^2/Hz)", "frequency (Hz)"},
+        {"frequency_hz,phase_deg", "phase (degrees)", "frequency (Hz)"},
+        {"time_samples,amplitude_v", "amplitude (V)", "time (samples)"},
+        {"time_s,volts", "volts", "time (s)"},
+        {"time,max_speed", "max_speed", "time (s)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.heading);
+        write_file(dir, "own.csv", std::string(c.heading) + "\n0,1\n1,3\n2,2\n");
+        const ScriptResult r = run_command(dir, {"plot", "own.csv", "--size", "60x12"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::vector<std::string> lines = lines_of(r.out);
+        ASSERT_EQ(lines.size(), 12u);
+        EXPECT_EQ(lines[0], c.y_name);
+        EXPECT_TRUE(contains(lines[11], c.x_name)) << r.out;
+    }
+}
+
 TEST_F(PlotE2E, SvgDrawnByARealRendererShowsTheSeries) {
     if (!testsupport::have_program("/usr/bin/python3") || !testsupport::have_program("/usr/bin/rsvg-convert")) return;
     ASSERT_EQ(run_command(dir, {"plot", "ramp.csv", "-o", "ramp.svg"}).status, 0);
